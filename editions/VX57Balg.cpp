@@ -1,0 +1,8 @@
+// Build settings of the VX57Balg edition.
+#include "app/build.h"
+
+extern const int16_t mk2 = 1;
+extern const int16_t type42 = 0;
+extern const int16_t jd = 0;
+extern const int16_t allegro = 1;
+extern const char editionName[] = "VX57Balg";

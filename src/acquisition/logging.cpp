@@ -1,0 +1,3 @@
+#include "acquisition/logging.h"
+
+void logging(int) {}

@@ -1,0 +1,23 @@
+// The state of a logging run and its station bookkeeping.
+#pragma once
+#include <cstdint>
+
+struct LoggingRun {
+  int16_t numofread = 1;        // readings per station
+  int16_t curve[6] = {};        // channel slots drawn as curves
+  int16_t sampactive = 0;       // 1: manual mode averages several samples
+  int16_t ireading = 0;         // readings taken at the current station
+  int16_t startStationTag = 0;  // 1 once a reading was taken after a line, station or survey edit
+  int16_t manual = 0;           // 1 record this reading, 0 not, -1 trigger still held
+  int16_t susptime = 0;         // the field computer's suspend setting saved at the start
+  int16_t globalVisible = 0;    // 0 until the first point is plotted on a fresh graphic screen
+  int16_t imem = 0, imem1 = 0;  // saved screen images allocated
+  void* obraz = nullptr;
+  void* obraz1 = nullptr;
+};
+extern LoggingRun run;
+
+// Logging states passed to every routine of a run.
+constexpr int kRecording = 1;
+constexpr int kStandBy = -1;
+constexpr int kMonitoring = 0;

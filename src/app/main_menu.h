@@ -1,0 +1,12 @@
+// Start-up, the main menu and the end of the program.
+#pragma once
+
+int loggerMain();
+// Sets the screen geometry for the field computer and switches display panning off.
+void Pro4000_AutoPanOff();
+// Runs main-menu item n; 0 stays in the main menu, 1 ends the program.
+int mainMenuItem(int n);
+// The banner line 1 for this build (" VX57alg  V1.26 "), or nullptr for an unknown model.
+const char* bannerLine1();
+const char* bannerLine2();
+const char* editionVersion();

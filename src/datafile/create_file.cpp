@@ -1,0 +1,3 @@
+#include "datafile/create_file.h"
+
+void setfilename() {}

@@ -1,0 +1,4 @@
+// The Create Data File dialog.
+#pragma once
+
+void setfilename();

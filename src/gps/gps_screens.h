@@ -1,0 +1,5 @@
+// The GPS port setup menu and the GPS terminal.
+#pragma once
+
+int gpsportsetup();  // nonzero: run the GPS terminal, then this menu again
+void terminal();

@@ -1,0 +1,25 @@
+// The keyboard of the field computer. getch returns one byte code; an
+// extended key arrives as 0 followed by its scan code.
+#pragma once
+
+namespace pc {
+
+int getch();  // waits for a key
+int kbhit();  // nonzero when a key is waiting
+
+// Scan codes of the extended keys, and the byte codes the program reads.
+namespace key {
+constexpr int F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63;
+constexpr int F6 = 64, F7 = 65, F8 = 66, F9 = 67, F10 = 68;
+constexpr int Up = 72, Left = 75, Right = 77, Down = 80, Del = 83;
+constexpr int CtrlF5 = 98, AltF1 = 104;
+constexpr int Backspace = 8, Enter = 13, Esc = 27;
+}  // namespace key
+
+// Front ends and tests put keys in; an extended key is pushed as (0, scan).
+void pushKey(int code);
+void pushExtendedKey(int scan);
+void flushKeys();
+int keysWaiting();
+
+}  // namespace pc

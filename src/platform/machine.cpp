@@ -1,0 +1,78 @@
+#include "platform/machine.h"
+
+#include <atomic>
+
+#include "platform/bios.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/endpoint.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+
+namespace pc {
+
+namespace {
+// A backend for the moments before a machine is set up: time stands still.
+class NullBackend : public Backend {
+ public:
+  int64_t nowMs() override { return now; }
+  int64_t localWallMs() override { return now; }
+  void idle(int64_t deadlineMs) override {
+    if (deadlineMs > now) now = deadlineMs; else ++now;
+  }
+  int64_t now = 0;
+};
+
+NullBackend g_nullBackend;
+Backend* g_backend = &g_nullBackend;
+std::atomic<bool> g_halt{false};
+int g_fruitless = 0;
+constexpr int kIdlePolls = 4;  // fruitless polls in a row before the machine rests
+}  // namespace
+
+void setBackend(Backend* b) { g_backend = b ? b : &g_nullBackend; }
+Backend& backend() { return *g_backend; }
+
+void requestHalt() { g_halt = true; }
+bool haltRequested() { return g_halt; }
+void clearHalt() { g_halt = false; }
+
+static void checkHalt() {
+  if (g_halt) throw MachineHalt{};
+}
+
+void notIdle() { g_fruitless = 0; }
+
+void idlePoll() {
+  if (++g_fruitless < kIdlePolls) return;
+  g_fruitless = 0;
+  checkHalt();
+  backend().idle(backend().nowMs() + kIdleQuantumMs);
+  pumpPorts();
+  checkHalt();
+}
+
+void waitUntil(int64_t deadlineMs) {
+  while (backend().nowMs() < deadlineMs) {
+    checkHalt();
+    backend().idle(deadlineMs);
+    pumpPorts();
+  }
+  checkHalt();
+}
+
+void resetMachine() {
+  clearHalt();
+  g_fruitless = 0;
+  resetConsole();
+  resetClockOffset();
+  flushKeys();
+  fieldPc() = FieldPc{};
+  setDiskBudget(-1);
+  unbindAllPorts();
+  clearControls();
+}
+
+// Keyboard ------------------------------------------------------------------
+
+}  // namespace pc

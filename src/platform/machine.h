@@ -1,0 +1,57 @@
+// The machine under the program: where time comes from and how the program
+// waits. A real machine waits in poll() on the terminal and the serial
+// endpoints; the simulated machine of the tests runs on virtual time and hands
+// control to the test whenever the program waits.
+#pragma once
+#include <cstdint>
+#include <stdexcept>
+
+namespace pc {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Monotonic milliseconds since the machine started.
+  virtual int64_t nowMs() = 0;
+  // Host local time in milliseconds since 1970-01-01 00:00 local (not UTC).
+  virtual int64_t localWallMs() = 0;
+  // The program has nothing to do until deadlineMs (machine time, -1: none)
+  // or until input arrives. Shows the screen, then blocks.
+  virtual void idle(int64_t deadlineMs) = 0;
+  // The speaker: frequency in Hz, 0 off.
+  virtual void speaker(unsigned hz) { (void)hz; }
+};
+
+// Thrown out of any waiting call when the machine is being shut down (a test
+// ends, SIGTERM): unwinds the program to the launcher.
+struct MachineHalt {};
+
+void setBackend(Backend* backend);
+Backend& backend();
+
+// Called by every call that polls for something (keys, bytes, the clock)
+// and found nothing new: after a few fruitless polls in a row the program
+// is idle, and the machine blocks until input or a short quantum passes.
+void idlePoll();
+// Something arrived: the program is busy, not idle.
+void notIdle();
+// Blocks until deadlineMs (machine time) or until input arrives.
+void waitUntil(int64_t deadlineMs);
+constexpr int64_t kIdleQuantumMs = 5;
+
+// Moves bytes from the endpoints of open ports into the receive buffers.
+void pumpPorts();
+// Earliest time a simulated endpoint of an open port changes, or -1.
+int64_t nextDeviceEventMs();
+// Host file descriptors of the open ports, for poll(); returns how many were stored.
+int portPollFds(int* fds, int max);
+
+// Asks the program to stop at its next wait (signals, test teardown).
+void requestHalt();
+bool haltRequested();
+void clearHalt();
+
+// Puts the whole machine back to power-on state (between tests).
+void resetMachine();
+
+}  // namespace pc

@@ -1,0 +1,142 @@
+// The launcher: reads the machine configuration, sets the machine up, runs
+// the logger and takes the machine down again. The logger itself reads no
+// arguments and no environment.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/endpoint.h"
+#include "platform/files.h"
+#include "platform/frontend.h"
+#include "platform/machine.h"
+#include "platform/realtime_backend.h"
+
+int loggerMain();                   // the logger's own start-up routine
+void registerSimulatedDevices();    // the simulated meter, GPS and PC peer
+extern const char editionName[];    // from the edition's build settings
+const char* editionVersion();       // the logger's version text
+
+namespace {
+
+void usage(FILE* out) {
+  std::fprintf(out,
+               "Usage: %s [options]\n"
+               "Field data logger for ground-conductivity meters, %s edition.\n\n"
+               "  --com1=ENDPOINT .. --com4=ENDPOINT\n"
+               "        what a serial port is connected to:\n"
+               "          /dev/ttyUSB0, /dev/serial/by-id/...   a serial device\n"
+               "          pty[:LINK]      a new pseudo-terminal for another program\n"
+               "                          (its path is printed; LINK names a symlink to it)\n"
+               "          sim:meter[:autowheel]   the built-in simulated meter\n"
+               "        defaults: COM1 /dev/ttyS0, COM2 /dev/ttyS1\n"
+               "  --headless      no screen; keys are read from standard input\n"
+               "  --zoom=N        terminal cells per screen cell for graphics (1..4)\n"
+               "  --help          this text\n"
+               "  --version       the program's version\n",
+               editionName, editionName);
+  std::fprintf(out,
+               "\nKeys kept by the terminal for the machine: F6 trigger, F7 marker, F8 wheel tick,\n"
+               "F9 automatic wheel on/off, F12 screenshot (PNG in the working directory).\n");
+}
+
+void onTerminate(int) {
+  pc::requestHalt();
+  pc::RealtimeBackend::wakeFromSignal();
+}
+
+bool parse(int argc, char** argv, pc::LaunchOptions& opt, bool& done, int& code) {
+  opt.com[0] = "/dev/ttyS0";
+  opt.com[1] = "/dev/ttyS1";
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      usage(stdout);
+      done = true;
+      return true;
+    }
+    if (a == "--version") {
+      std::printf("%s %s\n", editionName, editionVersion());
+      done = true;
+      return true;
+    }
+    if (a == "--headless") {
+      opt.headless = true;
+      continue;
+    }
+    if (a.rfind("--zoom=", 0) == 0) {
+      opt.zoom = std::atoi(a.c_str() + 7);
+      if (opt.zoom < 1 || opt.zoom > 4) {
+        std::fprintf(stderr, "%s: --zoom takes 1 to 4\n", editionName);
+        code = 2;
+        return false;
+      }
+      continue;
+    }
+    if (a.size() > 7 && a.rfind("--com", 0) == 0 && a[5] >= '1' && a[5] <= '4' && a[6] == '=') {
+      opt.com[a[5] - '1'] = a.substr(7);
+      continue;
+    }
+    std::fprintf(stderr, "%s: unknown option '%s' (try --help)\n", editionName, a.c_str());
+    code = 2;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pc::LaunchOptions opt;
+  bool done = false;
+  int code = 0;
+  if (!parse(argc, argv, opt, done, code)) return code;
+  if (done) return 0;
+
+  char cwd[4096];
+  pc::setWorkingDirectory(::getcwd(cwd, sizeof cwd) ? cwd : ".");
+  registerSimulatedDevices();
+
+  for (int i = 0; i < 4; ++i) {
+    if (opt.com[i].empty()) continue;
+    std::string error;
+    auto ep = pc::makeEndpoint(opt.com[i], &error);
+    if (!ep) {
+      std::fprintf(stderr, "%s: COM%d: %s\n", editionName, i + 1, error.c_str());
+      return 2;
+    }
+    pc::bindPort(i, std::move(ep));
+  }
+
+  std::string error;
+  auto machine = opt.headless ? pc::makeHeadlessBackend(opt, &error)
+                              : pc::makeTerminalBackend(opt, &error);
+  if (!machine) {
+    std::fprintf(stderr, "%s: %s\n", editionName, error.c_str());
+    return 1;
+  }
+
+  struct sigaction sa {};
+  sa.sa_handler = onTerminate;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+  signal(SIGINT, SIG_IGN);   // a slip of the finger must not end a survey
+  signal(SIGTSTP, SIG_IGN);
+  signal(SIGQUIT, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
+
+  pc::setBackend(machine.get());
+  try {
+    loggerMain();
+  } catch (const pc::MachineHalt&) {
+  }
+  pc::closeAllFiles();
+  pc::unbindAllPorts();
+  pc::shutdownFrontEnd();
+  pc::setBackend(nullptr);
+  machine.reset();
+  return 0;
+}

@@ -1,0 +1,90 @@
+#include "platform/realtime_backend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+namespace pc {
+
+namespace {
+int g_wakePipe[2] = {-1, -1};
+
+int64_t monotonicNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+}  // namespace
+
+RealtimeBackend::RealtimeBackend() : startNs_(monotonicNs()) {
+  if (g_wakePipe[0] < 0 && ::pipe(g_wakePipe) == 0) {
+    for (int fd : g_wakePipe) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+  }
+}
+
+RealtimeBackend::~RealtimeBackend() = default;
+
+void RealtimeBackend::wakeFromSignal() {
+  if (g_wakePipe[1] >= 0) {
+    char c = 1;
+    ssize_t r = ::write(g_wakePipe[1], &c, 1);
+    (void)r;
+  }
+}
+
+int64_t RealtimeBackend::nowMs() { return (monotonicNs() - startNs_) / 1000000; }
+
+int64_t RealtimeBackend::localWallMs() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  std::time_t secs = ts.tv_sec;
+  std::tm tm{};
+  localtime_r(&secs, &tm);
+  return (static_cast<int64_t>(secs) + tm.tm_gmtoff) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void RealtimeBackend::idle(int64_t deadlineMs) {
+  render();
+  int64_t now = nowMs();
+  int64_t until = deadlineMs;
+  for (int64_t t : {nextDeviceEventMs(), frontDeadlineMs()})
+    if (t >= 0 && (until < 0 || t < until)) until = t;
+  int timeout = until < 0 ? -1 : static_cast<int>(until > now ? until - now : 0);
+
+  pollfd fds[8];
+  int n = 0;
+  if (g_wakePipe[0] >= 0) fds[n++] = {g_wakePipe[0], POLLIN, 0};
+  int in = inputFd();
+  if (in >= 0) fds[n++] = {in, POLLIN, 0};
+  int portFds[4];
+  int np = portPollFds(portFds, 4);
+  for (int i = 0; i < np; ++i) fds[n++] = {portFds[i], POLLIN, 0};
+
+  int r = ::poll(fds, static_cast<nfds_t>(n), timeout);
+  if (r <= 0) {
+    afterWake();
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    if (!fds[i].revents) continue;
+    if (fds[i].fd == g_wakePipe[0]) {
+      char buf[64];
+      while (::read(g_wakePipe[0], buf, sizeof buf) > 0) {
+      }
+      onSignalWake();
+    } else if (fds[i].fd == in) {
+      unsigned char buf[256];
+      ssize_t got = ::read(in, buf, sizeof buf);
+      if (got > 0) onInput(buf, static_cast<int>(got));
+    }
+  }
+  afterWake();
+}
+
+}  // namespace pc

@@ -1,0 +1,298 @@
+#include "platform/serial.h"
+
+#include <deque>
+#include <map>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/endpoint.h"
+#include "platform/machine.h"
+
+namespace pc {
+
+namespace {
+constexpr size_t kRxCapacity = 65536;  // far more than the kit's buffers: nothing is lost
+
+struct Port {
+  std::unique_ptr<SerialEndpoint> endpoint;
+  bool open = false;
+  std::deque<uint8_t> rx;
+  int timeoutTicks = 0;
+  LineSettings line;
+};
+
+Port g_ports[4];
+std::map<std::string, EndpointFactory>& kinds() {
+  static std::map<std::string, EndpointFactory> k;
+  return k;
+}
+std::vector<Control>& controls() {
+  static std::vector<Control> c;
+  return c;
+}
+
+Port* portAt(int port) { return port >= 0 && port < 4 ? &g_ports[port] : nullptr; }
+
+void pumpOne(Port& p) {
+  if (!p.open || !p.endpoint) return;
+  uint8_t buf[512];
+  int64_t now = backend().nowMs();
+  while (p.rx.size() < kRxCapacity) {
+    size_t want = std::min(sizeof buf, kRxCapacity - p.rx.size());
+    size_t n = p.endpoint->read(buf, want, now);
+    if (n == 0) break;
+    p.rx.insert(p.rx.end(), buf, buf + n);
+  }
+}
+
+bool isTerminator(uint8_t c) { return c == '\r' || c == '\n' || c == 0; }
+
+LineSettings lineFromCodes(int baud, int parity, int length, int stop, int protocol) {
+  LineSettings l;
+  l.baud = baud >= 0 && baud < 12 ? kBaudRates[baud] : 9600;
+  l.parity = parity;
+  l.dataBits = 5 + (length & 3);
+  l.stopBits = stop ? 2 : 1;
+  l.protocol = protocol;
+  return l;
+}
+}  // namespace
+
+// Endpoint registry ---------------------------------------------------------
+
+void registerEndpointKind(const std::string& prefix, EndpointFactory factory) {
+  kinds()[prefix] = std::move(factory);
+}
+
+std::unique_ptr<SerialEndpoint> makeDeviceEndpoint(const std::string& path, std::string* error);
+std::unique_ptr<SerialEndpoint> makePtyEndpoint(const std::string& spec, std::string* error);
+
+std::unique_ptr<SerialEndpoint> makeEndpoint(const std::string& spec, std::string* error) {
+  for (auto& [prefix, factory] : kinds())
+    if (spec.compare(0, prefix.size(), prefix) == 0) {
+      auto ep = factory(spec);
+      if (!ep && error) *error = "cannot make " + spec;
+      return ep;
+    }
+  if (spec == "pty" || spec.rfind("pty:", 0) == 0) return makePtyEndpoint(spec, error);
+  if (!spec.empty() && spec[0] == '/') return makeDeviceEndpoint(spec, error);
+  if (error) *error = "unknown port endpoint '" + spec + "' (a device path, pty, or sim:...)";
+  return nullptr;
+}
+
+void bindPort(int port, std::unique_ptr<SerialEndpoint> endpoint) {
+  if (Port* p = portAt(port)) {
+    if (p->endpoint && p->open) p->endpoint->close();
+    *p = Port{};
+    p->endpoint = std::move(endpoint);
+  }
+}
+
+SerialEndpoint* portEndpoint(int port) {
+  Port* p = portAt(port);
+  return p ? p->endpoint.get() : nullptr;
+}
+
+void unbindAllPorts() {
+  for (int i = 0; i < 4; ++i) bindPort(i, nullptr);
+}
+
+void registerControl(Control control) {
+  for (auto& c : controls())
+    if (c.name == control.name) {
+      c = std::move(control);
+      return;
+    }
+  controls().push_back(std::move(control));
+}
+
+bool runControl(const std::string& name) {
+  for (auto& c : controls())
+    if (c.name == name) {
+      c.action();
+      return true;
+    }
+  return false;
+}
+
+void clearControls() { controls().clear(); }
+
+// Machine side ----------------------------------------------------------------
+
+void pumpPorts() {
+  for (auto& p : g_ports) pumpOne(p);
+}
+
+int64_t nextDeviceEventMs() {
+  int64_t best = -1;
+  int64_t now = backend().nowMs();
+  for (auto& p : g_ports) {
+    if (!p.open || !p.endpoint) continue;
+    int64_t t = p.endpoint->nextEventMs(now);
+    if (t >= 0 && (best < 0 || t < best)) best = t;
+  }
+  return best;
+}
+
+int portPollFds(int* fds, int max) {
+  int n = 0;
+  for (auto& p : g_ports) {
+    if (!p.open || !p.endpoint || n >= max) continue;
+    int fd = p.endpoint->pollFd();
+    if (fd >= 0) fds[n++] = fd;
+  }
+  return n;
+}
+
+// The kit -------------------------------------------------------------------
+
+int InitializePort(int port, int, int, int, int, int, int, int, int) {
+  Port* p = portAt(port);
+  if (!p) return -1;
+  if (p->open && p->endpoint) p->endpoint->close();
+  p->rx.clear();
+  p->timeoutTicks = 0;
+  p->line = LineSettings{};
+  p->open = true;
+  if (p->endpoint) p->endpoint->open(p->line);
+  return 0;
+}
+
+int SetPortCharacteristics(int port, int baud, int parity, int length, int stop, int protocol) {
+  Port* p = portAt(port);
+  if (!p || !p->open) return -1;
+  p->line = lineFromCodes(baud, parity, length, stop, protocol);
+  if (p->endpoint) p->endpoint->configure(p->line);
+  return 0;
+}
+
+int SetBaud(int port, int baud) {
+  Port* p = portAt(port);
+  if (!p || !p->open) return -1;
+  p->line.baud = baud >= 0 && baud < 12 ? kBaudRates[baud] : p->line.baud;
+  if (p->endpoint) p->endpoint->configure(p->line);
+  return 0;
+}
+
+int UnInitializePort(int port) {
+  Port* p = portAt(port);
+  if (!p || !p->open) return -1;
+  if (p->endpoint) p->endpoint->close();
+  p->open = false;
+  p->rx.clear();
+  return 0;
+}
+
+int SetTimeout(int port, int ticks) {
+  Port* p = portAt(port);
+  if (!p) return -1;
+  p->timeoutTicks = ticks < 0 ? 0 : ticks;
+  return 0;
+}
+
+int CdrvSetTimerResolution(int, int) { return 0; }
+
+int BytesInReceiveBuffer(int port) {
+  Port* p = portAt(port);
+  if (!p || !p->open) {
+    idlePoll();
+    return 0;
+  }
+  pumpOne(*p);
+  if (p->rx.empty()) {
+    idlePoll();
+    pumpOne(*p);
+  } else {
+    notIdle();
+  }
+  return static_cast<int>(p->rx.size());
+}
+
+int FlushReceiveBuffer(int port) {
+  Port* p = portAt(port);
+  if (!p || !p->open) return -1;
+  pumpOne(*p);
+  p->rx.clear();
+  return 0;
+}
+
+int GetByte(int port) {
+  Port* p = portAt(port);
+  if (!p || !p->open) return -1;
+  int64_t deadline = backend().nowMs() + ticksToMs(p->timeoutTicks);
+  for (;;) {
+    pumpOne(*p);
+    if (!p->rx.empty()) {
+      int c = p->rx.front();
+      p->rx.pop_front();
+      notIdle();
+      return c;
+    }
+    if (backend().nowMs() >= deadline) return -1;
+    waitUntil(std::min(deadline, backend().nowMs() + kIdleQuantumMs));
+  }
+}
+
+int GetString(int port, int n, char* buf) {
+  if (n <= 0) return 0;
+  buf[0] = 0;
+  Port* p = portAt(port);
+  if (!p || !p->open) return 0;
+  int64_t deadline = backend().nowMs() + ticksToMs(p->timeoutTicks);
+  if (backend().nowMs() >= deadline) return 0;
+  int count = 0;
+  bool leading = true;
+  for (;;) {
+    pumpOne(*p);
+    if (p->rx.empty()) {
+      if (backend().nowMs() >= deadline) break;
+      waitUntil(std::min(deadline, backend().nowMs() + kIdleQuantumMs));
+      continue;
+    }
+    uint8_t c = p->rx.front();
+    p->rx.pop_front();
+    if (isTerminator(c)) {
+      if (leading) continue;
+      break;
+    }
+    leading = false;
+    buf[count++] = static_cast<char>(c);
+    if (count >= n - 1) break;
+  }
+  buf[count] = 0;
+  if (count) notIdle();
+  return count;
+}
+
+int IsDsr(int port) {
+  Port* p = portAt(port);
+  if (!p || !p->open || !p->endpoint) {
+    idlePoll();
+    return 0;
+  }
+  bool on = p->endpoint->dsr(backend().nowMs());
+  idlePoll();
+  return on ? 1 : 0;
+}
+
+int PutByte(int port, int byte) {
+  Port* p = portAt(port);
+  if (!p || !p->open) return -1;
+  if (!p->endpoint) return 0;  // nothing connected: the byte goes out on a dead line
+  uint8_t b = static_cast<uint8_t>(byte);
+  return p->endpoint->write(&b, 1, backend().nowMs()) == 1 ? 0 : -1;
+}
+
+int PutString(int port, const char* s) {
+  Port* p = portAt(port);
+  if (!p || !p->open) return -1;
+  size_t len = 0;
+  while (s[len]) ++len;
+  if (p->endpoint) p->endpoint->write(reinterpret_cast<const uint8_t*>(s), len, backend().nowMs());
+  return 0;
+}
+
+int BytesInTransmitBuffer(int) { return 0; }
+int FlushTransmitBuffer(int) { return 0; }
+
+}  // namespace pc

@@ -1,0 +1,147 @@
+#include "screen/gen.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "screen/crt.h"
+#include "screen/geometry.h"
+
+namespace {
+void at(int col, int row) { pc::gotoxy(col + geo.colmove, row + geo.rowmove); }
+
+// Reads an integer at a fixed position the way atol does.
+long numberAt(const char* s, size_t pos) { return std::strlen(s) > pos ? std::atol(s + pos) : 0; }
+}  // namespace
+
+void drawFrame() { DrawBox(geo.rowmove, geo.colmove, geo.rowmove + 15, geo.colmove + 23); }
+
+void genmenu(const char* const* items, int n, int firstRow, int col, int highlighted, int clear,
+             int firstItem) {
+  if (clear == 1) {
+    pc::gotoxy(1, 1);
+    CrtEeop();
+    pc::gotoxy(1, 1);
+  }
+  drawFrame();
+  for (int i = firstItem - 1; i < n; ++i) {
+    if (i < 0) continue;
+    at(col, firstRow + i);
+    if (i == highlighted) {
+      pc::textattr(0x70);
+      pc::cputs(items[i]);
+      pc::textattr(7);
+    } else {
+      pc::cputs(items[i]);
+    }
+  }
+}
+
+void gentitle(const char* const* lines, int n, int firstRow) {
+  for (int i = 0; i < n; ++i) {
+    int len = static_cast<int>(std::strlen(lines[i]));
+    at((24 - len) / 2 + 1, firstRow + i);
+    pc::cputs(lines[i]);
+  }
+}
+
+void genlabel(const char* const* strings, int n, int row) {
+  int total = 0;
+  for (int i = 0; i < n; ++i) total += static_cast<int>(std::strlen(strings[i]));
+  at((24 - total) / 2 + 1, row);
+  for (int i = 0; i < n; i += 2) {
+    pc::textattr(0x70);
+    pc::cputs(strings[i]);
+    pc::textattr(7);
+    if (i + 1 < n) pc::cputs(strings[i + 1]);
+  }
+}
+
+void writeitem(const char* s, int row, int col, int attr) {
+  at(col, row);
+  pc::textattr(attr);
+  pc::cputs(s);
+  pc::textattr(7);
+}
+
+int readKey(bool* extended) {
+  int k = pc::getch();
+  bool ext = k == 0;
+  if (ext) k = pc::getch();
+  if (extended) *extended = ext;
+  return k;
+}
+
+int scrollSelect(const char* const* items, int count, int firstRow, int col) {
+  if (count <= 0) return -1;
+  int index = 0;
+  for (;;) {
+    int k = readKey();
+    if (k == pc::key::Up || k == pc::key::Down) {
+      writeitem(items[index], firstRow + index, col, 7);
+      if (k == pc::key::Up) index = index == 0 ? count - 1 : index - 1;
+      else index = index == count - 1 ? 0 : index + 1;
+      writeitem(items[index], firstRow + index, col, 0x70);
+    } else if (k == pc::key::Enter) {
+      return index;
+    } else if (k == pc::key::Esc || k == pc::key::F2) {
+      return -1;
+    }
+  }
+}
+
+void CzasString(char* s, pc::time t, int convert) {
+  if (convert == 0) {
+    std::sprintf(s, "%02d:%02d:%02d", t.ti_hour, t.ti_min, t.ti_sec);
+    return;
+  }
+  unsigned char hour = static_cast<unsigned char>(numberAt(s, 0));
+  unsigned char minute = static_cast<unsigned char>(numberAt(s, 3));
+  unsigned char second = static_cast<unsigned char>(numberAt(s, 6));
+  pc::time set{};
+  set.ti_hour = hour > 23 ? 0 : hour;
+  set.ti_min = minute > 59 ? 0 : minute;
+  set.ti_sec = second > 59 ? 0 : second;
+  set.ti_hund = 0;
+  pc::settime(&set);
+}
+
+void PoraString(char* s, pc::date d, int convert, int sep) {
+  if (convert == 0) {
+    const char* dash = sep == 1 ? "-" : "";
+    std::sprintf(s, "%02d%s%02d%s%d", d.da_mon, dash, d.da_day, dash, d.da_year);
+    return;
+  }
+  static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  signed char month = static_cast<signed char>(numberAt(s, 0));
+  signed char day = static_cast<signed char>(numberAt(s, 3));
+  int16_t year = static_cast<int16_t>(numberAt(s, 6));
+  if (month < 1 || month > 12) month = 1;
+  if (day < 1 || day > kDays[month - 1]) day = 1;
+  pc::date set{};
+  set.da_year = year;
+  set.da_mon = month;
+  set.da_day = day;
+  pc::setdate(&set);
+}
+
+void blankRows(int first, int last, int col, int n) {
+  char blanks[81];
+  if (n > 80) n = 80;
+  std::memset(blanks, ' ', static_cast<size_t>(n));
+  blanks[n] = 0;
+  for (int r = first; r <= last; ++r) writeitem(blanks, r, col, 7);
+}
+
+int messageBox(int top, const char* line1, const char* line2, const char* line3) {
+  pc::putch(7);
+  DrawBox(geo.rowmove + top - 1, geo.colmove + 1, geo.rowmove + top + 3, geo.colmove + 22);
+  writeitem(line1, top + 1, 3, 0x70);
+  writeitem(line2, top + 2, 3, 0x70);
+  writeitem(line3, top + 3, 3, 0x70);
+  int k = readKey();
+  blankRows(top, top + 4, 2, 22);
+  return k;
+}

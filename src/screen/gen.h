@@ -1,0 +1,29 @@
+// The standard screen layout: the 24 x 16 menu frame, menus, titles, key
+// legends, single items and the selection list, all in 1-based frame
+// coordinates (colmove and rowmove are added); and the clock strings.
+#pragma once
+#include "platform/clock.h"
+
+void genmenu(const char* const* items, int n, int firstRow, int col, int highlighted, int clear,
+             int firstItem);
+void gentitle(const char* const* lines, int n, int firstRow);
+void genlabel(const char* const* strings, int n, int row);
+void writeitem(const char* s, int row, int col, int attr);
+int scrollSelect(const char* const* items, int count, int firstRow, int col);
+// convert 0: formats the time into s (9 bytes); otherwise sets the clock from s.
+void CzasString(char* s, pc::time t, int convert);
+// convert 0: formats the date into s (11 bytes), MM-DD-YYYY with sep 1, MMDDYYYY with 0;
+// otherwise sets the clock's date from s.
+void PoraString(char* s, pc::date d, int convert, int sep);
+
+// Draws the menu frame (a double-line box of 24 x 16 at colmove, rowmove).
+void drawFrame();
+// The message box shared by many screens: a bell, a double-line box over
+// frame columns 2 to 23 from frame row top to top + 4, three 20-character
+// lines in reverse video at column 3, a wait for a key, then the box area
+// blanked. Returns the key (the scan code for an extended key).
+int messageBox(int top, const char* line1, const char* line2, const char* line3);
+// Blanks frame rows first..last with n blanks from frame column col.
+void blankRows(int first, int last, int col, int n);
+// Reads one key; an extended key gives its scan code (the 0 is swallowed).
+int readKey(bool* extended = nullptr);

@@ -1,0 +1,4 @@
+#include "settings/inifile.h"
+
+const char* iniFileName() { return "VX57.INI"; }
+void inifile(int) {}

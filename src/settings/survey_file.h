@@ -1,0 +1,12 @@
+// The survey setup files SUR<model><n>.INI: setup 0 is the current one,
+// 1 to 10 are presets.
+#pragma once
+#include <string>
+
+// what 0 reads setup n into the survey globals (defaults when the file is
+// missing or empty); any other value writes them. Returns 0 after reading, 1 after writing.
+int readsurvey(int n, int what);
+// Loads the built-in defaults of setup n (0 to 10).
+void initvalues(int n);
+// The file name of setup n for this build ("SUR570.INI", ...).
+std::string surveyFileName(int n);

@@ -1,0 +1,78 @@
+// The main menu as an operator meets it, for every edition.
+#include <gtest/gtest.h>
+
+#include "app/build.h"
+#include "app/main_menu.h"
+#include "app/state.h"
+#include "sim_machine.h"
+
+namespace {
+
+std::string expectedLine1() {
+  const char* pro[] = {" VX42pro  V1.26 ", " VX57Bpro V1.26 ", " VX57Dpro V1.26 ", " VX57pro  V1.26 ",
+                       " VX46pro  V1.26 ", " VX95pro  V1.26 ", " FLO42pro V1.26 "};
+  const char* alg[] = {" VX42alg  V1.26 ", " VX57Balg V1.26 ", " VX57Dalg V1.26 ", " VX57alg  V1.26 ",
+                       " VX46alg  V1.26 ", " VX95alg  V1.26 ", " FLO42alg V1.26 "};
+  if (mk2 == 0 && type42 == 1) return allegro ? " VX42Salg V1.26 " : " VX42Spro V1.26 ";
+  if (mk2 == 3 && jd == 1) return allegro ? " VX57JDa  V1.26 " : " VX57JDp  V1.26 ";
+  return allegro ? alg[mk2] : pro[mk2];
+}
+
+TEST(MainMenu, ShowsBannerItemsAndLegend) {
+  SimMachine m;
+  m.start();
+  ASSERT_TRUE(m.waitForText("Terrola Limited"));
+  const int col = allegro ? 8 : 0;
+  EXPECT_EQ(geo.colmove, col);
+  // The frame: corners at frame columns 1 and 24, rows 1 and 16.
+  EXPECT_EQ(static_cast<unsigned char>(m.charAt(1, col + 1)), 0xC9);
+  EXPECT_EQ(static_cast<unsigned char>(m.charAt(16, col + 24)), 0xBC);
+  // Banner line 1 lies on the top border, centred.
+  std::string line1 = expectedLine1();
+  EXPECT_EQ(m.frameText(1, 5, 16), line1);
+  std::string line2 = (mk2 == 6 || allegro) ? "for Allegro Field PC" : "for Pro4000 Field PC";
+  EXPECT_EQ(m.frameText(2, 3, 20), line2);
+  EXPECT_EQ(m.frameText(3, 5, 15), "Terrola Limited");
+  // Items from frame row 5, the first in reverse video.
+  EXPECT_EQ(m.frameText(5, 5, 10), "Monitoring");
+  EXPECT_EQ(m.frameAttr(5, 5), 0x70);
+  EXPECT_EQ(m.frameAttr(5, 14), 0x70);
+  EXPECT_EQ(m.frameAttr(5, 15), 7);
+  EXPECT_EQ(m.frameText(12, 5, 4), "Exit");
+  // Legend on frame row 15: arrows, "Select ", Enter glyph, "Execute": 18 characters
+  // centred from frame column (24 - 18) / 2 + 1 = 4.
+  EXPECT_EQ(static_cast<unsigned char>(m.frameText(15, 4, 1)[0]), 24);
+  EXPECT_EQ(static_cast<unsigned char>(m.frameText(15, 5, 1)[0]), 25);
+  EXPECT_EQ(m.frameText(15, 6, 7), "Select ");
+  EXPECT_EQ(static_cast<unsigned char>(m.frameText(15, 13, 1)[0]), 17);
+  EXPECT_EQ(static_cast<unsigned char>(m.frameText(15, 14, 1)[0]), 217);
+  EXPECT_EQ(m.frameText(15, 15, 7), "Execute");
+  EXPECT_EQ(m.frameAttr(15, 4), 0x70);
+  EXPECT_EQ(m.frameAttr(15, 5), 0x70);
+  EXPECT_EQ(m.frameAttr(15, 6), 7);
+  EXPECT_EQ(m.frameAttr(15, 13), 0x70);
+}
+
+TEST(MainMenu, UpFromFirstItemHighlightsExit) {
+  SimMachine m;
+  m.start();
+  ASSERT_TRUE(m.waitForText("Monitoring"));
+  m.press(Key::Up);
+  EXPECT_EQ(m.frameAttr(12, 5), 0x70);
+  EXPECT_EQ(m.frameAttr(5, 5), 7);
+  m.press(Key::Down);
+  EXPECT_EQ(m.frameAttr(5, 5), 0x70);
+}
+
+TEST(MainMenu, EscEndsTheProgramAndClearsTheScreen) {
+  for (int key : {Key::Esc, Key::F2}) {
+    SimMachine m;
+    m.start();
+    ASSERT_TRUE(m.waitForText("Monitoring"));
+    m.press(key);
+    ASSERT_TRUE(m.waitForEnd());
+    EXPECT_FALSE(m.showsText("Monitoring"));
+  }
+}
+
+}  // namespace
