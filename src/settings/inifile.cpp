@@ -1,4 +1,88 @@
 #include "settings/inifile.h"
 
-const char* iniFileName() { return "VX57.INI"; }
-void inifile(int) {}
+#include "app/build.h"
+#include "settings/file_values.h"
+#include "settings/logger_settings.h"
+
+const char* iniFileName() {
+  switch (mk2) {
+    case 0: return type42 == 1 ? "VX42S.INI" : "VX42.INI";
+    case 1: return "VX57B.INI";
+    case 2: return "VX57D.INI";
+    case 3: return "VX57.INI";
+    case 4: return "VX46.INI";
+    case 5: return "VX95.INI";
+    case 6: return "FLO42.INI";
+    default: return "VX57.INI";
+  }
+}
+
+namespace {
+
+// Only the VX46 has channels five and six.
+bool hasSixChannels() { return mk2 == 4; }
+
+bool readGraphicSettings(pc::FILE* f) {
+  return readValue(f, cfg.chte) && readValue(f, cfg.chbl) && readValue(f, cfg.chthree) &&
+         readValue(f, cfg.chfour) &&
+         (!hasSixChannels() || (readValue(f, cfg.chfive) && readValue(f, cfg.chsix))) &&
+         readValue(f, cfg.rmin) && readValue(f, cfg.rmax);
+}
+
+void readSettings(pc::FILE* f) {
+  // The graphic group is present only when the display type just read asks for it.
+  (void)(readValue(f, cfg.unitType) && readValue(f, cfg.portType) && readValue(f, cfg.audioType) &&
+         readValue(f, cfg.pauseKey) && readValue(f, cfg.displayType) &&
+         (cfg.displayType <= 0 || readGraphicSettings(f)) && readValue(f, cfg.stategps) &&
+         readValue(f, cfg.portTypeGps) && readValue(f, cfg.baudgps) && readValue(f, cfg.databitgps) &&
+         readValue(f, cfg.paritygps) && readValue(f, cfg.stopbitgps));
+}
+
+// Writes and closes the file; true when all of it was written.
+bool writeSettings(pc::FILE* f) {
+  bool ok = true;
+  ok &= writeLine(f, cfg.unitType);
+  ok &= writeLine(f, cfg.portType);
+  ok &= writeLine(f, cfg.audioType);
+  ok &= writeLine(f, cfg.pauseKey);
+  ok &= writeLine(f, cfg.displayType);
+  if (cfg.displayType > 0) {
+    ok &= writeLine(f, cfg.chte);
+    ok &= writeLine(f, cfg.chbl);
+    ok &= writeLine(f, cfg.chthree);
+    ok &= writeLine(f, cfg.chfour);
+    if (hasSixChannels()) {
+      ok &= writeLine(f, cfg.chfive);
+      ok &= writeLine(f, cfg.chsix);
+    }
+    ok &= writeLine(f, cfg.rmin);
+    ok &= writeLine(f, cfg.rmax);
+  }
+  ok &= writeLine(f, cfg.stategps);
+  ok &= writeLine(f, cfg.portTypeGps);
+  ok &= writeLine(f, cfg.baudgps);
+  ok &= writeLine(f, cfg.databitgps);
+  ok &= writeLine(f, cfg.paritygps);
+  ok &= writeLine(f, cfg.stopbitgps);
+  // A file that could not be written whole is read next time with the
+  // values it lacks left as they are; the settings in memory stay in force.
+  return pc::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+void inifile(int what) {
+  const char* name = iniFileName();
+  if (what == 0) {
+    pc::ffblk blk;
+    if (pc::findfirst(name, &blk, pc::FA_NORMAL) != 0) return;
+    pc::FILE* f = pc::fopen(name, "r");
+    if (!f) return;
+    readSettings(f);
+    pc::fclose(f);
+    return;
+  }
+  pc::FILE* f = pc::fopen(name, "w");
+  if (!f) return;
+  writeSettings(f);
+}

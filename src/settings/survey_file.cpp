@@ -1,5 +1,168 @@
 #include "settings/survey_file.h"
 
-std::string surveyFileName(int n) { return "SUR57" + std::to_string(n) + ".INI"; }
-int readsurvey(int, int what) { return what ? 1 : 0; }
-void initvalues(int) {}
+#include <cstring>
+
+#include "app/build.h"
+#include "settings/file_values.h"
+#include "settings/survey_setup.h"
+
+namespace {
+
+const char* modelSuffix() {
+  switch (mk2) {
+    case 0: return type42 == 1 ? "42S" : "42";
+    case 1: return "57B";
+    case 2: return "57D";
+    case 3: return "57";
+    case 4: return "46";
+    case 5: return "95";
+    case 6: return "FLO";
+    default: return "";
+  }
+}
+
+struct ModeDefaults {
+  int16_t instrumentMode;
+  float timeInc;
+  float wheelInc;
+  int16_t sequence;
+};
+
+const ModeDefaults kModeDefaults[11] = {
+    {0, 0.2f, 0.2f, 0},  {0, 0.2f, 0.2f, 0},  {0, 0.2f, 0.65f, 0}, {0, 0.5f, 0.1f, 0},
+    {0, 0.5f, 0.32f, 0}, {2, 0.5f, 0.2f, 0},  {2, 0.25f, 0.2f, 0}, {2, 0.2f, 0.2f, 0},
+    {2, 0.125f, 0.2f, 0}, {2, 0.2f, 0.2f, 0}, {2, 0.2f, 0.2f, 1},
+};
+
+// Component and dipole of each setup number, by model (mk2 0 to 6).
+struct Measure {
+  int16_t component;
+  int16_t dipole;
+};
+
+const Measure kMeasures[11][7] = {
+    // VX42    VX57B   VX57D   VX57    VX46    VX95    FLO42
+    {{0, 0}, {0, 0}, {2, 2}, {2, 0}, {2, 0}, {0, 0}, {0, 0}},  // 0
+    {{0, 0}, {0, 0}, {2, 2}, {2, 0}, {2, 0}, {0, 0}, {0, 0}},  // 1
+    {{0, 1}, {0, 1}, {1, 2}, {2, 1}, {2, 0}, {0, 0}, {0, 0}},  // 2
+    {{0, 0}, {0, 0}, {2, 2}, {2, 0}, {2, 0}, {0, 0}, {0, 0}},  // 3
+    {{0, 1}, {0, 1}, {1, 2}, {2, 1}, {2, 0}, {0, 0}, {0, 0}},  // 4
+    {{0, 2}, {0, 2}, {0, 2}, {0, 2}, {2, 0}, {0, 0}, {0, 0}},  // 5
+    {{0, 0}, {0, 0}, {0, 2}, {0, 0}, {2, 0}, {0, 0}, {0, 0}},  // 6
+    {{0, 1}, {0, 1}, {0, 2}, {0, 1}, {2, 0}, {0, 0}, {0, 0}},  // 7
+    {{0, 0}, {0, 0}, {2, 2}, {2, 0}, {2, 0}, {0, 0}, {0, 0}},  // 8
+    {{0, 1}, {0, 1}, {2, 2}, {2, 1}, {2, 0}, {0, 0}, {0, 0}},  // 9
+    {{1, 0}, {0, 0}, {1, 2}, {1, 0}, {2, 0}, {0, 0}, {0, 0}},  // 10
+};
+
+// Line 7, the line name: one word, of which the 10-byte field keeps at most
+// 9 characters; the rest of a longer word is passed over so that the values
+// after it are read from their own lines. An empty line (a name the operator
+// cleared, or one of blanks only) is an empty name, not a reason to take the
+// next line's value for the name.
+bool readLineName(pc::FILE* f) {
+  char nl[2];
+  pc::fscanf(f, "%*[ \t\r\v\f]");
+  int r = pc::fscanf(f, "%1[\n]", nl);  // the end of line 6
+  if (r == EOF) return false;
+  if (r == 1) {
+    pc::fscanf(f, "%*[ \t\r\v\f]");
+    r = pc::fscanf(f, "%1[\n]", nl);
+    if (r == EOF) return false;
+    if (r == 1) {
+      survey.surLine[0] = 0;
+      return true;
+    }
+  }
+  char word[sizeof survey.surLine];
+  if (pc::fscanf(f, "%9s", word) != 1) return false;
+  pc::fscanf(f, "%*[^ \t\r\n\v\f]");
+  std::memcpy(survey.surLine, word, sizeof word);
+  return true;
+}
+
+// Reads the twelve values; returns whether the station increment (the last)
+// was read.
+bool readSetup(pc::FILE* f) {
+  return readValue(f, survey.instrumentMode) && readValue(f, survey.component) &&
+         readValue(f, survey.dipole) && readValue(f, survey.wheelInc) &&
+         readValue(f, survey.timeInc) && readValue(f, survey.sampperread) && readLineName(f) &&
+         readValue(f, survey.lineInc) && readValue(f, survey.sequence) &&
+         readValue(f, survey.lineDir) && readValue(f, survey.startStation) &&
+         readValue(f, survey.stationInc);
+}
+
+bool writeSetup(pc::FILE* f) {
+  bool ok = true;
+  ok &= writeLine(f, survey.instrumentModeSav);
+  ok &= writeLine(f, survey.component);
+  ok &= writeLine(f, survey.dipole);
+  ok &= writeLine(f, survey.wheelInc);
+  ok &= writeLine(f, survey.timeInc);
+  ok &= writeLine(f, survey.sampperread);
+  ok &= pc::fprintf(f, "%.*s\n", static_cast<int>(sizeof survey.surLine - 1), survey.surLine) >= 0;
+  ok &= writeLine(f, survey.lineInc);
+  ok &= writeLine(f, survey.sequence);
+  ok &= writeLine(f, survey.lineDir);
+  ok &= writeLine(f, survey.startStation);
+  // In Wheel mode the increment is kept as wheel ticks per station, so only
+  // its direction is stored. The mode that decides is the one on line 1,
+  // which is the mode the file is read back in.
+  if (survey.instrumentModeSav == 1)
+    ok &= pc::fprintf(f, "%f", survey.stationInc < 0 ? -1.0 : 1.0) >= 0;
+  else
+    ok &= writeLine(f, survey.stationInc);
+  return pc::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+std::string surveyFileName(int n) {
+  return std::string("SUR") + modelSuffix() + std::to_string(n) + ".INI";
+}
+
+void initvalues(int n) {
+  if (n < 0 || n > 10) return;
+  const ModeDefaults& d = kModeDefaults[n];
+  survey.instrumentMode = d.instrumentMode;
+  survey.timeInc = d.timeInc;
+  survey.wheelInc = d.wheelInc;
+  survey.sequence = d.sequence;
+  if (mk2 >= 0 && mk2 <= 6) {
+    survey.component = kMeasures[n][mk2].component;
+    survey.dipole = kMeasures[n][mk2].dipole;
+  }
+  survey.sampperread = 1;
+  survey.surveyLine = 0.0f;
+  std::strcpy(survey.surLine, "0       ");
+  survey.lineInc = 1.0f;
+  survey.lineDir = 3;
+  survey.startStation = 0.0f;
+  survey.stationInc = 1.0f;
+  survey.currStation = 0.0f;
+}
+
+int readsurvey(int n, int what) {
+  std::string name = surveyFileName(n);
+  if (what != 0) {
+    pc::FILE* f = pc::fopen(name.c_str(), "w");
+    return f && writeSetup(f) ? 1 : 0;
+  }
+  pc::ffblk blk;
+  if (pc::findfirst(name.c_str(), &blk, pc::FA_NORMAL) != 0 || blk.ff_fsize <= 0) {
+    initvalues(n);
+    survey.instrumentModeSav = survey.instrumentMode;
+    return 0;
+  }
+  pc::FILE* f = pc::fopen(name.c_str(), "r");
+  if (!f) return 0;  // the setup in memory stays in force
+  bool incrementRead = readSetup(f);
+  pc::fclose(f);
+  if (n == 0) survey.currStation = survey.startStation;
+  survey.instrumentModeSav = survey.instrumentMode;
+  // An increment the file did not give is still the one in memory, already
+  // in distance units; only a stored tick count is turned into a distance.
+  if (survey.instrumentMode == 1 && incrementRead)
+    survey.stationInc = survey.wheelInc * survey.stationInc;
+  return 0;
+}

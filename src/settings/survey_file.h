@@ -4,9 +4,10 @@
 #include <string>
 
 // what 0 reads setup n into the survey globals (defaults when the file is
-// missing or empty); any other value writes them. Returns 0 after reading, 1 after writing.
+// missing or empty) and returns 0; any other value writes them and returns 1,
+// or 0 when the file could not be created or written whole.
 int readsurvey(int n, int what);
-// Loads the built-in defaults of setup n (0 to 10).
+// Loads the built-in defaults of setup n (0 to 10); any other n changes nothing.
 void initvalues(int n);
 // The file name of setup n for this build ("SUR570.INI", ...).
 std::string surveyFileName(int n);

@@ -1,0 +1,63 @@
+// Start-up reads the settings files; the end of the program writes setup 0.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/build.h"
+#include "app/state.h"
+#include "settings/inifile.h"
+#include "settings/survey_file.h"
+#include "sim_machine.h"
+
+namespace {
+
+std::string dosLines(const std::vector<std::string>& lines) {
+  std::string s;
+  for (auto& l : lines) s += l + "\r\n";
+  return s;
+}
+
+std::string setupZeroName() {
+  const char* s[] = {"42", "57B", "57D", "57", "46", "95", "FLO"};
+  std::string suffix = mk2 == 0 && type42 == 1 ? "42S" : s[mk2];
+  return "SUR" + suffix + "0.INI";
+}
+
+void endFromMainMenu(SimMachine& m) {
+  ASSERT_TRUE(m.waitForText("Monitoring"));
+  m.press(Key::Esc);
+  ASSERT_TRUE(m.waitForEnd());
+}
+
+TEST(StartupSettings, FirstRunWritesTheDefaultsOfSetupZero) {
+  SimMachine m;
+  m.start();
+  endFromMainMenu(m);
+  // Component and dipole of setup 0 by model: VX42 VX57B VX57D VX57 VX46 VX95 FLO42.
+  const char* measure[7][2] = {{"0", "0"}, {"0", "0"}, {"2", "2"}, {"2", "0"},
+                               {"2", "0"}, {"0", "0"}, {"0", "0"}};
+  EXPECT_EQ(m.readFile(setupZeroName()),
+            dosLines({"0", measure[mk2][0], measure[mk2][1], "0.200000", "0.200000", "1", "0       ",
+                      "1.000000", "0", "3", "0.000000", "1.000000"}));
+  EXPECT_FALSE(m.fileExists(iniFileName()));  // only a setup screen creates it
+}
+
+TEST(StartupSettings, FilesPresentAtStartUpAreReadAndSetupZeroWrittenBack) {
+  SimMachine m;
+  m.writeFile(iniFileName(), dosLines({"1", "0", "0", "2", "0", "0", "0", "3", "1", "0", "0"}));
+  std::string setup = dosLines({"2", "1", "1", "0.300000", "0.500000", "4", "LINE7", "2.000000", "1",
+                                "0", "25.000000", "-0.500000"});
+  m.writeFile(setupZeroName(), setup);
+  m.start();
+  ASSERT_TRUE(m.waitForText("Monitoring"));
+  EXPECT_EQ(cfg.unitType, 1);
+  EXPECT_EQ(cfg.pauseKey, 2);
+  EXPECT_EQ(survey.instrumentMode, 2);
+  EXPECT_STREQ(survey.surLine, "LINE7");
+  EXPECT_EQ(survey.currStation, 25.0f);
+  endFromMainMenu(m);
+  EXPECT_EQ(m.readFile(setupZeroName()), setup);
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// The logger settings file: its layout by build and display type, and how a
+// damaged or missing file is read.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/build.h"
+#include "app/state.h"
+#include "platform/files.h"
+#include "settings/inifile.h"
+#include "sim_machine.h"
+
+namespace {
+
+std::string dosLines(const std::vector<std::string>& lines, const char* end = "\r\n") {
+  std::string s;
+  for (auto& l : lines) s += l + end;
+  return s;
+}
+
+std::string expectedName() {
+  const char* names[] = {"VX42.INI", "VX57B.INI", "VX57D.INI", "VX57.INI",
+                         "VX46.INI", "VX95.INI",  "FLO42.INI"};
+  if (mk2 == 0 && type42 == 1) return "VX42S.INI";
+  return mk2 >= 0 && mk2 <= 6 ? names[mk2] : "VX57.INI";
+}
+
+// Settings that differ from the initial values everywhere.
+void setNonDefaultGps() {
+  cfg.stategps = 1;
+  cfg.portTypeGps = 1;
+  cfg.baudgps = 4;
+  cfg.databitgps = 0;
+  cfg.paritygps = 2;
+  cfg.stopbitgps = 1;
+}
+
+void expectInitialGraphic() {
+  EXPECT_EQ(cfg.chte, 1);
+  EXPECT_EQ(cfg.chbl, 1);
+  EXPECT_EQ(cfg.chthree, 1);
+  EXPECT_EQ(cfg.chfour, 1);
+  EXPECT_EQ(cfg.chfive, 1);
+  EXPECT_EQ(cfg.chsix, 1);
+  EXPECT_EQ(cfg.rmin, 0.0f);
+  EXPECT_EQ(cfg.rmax, 100.0f);
+}
+
+TEST(SettingsFile, NameByBuild) { EXPECT_EQ(iniFileName(), expectedName()); }
+
+TEST(SettingsFile, TextDisplayWritesElevenLinesWithoutTheGraphicGroup) {
+  SimMachine m;
+  cfg.unitType = 1;
+  cfg.portType = 1;
+  cfg.audioType = 1;
+  cfg.pauseKey = 2;
+  cfg.displayType = 0;
+  cfg.chte = cfg.chbl = cfg.chthree = cfg.chfour = cfg.chfive = cfg.chsix = 0;
+  cfg.rmin = 5;
+  cfg.rmax = 7;
+  setNonDefaultGps();
+  inifile(1);
+  EXPECT_EQ(m.readFile(expectedName()),
+            dosLines({"1", "1", "1", "2", "0", "1", "1", "4", "0", "2", "1"}));
+
+  // After a restart the graphic settings are the initial ones again.
+  resetState();
+  inifile(0);
+  EXPECT_EQ(cfg.unitType, 1);
+  EXPECT_EQ(cfg.portType, 1);
+  EXPECT_EQ(cfg.audioType, 1);
+  EXPECT_EQ(cfg.pauseKey, 2);
+  EXPECT_EQ(cfg.displayType, 0);
+  expectInitialGraphic();
+  EXPECT_EQ(cfg.stategps, 1);
+  EXPECT_EQ(cfg.portTypeGps, 1);
+  EXPECT_EQ(cfg.baudgps, 4);
+  EXPECT_EQ(cfg.databitgps, 0);
+  EXPECT_EQ(cfg.paritygps, 2);
+  EXPECT_EQ(cfg.stopbitgps, 1);
+}
+
+TEST(SettingsFile, GraphicDisplayWritesChannelsAndRange) {
+  SimMachine m;
+  cfg.displayType = 1;
+  cfg.chte = 0;
+  cfg.chbl = 1;
+  cfg.chthree = 0;
+  cfg.chfour = 1;
+  cfg.chfive = 0;
+  cfg.chsix = 0;
+  cfg.rmin = -12.5f;
+  cfg.rmax = 250.0f;
+  setNonDefaultGps();
+  inifile(1);
+  std::vector<std::string> lines = {"0", "0", "0", "0", "1", "0", "1", "0", "1"};
+  if (mk2 == 4) lines.insert(lines.end(), {"0", "0"});
+  lines.insert(lines.end(), {"-12.500000", "250.000000", "1", "1", "4", "0", "2", "1"});
+  ASSERT_EQ(lines.size(), mk2 == 4 ? 19u : 17u);
+  EXPECT_EQ(m.readFile(expectedName()), dosLines(lines));
+
+  resetState();
+  inifile(0);
+  EXPECT_EQ(cfg.displayType, 1);
+  EXPECT_EQ(cfg.chte, 0);
+  EXPECT_EQ(cfg.chbl, 1);
+  EXPECT_EQ(cfg.chthree, 0);
+  EXPECT_EQ(cfg.chfour, 1);
+  EXPECT_EQ(cfg.chfive, mk2 == 4 ? 0 : 1);  // only the VX46 stores them
+  EXPECT_EQ(cfg.chsix, mk2 == 4 ? 0 : 1);
+  EXPECT_EQ(cfg.rmin, -12.5f);
+  EXPECT_EQ(cfg.rmax, 250.0f);
+  EXPECT_EQ(cfg.stategps, 1);
+  EXPECT_EQ(cfg.baudgps, 4);
+  EXPECT_EQ(cfg.stopbitgps, 1);
+}
+
+TEST(SettingsFile, FileEndingAfterTheDisplayTypeKeepsTheRest) {
+  SimMachine m;
+  m.writeFile(expectedName(), dosLines({"1", "0", "0", "1", "1"}));
+  cfg.chte = 0;
+  cfg.rmax = 40.0f;
+  cfg.baudgps = 1;
+  inifile(0);
+  EXPECT_EQ(cfg.unitType, 1);
+  EXPECT_EQ(cfg.pauseKey, 1);
+  EXPECT_EQ(cfg.displayType, 1);
+  EXPECT_EQ(cfg.chte, 0);
+  EXPECT_EQ(cfg.chbl, 1);
+  EXPECT_EQ(cfg.rmax, 40.0f);
+  EXPECT_EQ(cfg.baudgps, 1);
+  EXPECT_EQ(cfg.stategps, 0);
+}
+
+TEST(SettingsFile, ValueThatIsNotANumberStopsTheReading) {
+  // LF-only line ends are read as well as CR LF.
+  SimMachine m;
+  m.writeFile(expectedName(), dosLines({"1", "1", "yes", "2", "0", "1", "1", "4", "0", "2", "1"}, "\n"));
+  cfg.audioType = 0;
+  cfg.pauseKey = 1;
+  inifile(0);
+  EXPECT_EQ(cfg.unitType, 1);
+  EXPECT_EQ(cfg.portType, 1);
+  EXPECT_EQ(cfg.audioType, 0);
+  EXPECT_EQ(cfg.pauseKey, 1);
+  EXPECT_EQ(cfg.stategps, 0);
+  EXPECT_EQ(cfg.baudgps, 3);
+}
+
+TEST(SettingsFile, ValuesAreTakenAsReadWithoutRangeChecks) {
+  SimMachine m;
+  m.writeFile(expectedName(), dosLines({"7", "-1", "0", "9", "0", "1", "0", "99", "0", "0", "0"}, "\n"));
+  inifile(0);
+  EXPECT_EQ(cfg.unitType, 7);
+  EXPECT_EQ(cfg.portType, -1);
+  EXPECT_EQ(cfg.pauseKey, 9);
+  EXPECT_EQ(cfg.baudgps, 99);
+}
+
+TEST(SettingsFile, MissingOrUnwritableFileLeavesTheSettingsInMemory) {
+  SimMachine m;
+  cfg.pauseKey = 2;
+  cfg.displayType = 1;
+  inifile(0);  // no file
+  EXPECT_EQ(cfg.pauseKey, 2);
+  EXPECT_EQ(cfg.displayType, 1);
+
+  // A directory in the file's place: neither reading nor writing touches it.
+  std::filesystem::create_directory(m.path(expectedName()));
+  inifile(1);
+  inifile(0);
+  EXPECT_EQ(cfg.pauseKey, 2);
+  EXPECT_TRUE(std::filesystem::is_directory(m.path(expectedName())));
+  std::filesystem::remove(m.path(expectedName()));
+
+  // A full disk: the write is cut short, quietly, and memory is unchanged.
+  pc::setDiskBudget(6);
+  inifile(1);
+  pc::setDiskBudget(-1);
+  EXPECT_EQ(cfg.pauseKey, 2);
+  EXPECT_EQ(cfg.displayType, 1);
+  EXPECT_EQ(m.readFile(expectedName()), "0\r\n0\r\n");
+}
+
+}  // namespace
