@@ -12,8 +12,22 @@
 namespace {
 void at(int col, int row) { pc::gotoxy(col + geo.colmove, row + geo.rowmove); }
 
-// Reads an integer at a fixed position the way atol does.
-long numberAt(const char* s, size_t pos) { return std::strlen(s) > pos ? std::atol(s + pos) : 0; }
+// Reads an integer at a fixed position the way atol does (blanks, sign, digits),
+// but saturating instead of overflowing; a position past the text's end reads 0.
+long numberAt(const char* s, size_t pos) {
+  return std::strlen(s) > pos ? std::strtol(s + pos, nullptr, 10) : 0;
+}
+
+// Decimal with a leading "0" when below 10 (a negative value keeps its sign after the 0).
+const char* lead(int v) { return v < 10 ? "0" : ""; }
+
+// Copies text into the caller's buffer of size bytes, cut to fit.
+void copyCut(char* dest, size_t size, const char* text) {
+  size_t n = std::strlen(text);
+  if (n > size - 1) n = size - 1;
+  std::memcpy(dest, text, n);
+  dest[n] = 0;
+}
 }  // namespace
 
 void drawFrame() { DrawBox(geo.rowmove, geo.colmove, geo.rowmove + 15, geo.colmove + 23); }
@@ -94,7 +108,11 @@ int scrollSelect(const char* const* items, int count, int firstRow, int col) {
 
 void CzasString(char* s, pc::time t, int convert) {
   if (convert == 0) {
-    std::sprintf(s, "%02d:%02d:%02d", t.ti_hour, t.ti_min, t.ti_sec);
+    // The caller's 9 bytes hold HH:MM:SS; an out-of-range field is cut, never overrun.
+    char text[40];
+    std::snprintf(text, sizeof text, "%s%d:%s%d:%s%d", lead(t.ti_hour), t.ti_hour, lead(t.ti_min),
+                  t.ti_min, lead(t.ti_sec), t.ti_sec);
+    copyCut(s, 9, text);
     return;
   }
   unsigned char hour = static_cast<unsigned char>(numberAt(s, 0));
@@ -110,8 +128,12 @@ void CzasString(char* s, pc::time t, int convert) {
 
 void PoraString(char* s, pc::date d, int convert, int sep) {
   if (convert == 0) {
+    // The caller's 11 bytes hold MM-DD-YYYY; an out-of-range field is cut, never overrun.
     const char* dash = sep == 1 ? "-" : "";
-    std::sprintf(s, "%02d%s%02d%s%d", d.da_mon, dash, d.da_day, dash, d.da_year);
+    char text[40];
+    std::snprintf(text, sizeof text, "%s%d%s%s%d%s%d", lead(d.da_mon), d.da_mon, dash, lead(d.da_day),
+                  d.da_day, dash, d.da_year);
+    copyCut(s, 11, text);
     return;
   }
   static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -129,6 +151,7 @@ void PoraString(char* s, pc::date d, int convert, int sep) {
 
 void blankRows(int first, int last, int col, int n) {
   char blanks[81];
+  if (n < 0) n = 0;
   if (n > 80) n = 80;
   std::memset(blanks, ' ', static_cast<size_t>(n));
   blanks[n] = 0;
