@@ -299,6 +299,15 @@ int fcommit(FILE* f) {
   return ::fsync(::fileno(f->f)) == 0 || errno == EINVAL ? 0 : -1;
 }
 
+int chsize(FILE* f, long size) {
+  if (!f || size < 0) return -1;
+  std::fflush(f->f);  // a refused flush drops what it could not write
+  int r = ::ftruncate(::fileno(f->f), static_cast<off_t>(size));
+  std::clearerr(f->f);
+  std::fseek(f->f, size, SEEK_SET);
+  return r == 0 ? 0 : -1;
+}
+
 int unlink(const char* name) {
   std::string path = hostPathFor(name);
   return path.empty() ? -1 : ::unlink(path.c_str());

@@ -28,6 +28,9 @@ int ferror(FILE* f);
 int fflush(FILE* f);
 // Flushes the stream and makes its data reach the disk; 0 on success.
 int fcommit(FILE* f);
+// Cuts the file to size bytes (as DOS chsize does) and leaves the stream at
+// its new end; pending output is flushed first. 0 on success.
+int chsize(FILE* f, long size);
 int unlink(const char* name);
 
 // DOS file search: normal files only, pattern with * and ?, case-insensitive.
