@@ -24,6 +24,7 @@ struct FILE {
 namespace {
 std::string g_workdir = ".";
 long long g_budget = -1;
+bool g_writesFail = false;
 std::set<FILE*> g_open;
 
 std::string upper(std::string s) {
@@ -65,6 +66,7 @@ bool isRegular(const std::string& hostName, struct stat* st) {
 
 // Takes what the disk budget allows of a write; the rest is refused.
 size_t allowed(size_t want) {
+  if (g_writesFail) return 0;
   if (g_budget < 0) return want;
   size_t can = static_cast<size_t>(std::min<long long>(g_budget, static_cast<long long>(want)));
   g_budget -= static_cast<long long>(can);
@@ -158,6 +160,7 @@ void setWorkingDirectory(const std::string& hostPath) { g_workdir = hostPath.emp
 const std::string& workingDirectory() { return g_workdir; }
 void setDiskBudget(long long bytes) { g_budget = bytes; }
 long long diskBudget() { return g_budget; }
+void setWritesFail(bool fail) { g_writesFail = fail; }
 
 std::string hostPathFor(const char* dosName) {
   if (!dosName) return "";

@@ -66,6 +66,8 @@ std::string hostPathFor(const char* dosName);  // where a DOS name lives on the 
 // Limits the bytes the program may still write (-1: the real disk decides).
 void setDiskBudget(long long bytes);
 long long diskBudget();
+// Makes every write fail as if the medium had gone, while free space looks fine.
+void setWritesFail(bool fail);
 void closeAllFiles();  // machine shutdown: every open stream is committed and closed
 
 }  // namespace pc

@@ -69,6 +69,7 @@ void resetMachine() {
   flushKeys();
   fieldPc() = FieldPc{};
   setDiskBudget(-1);
+  setWritesFail(false);
   unbindAllPorts();
   clearControls();
 }
