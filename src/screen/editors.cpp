@@ -11,18 +11,26 @@
 
 namespace {
 
-constexpr int kFieldWidth = 9;    // short texts are filled with blanks to this width
-constexpr int kBlankWidth = 10;   // cells a finished field is blanked over
+constexpr int kFieldWidth = 9;     // short texts are filled with blanks to this width
+constexpr int kBlankWidth = 10;    // cells a finished field is blanked over
 constexpr size_t kEntryCopy = 15;  // how much of the entry text Esc brings back
 
-void beep() { pc::putch(7); }
+void beep() {
+  pc::putch(7);
+}
 
 // Waits for one key. Extended keys are kept apart from typed characters, so
 // that "H" typed into a name is a letter, not Up.
-int nextKey(bool* extended) { return readKey(extended); }
+int nextKey(bool* extended) {
+  return readKey(extended);
+}
 
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
-bool isLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isDigit(int c) {
+  return c >= '0' && c <= '9';
+}
+bool isLetter(int c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 bool accepts(int type, int c, int pos) {
   switch (type) {
@@ -73,8 +81,12 @@ void removeAt(char* text, int at, int len) {
 }
 
 // EditTime's cursor steps skip the separators at positions 2 and 5.
-int stepRight(int pos) { return pos == 1 ? 3 : pos == 4 ? 6 : pos + 1; }
-int stepLeft(int pos) { return pos == 3 ? 1 : pos == 6 ? 4 : pos - 1; }
+int stepRight(int pos) {
+  return pos == 1 ? 3 : pos == 4 ? 6 : pos + 1;
+}
+int stepLeft(int pos) {
+  return pos == 3 ? 1 : pos == 6 ? 4 : pos - 1;
+}
 
 }  // namespace
 

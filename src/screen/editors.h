@@ -4,7 +4,14 @@
 #pragma once
 
 // How EditString ended.
-enum EditResult { kEditEsc = 0, kEditUp = 1, kEditDown = 2, kEditEnter = 3, kEditF1 = 4, kEditF2 = 5 };
+enum EditResult {
+  kEditEsc = 0,
+  kEditUp = 1,
+  kEditDown = 2,
+  kEditEnter = 3,
+  kEditF1 = 4,
+  kEditF2 = 5
+};
 
 // Field types of EditString: what may be typed, and what leaving checks.
 enum FieldType {

@@ -18,7 +18,7 @@ long numberAt(const char* s, size_t pos) {
   return std::strlen(s) > pos ? std::strtol(s + pos, nullptr, 10) : 0;
 }
 
-// Decimal with a leading "0" when below 10 (a negative value keeps its sign after the 0).
+// The leading "0" of a field below 10.
 const char* lead(int v) { return v < 10 ? "0" : ""; }
 
 // Copies text into the caller's buffer of size bytes, cut to fit.
@@ -131,8 +131,8 @@ void PoraString(char* s, pc::date d, int convert, int sep) {
     // The caller's 11 bytes hold MM-DD-YYYY; an out-of-range field is cut, never overrun.
     const char* dash = sep == 1 ? "-" : "";
     char text[40];
-    std::snprintf(text, sizeof text, "%s%d%s%s%d%s%d", lead(d.da_mon), d.da_mon, dash, lead(d.da_day),
-                  d.da_day, dash, d.da_year);
+    std::snprintf(text, sizeof text, "%s%d%s%s%d%s%d", lead(d.da_mon), d.da_mon, dash,
+                  lead(d.da_day), d.da_day, dash, d.da_year);
     copyCut(s, 11, text);
     return;
   }

@@ -48,12 +48,10 @@ TEST(CzasString, SettingCorrectsOutOfRangeFields) {
     int hour, minute, second;
   };
   const Case cases[] = {
-      {"25:70:99", 0, 0, 0},
-      {"12:30:45", 12, 30, 45},
-      {"23:59:59", 23, 59, 59},
-      {"-1:60:07", 0, 0, 7},    // -1 is 255 in 8 bits
-      {"280:5:07", 0, 0, 7},    // 280 is 24 in 8 bits; position 3 holds ":", read as 0
-      {"09:05", 9, 5, 0},       // nothing at position 6 reads as 0
+      {"25:70:99", 0, 0, 0},    {"12:30:45", 12, 30, 45},
+      {"23:59:59", 23, 59, 59}, {"-1:60:07", 0, 0, 7},  // -1 is 255 in 8 bits
+      {"280:5:07", 0, 0, 7},  // 280 is 24 in 8 bits; position 3 holds ":", read as 0
+      {"09:05", 9, 5, 0},     // nothing at position 6 reads as 0
   };
   for (const Case& c : cases) {
     SimMachine m;
@@ -77,8 +75,8 @@ TEST(PoraString, SettingCorrectsMonthAndDayAndPassesTheRestOn) {
   };
   // The machine starts on 2026-03-05; a date the clock refuses leaves it there.
   const Case cases[] = {
-      {"02-30-1999", 1999, 2, 1},  {"13-15-2001", 2001, 1, 15}, {"00-00-2001", 2001, 1, 1},
-      {"04-31-2010", 2010, 4, 1},  {"12-31-2010", 2010, 12, 31}, {"02-29-2000", 2000, 2, 29},
+      {"02-30-1999", 1999, 2, 1}, {"13-15-2001", 2001, 1, 15},  {"00-00-2001", 2001, 1, 1},
+      {"04-31-2010", 2010, 4, 1}, {"12-31-2010", 2010, 12, 31}, {"02-29-2000", 2000, 2, 29},
       {"02-29-2001", 2026, 3, 5},  // February always allows 29; the clock refuses this one
       {"06-15-1970", 2026, 3, 5},  // the year is passed on unchecked and refused by the clock
   };

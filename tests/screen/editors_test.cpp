@@ -1,12 +1,13 @@
 // The field editors as an operator uses them: keys in, the edited text, the
 // result code, the bells and the screen cells out.
+#include "screen/editors.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "screen/editors.h"
 #include "screen/gen.h"
 #include "screen/geometry.h"
 #include "sim_machine.h"
@@ -44,7 +45,12 @@ struct EditCase {
   int beeps;
 };
 
-std::vector<int> repeat(int key, int times) { return std::vector<int>(times, key); }
+std::vector<int> repeat(int key, int times) {
+  return std::vector<int>(times, key);
+}
+std::vector<int> typed(const std::string& text) {
+  return std::vector<int>(text.begin(), text.end());
+}
 std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -61,8 +67,8 @@ TEST(EditString, KeysFieldTypesAndResults) {
       {"type 0 set", "", {'A', 'b', '.', '-', '9', '_', '/', ',', Enter}, 0, 0, 3, "Ab.-9", 0},
       {"type 0 refuses a blank", "", {'A', ' ', 'B', Enter}, 0, 0, 3, "AB", 0},
       {"cut at the first blank", "", {'A', Right, 'B', Enter}, 0, 0, 3, "A", 0},
-      {"letters of scan codes are letters", "HOME", {'H', 'P', 'S', 'K', 'M', ';', '<', Enter},
-       0, 0, 3, "HPSKM", 0},
+      {"scan-code letters", "HOME", typed("HPSKM;<") + std::vector<int>{Enter}, 0, 0, 3, "HPSKM",
+       0},
       {"type -1 takes nothing", "AB", {'5', 'x', Enter}, -1, 0, 3, "AB", 0},
       {"other types take nothing", "AB", {'5', 'x', Enter}, 7, 0, 3, "AB", 0},
       // Validation on leaving.
@@ -85,20 +91,20 @@ TEST(EditString, KeysFieldTypesAndResults) {
       {"F2 is not validated", "12", {'0', Del, F2}, 2, 0, 5, "0", 0},
       {"Esc restores", "12.5", {'9', '9', Del, Esc}, 3, 0, 0, "12.5", 0},
       // Cursor movement and deletion.
-      {"last position is overwritten", "", {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '1',
-       Enter}, 3, 0, 3, "123456781", 0},
-      {"Left at 0 and Right at the end beep", "", std::vector<int>{Left} + repeat(Right, 9) +
-       std::vector<int>{'4', Enter}, 0, 0, 3, "", 2},
+      {"last position is overwritten", "", typed("12345678901") + std::vector<int>{Enter}, 3, 0, 3,
+       "123456781", 0},
+      {"Left at 0 and Right at the end beep", "",
+       std::vector<int>{Left} + repeat(Right, 9) + std::vector<int>{'4', Enter}, 0, 0, 3, "", 2},
       {"Del in the middle", "12345", {Right, Right, Del, Enter}, 3, 0, 3, "1245", 0},
       {"Backspace", "12345", {Right, Right, Backspace, '9', Enter}, 3, 0, 3, "1945", 0},
       {"Backspace at 0 does nothing", "12345", {Backspace, Enter}, 3, 0, 3, "12345", 0},
       {"nine characters", "123456789", {Right, Del, Enter}, 3, 0, 3, "13456789", 0},
       // Texts longer than the field keep their length and their buffer.
       {"long text Del", "ABCDEFGHIJKL", {Del, Enter}, 0, 0, 3, "BCDEFGHIJKL", 0},
-      {"long text Backspace at the end", "ABCDEFGHIJKL", repeat(Right, 11) +
-       std::vector<int>{Backspace, Enter}, 0, 0, 3, "ABCDEFGHIJL", 0},
-      {"long text typed at the end", "ABCDEFGHIJKL", repeat(Right, 12) + std::vector<int>{'Z',
-       'Y', Enter}, 0, 0, 3, "ABCDEFGHIJKY", 1},
+      {"long text Backspace at the end", "ABCDEFGHIJKL",
+       repeat(Right, 11) + std::vector<int>{Backspace, Enter}, 0, 0, 3, "ABCDEFGHIJL", 0},
+      {"long text typed at the end", "ABCDEFGHIJKL",
+       repeat(Right, 12) + std::vector<int>{'Z', 'Y', Enter}, 0, 0, 3, "ABCDEFGHIJKY", 1},
       {"Esc restores at most 15", "ABCDEFGHIJKLMNOPQR", {'Z', Esc}, 0, 0, 0, "ABCDEFGHIJKLMNO", 0},
   };
   for (const EditCase& c : cases) {
@@ -235,7 +241,8 @@ TEST(EditTime, DateLayoutAndIgnoredKeys) {
   t.m.type("1215");
   EXPECT_EQ(t.cursor(), 6);
   // Letters, separators, Enter, Esc, Del, Backspace and other function keys change nothing.
-  for (int k : {int{'a'}, int{'-'}, int{':'}, int{' '}, Key::Enter, Key::Esc, Key::Del, Key::Backspace, Key::F3})
+  for (int k : {int{'a'}, int{'-'}, int{':'}, int{' '}, Key::Enter, Key::Esc, Key::Del,
+                Key::Backspace, Key::F3})
     t.m.press(k);
   EXPECT_EQ(t.cursor(), 6);
   t.m.type("19997");

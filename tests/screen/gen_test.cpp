@@ -1,11 +1,12 @@
 // The menu frame, menus, titles, key legends, the selection list and the
 // message box, in frame coordinates.
+#include "screen/gen.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/console.h"
-#include "screen/gen.h"
 #include "screen/geometry.h"
 #include "sim_machine.h"
 
