@@ -1,3 +1,200 @@
 #include "datafile/create_file.h"
 
-void setfilename() {}
+#include <cstdio>
+#include <cstring>
+
+#include "app/build.h"
+#include "app/state.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "screen/crt.h"
+#include "screen/gen.h"
+
+namespace {
+
+constexpr int kNameRow = 6;
+constexpr int kNameCol = 11;
+constexpr int kMaxTyped = 8;
+
+// The extension suffix starts with a blank: a proposed name puts its letter
+// there, a typed name keeps it (the file layer drops it on disk).
+const char* suffix() {
+  static const char* const kSuffix[7] = {" .R42", " .P57", " .Q57", " .R57",
+                                         " .R46", " .R95", " .R42"};
+  return mk2 >= 0 && mk2 <= 6 ? kSuffix[mk2] : kSuffix[3];
+}
+
+const char* hintLine() {
+  static const char* const kHint[7] = {" extension name R42 ", " extension name P57 ",
+                                       " extension name Q57 ", " extension name R57 ",
+                                       " extension name R46 ", " extension name R95 ",
+                                       " extension name R42 "};
+  return mk2 >= 0 && mk2 <= 6 ? kHint[mk2] : kHint[3];
+}
+
+void beep() { pc::putch(7); }
+
+void at(int col, int row) { pc::gotoxy(col + geo.colmove, row + geo.rowmove); }
+
+void drawLegends() {
+  static const char* const kCreate[4] = {"F1", "CreateFile ", "F2", "Cancel"};
+  static const char* const kOverwrite[2] = {"F3", "Overwrite"};
+  genlabel(kCreate, 4, 10);
+  genlabel(kOverwrite, 2, 11);
+}
+
+void drawDialog() {
+  static const char* const kItems[1] = {"File : "};
+  static const char* const kTitle[1] = {" Create File Menu "};
+  genmenu(kItems, 1, kNameRow, 4, -1, 1, 1);
+  gentitle(kTitle, 1, 1);
+  drawLegends();
+  int len = static_cast<int>(std::strlen(dat.directcurrent));
+  if (len < 23) {
+    writeitem("Current Directory", 3, 5, 7);
+    writeitem(dat.directcurrent, 4, (23 - len) / 2 + 1, 7);
+  }
+}
+
+// A name may be taken when no file of that name exists, or it is empty.
+bool nameFree(const char* name) {
+  pc::ffblk blk{};
+  return pc::findfirst(name, &blk, pc::FA_NORMAL) != 0 || blk.ff_fsize == 0;
+}
+
+// MMDDHH, a letter A..Z in place of the suffix's blank. False when all 26 hold data.
+bool proposeName(char* filename, const pc::date& pora, const pc::time& czas) {
+  std::snprintf(filename, 14, "%02d%02d%02d%s", pora.da_mon % 100, pora.da_day % 100,
+                czas.ti_hour % 100, suffix());
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    filename[6] = letter;
+    if (nameFree(filename)) return true;
+  }
+  return false;
+}
+
+void refuse() {
+  DrawBox(geo.rowmove + 10, geo.colmove + 1, geo.rowmove + 14, geo.colmove + 22);
+  writeitem(" File already exists", 12, 3, 0x70);
+  writeitem("   Enter new name   ", 13, 3, 0x70);
+  writeitem("   press any key    ", 14, 3, 0x70);
+  beep();
+  readKey();
+  blankRows(11, 15, 2, 22);
+}
+
+bool isNameChar(int c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// The operator types a base name of one to eight letters and digits; Enter
+// with at least one character is the only way out.
+void enterName(char* filename) {
+  blankRows(10, 11, 2, 21);
+  writeitem(" type file name and ", 10, 3, 7);
+  writeitem("press <ENTER> to end", 11, 3, 7);
+  writeitem("  program will add  ", 13, 3, 7);
+  writeitem(hintLine(), 14, 3, 7);
+  writeitem("             ", kNameRow, kNameCol, 7);
+  writeitem(">        <", kNameRow, kNameCol, 0x70);
+  at(kNameCol + 1, kNameRow);
+  char name[kMaxTyped + 1] = {};
+  int i = -1;
+  for (;;) {
+    int c = pc::getch();
+    if (c == 0) {
+      pc::getch();
+    } else if (isNameChar(c)) {
+      if (i + 1 >= kMaxTyped) {
+        beep();
+        continue;
+      }
+      name[++i] = static_cast<char>(c);
+      const char echo[2] = {static_cast<char>(c), 0};
+      writeitem(echo, kNameRow, kNameCol + 1 + i, 7);
+    } else if (c == pc::key::Backspace) {
+      if (i < 0) {
+        beep();
+        continue;
+      }
+      writeitem(" ", kNameRow, kNameCol + 1 + i, 0x70);
+      name[i--] = 0;
+      at(kNameCol + 1 + i + 1, kNameRow);
+    } else if (c == pc::key::Enter) {
+      if (i < 0) {
+        beep();
+        continue;
+      }
+      std::snprintf(filename, 14, "%s%s", name, suffix());
+      writeitem("            ", kNameRow, kNameCol, 7);
+      writeitem(filename, kNameRow, kNameCol, 7);
+      blankRows(10, 14, 3, 20);
+      drawLegends();
+      return;
+    }
+  }
+}
+
+// Creates the file empty. On failure the previous data file stays current,
+// so that nothing later takes the failed name for a created file.
+void createFile(const char* filename) {
+  char previous[sizeof dat.datafile];
+  std::memcpy(previous, dat.datafile, sizeof previous);
+  std::snprintf(dat.datafile, sizeof dat.datafile, "%s", filename);
+  dat.fileptr = pc::fopen(filename, "w+b");
+  if (!dat.fileptr) {
+    writeitem("CANNOT CREATE", 7, 2, 0x70);
+    std::memcpy(dat.datafile, previous, sizeof previous);
+    pc::delay(1000);
+    return;
+  }
+  writeitem("FILE CREATED", 7, 7, 7);
+  std::snprintf(dat.datafile, sizeof dat.datafile, "%s", filename);
+  pc::delay(500);
+  pc::fclose(dat.fileptr);
+  dat.fileptr = nullptr;
+}
+
+}  // namespace
+
+void setfilename() {
+  pc::date pora{};
+  pc::time czas{};
+  pc::getdate(&pora);
+  pc::gettime(&czas);
+  drawDialog();
+  char filename[14] = {};
+  int exists = 1;
+  if (proposeName(filename, pora, czas)) {
+    writeitem(filename, kNameRow, kNameCol, 7);
+  } else {
+    writeitem("ERROR", kNameRow, kNameCol, 7);
+    exists = -1;
+  }
+  for (;;) {
+    int key;
+    bool extended;
+    if (exists == -1) {
+      exists = 1;
+      key = pc::key::F3;
+      extended = true;
+    } else {
+      key = readKey(&extended);
+    }
+    if (!extended) continue;
+    if (key == pc::key::F1) {
+      if (nameFree(filename)) {
+        createFile(filename);
+        return;
+      }
+      refuse();
+      exists = -1;
+    } else if (key == pc::key::F2) {
+      return;
+    } else if (key == pc::key::F3) {
+      enterName(filename);
+    }
+  }
+}
