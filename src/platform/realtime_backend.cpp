@@ -82,6 +82,7 @@ void RealtimeBackend::idle(int64_t deadlineMs) {
       unsigned char buf[256];
       ssize_t got = ::read(in, buf, sizeof buf);
       if (got > 0) onInput(buf, static_cast<int>(got));
+      else if (got == 0 || (errno != EAGAIN && errno != EINTR)) onInputEnd();
     }
   }
   afterWake();

@@ -1,0 +1,53 @@
+// Turns the bytes a terminal sends into the keys of the field computer's
+// keyboard. It knows the sequences of xterm-like terminals, tmux and screen,
+// rxvt and the Linux console. A sequence it does not know is dropped whole,
+// never passed on as stray characters; so are Alt+letter and UTF-8 input,
+// which the field computer's keyboard cannot produce.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+// A key as the keyboard delivers it: a byte code, or an extended key (read
+// by the program as 0 followed by its scan code).
+struct DosKey {
+  bool extended = false;
+  int code = 0;
+  bool operator==(const DosKey&) const = default;
+};
+
+// The scan code of F12, which the front ends keep for themselves.
+constexpr int kScanF12 = 134;
+
+class KeyDecoder {
+ public:
+  // How long an Esc waits for the rest of a sequence before it counts as the Esc key.
+  static constexpr int64_t kEscWaitMs = 50;
+
+  // Bytes that arrived at nowMs (ms, any monotonic clock); decoded keys are appended to out.
+  void feed(const unsigned char* bytes, int n, int64_t nowMs, std::vector<DosKey>& out);
+  // When the pending bytes must be settled by expire(), or -1 when nothing is pending.
+  int64_t deadlineMs() const;
+  // Settles the pending bytes once their deadline has passed: a lone Esc
+  // becomes the Esc key, an unfinished sequence is dropped.
+  void expire(int64_t nowMs, std::vector<DosKey>& out);
+
+ private:
+  enum class State { Ground, Esc, EscEsc, Csi, CsiBracket, Ss3, Mouse, Utf8 };
+  void step(unsigned char b, std::vector<DosKey>& out);
+  void ground(unsigned char b, std::vector<DosKey>& out);
+  void startSequence(State s, bool alt);
+  void finishCsi(unsigned char final, std::vector<DosKey>& out);
+  void finishSs3(unsigned char final, std::vector<DosKey>& out);
+
+  State state_ = State::Ground;
+  bool alt_ = false;          // the sequence came after an extra Esc (Alt held)
+  bool odd_ = false;          // intermediate bytes or overlong parameters: not ours
+  std::string params_;
+  int remaining_ = 0;         // bytes still to swallow (mouse report, UTF-8 character)
+  int64_t lastByteMs_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,21 @@
+// PNG pictures of the field computer's screen.
+#pragma once
+#include <optional>
+#include <string>
+
+#include "platform/font8x8.h"
+
+namespace pc {
+
+// The visible part of the text screen, each cell drawn with the 8x8 font.
+std::optional<IndexedImage> renderScreen(std::string* error);
+
+// Writes the image as an RGB PNG to an open file descriptor (which it closes).
+bool writePng(int fd, const IndexedImage& image, std::string* error);
+
+// Writes a screenshot to "screen-YYYYMMDD-HHMMSS.png" in directory dir, never
+// over an existing file (a suffix "-2", "-3"... makes the name unique).
+// Returns the path written, or "" (and a message).
+std::string writeNewScreenshot(const std::string& dir, std::string* error);
+
+}  // namespace pc

@@ -1,0 +1,142 @@
+// The bytes terminals send, and the keys of the field computer they become.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/key_decoder.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+using pc::DosKey;
+using pc::KeyDecoder;
+
+DosKey ext(int scan) { return {true, scan}; }
+DosKey byte(int code) { return {false, code}; }
+
+std::vector<DosKey> decodeAtOnce(const std::string& bytes) {
+  KeyDecoder d;
+  std::vector<DosKey> out;
+  d.feed(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), 0, out);
+  d.expire(1000, out);
+  return out;
+}
+
+// The same bytes, one read per byte, 1 ms apart (a slow link).
+std::vector<DosKey> decodeByteByByte(const std::string& bytes) {
+  KeyDecoder d;
+  std::vector<DosKey> out;
+  int64_t t = 0;
+  for (char c : bytes) {
+    auto b = static_cast<unsigned char>(c);
+    d.feed(&b, 1, t++, out);
+  }
+  d.expire(t + 1000, out);
+  return out;
+}
+
+struct Case {
+  const char* what;
+  std::string bytes;
+  std::vector<DosKey> keys;
+};
+
+std::string printable(const std::string& s) {
+  std::string r;
+  for (unsigned char c : s) r += c == 0x1B ? std::string("ESC ") : c < 0x20 || c > 0x7E ? "\\x" + std::to_string(c) + " " : std::string(1, c);
+  return r;
+}
+
+const std::vector<Case>& cases() {
+  using namespace pc::key;
+  static const std::vector<Case> all = {
+      // Function keys: xterm/tmux/screen (SS3), VT220 and rxvt (CSI n ~), the Linux console (CSI [ X).
+      {"F1", "\x1bOP", {ext(F1)}}, {"F1", "\x1b[11~", {ext(F1)}}, {"F1", "\x1b[[A", {ext(F1)}},
+      {"F2", "\x1bOQ", {ext(F2)}}, {"F2", "\x1b[12~", {ext(F2)}}, {"F2", "\x1b[[B", {ext(F2)}},
+      {"F3", "\x1bOR", {ext(F3)}}, {"F3", "\x1b[13~", {ext(F3)}}, {"F3", "\x1b[[C", {ext(F3)}},
+      {"F4", "\x1bOS", {ext(F4)}}, {"F4", "\x1b[14~", {ext(F4)}}, {"F4", "\x1b[[D", {ext(F4)}},
+      {"F5", "\x1b[15~", {ext(F5)}}, {"F5", "\x1b[[E", {ext(F5)}},
+      {"F6", "\x1b[17~", {ext(F6)}}, {"F9", "\x1b[20~", {ext(F9)}}, {"F10", "\x1b[21~", {ext(F10)}},
+      {"F12", "\x1b[24~", {ext(pc::kScanF12)}},
+      // Arrows in normal and application cursor mode, Del.
+      {"Up", "\x1b[A", {ext(Up)}}, {"Up", "\x1bOA", {ext(Up)}},
+      {"Down", "\x1b[B", {ext(Down)}}, {"Down", "\x1bOB", {ext(Down)}},
+      {"Right", "\x1b[C", {ext(Right)}}, {"Right", "\x1bOC", {ext(Right)}},
+      {"Left", "\x1b[D", {ext(Left)}}, {"Left", "\x1bOD", {ext(Left)}},
+      {"Del", "\x1b[3~", {ext(Del)}},
+      // Plain keys.
+      {"Enter", "\r", {byte(Enter)}}, {"Enter", "\n", {byte(Enter)}}, {"keypad Enter", "\x1bOM", {byte(Enter)}},
+      {"Backspace", "\x08", {byte(Backspace)}}, {"Backspace", "\x7f", {byte(Backspace)}},
+      {"Ctrl+C, Ctrl+Z", "\x03\x1a", {byte(3), byte(26)}},
+      {"text", "aZ 9~", {byte('a'), byte('Z'), byte(' '), byte('9'), byte('~')}},
+      // The two combinations the logger knows, as xterm, tmux, rxvt and meta-prefix terminals send them.
+      {"Ctrl+F5", "\x1b[15;5~", {ext(CtrlF5)}}, {"Ctrl+F5 (rxvt)", "\x1b[15^", {ext(CtrlF5)}},
+      {"Alt+F1", "\x1b[1;3P", {ext(AltF1)}}, {"Alt+F1", "\x1b\x1bOP", {ext(AltF1)}},
+      {"Alt+F1", "\x1b\x1b[11~", {ext(AltF1)}}, {"Alt+F1", "\x1b[11;3~", {ext(AltF1)}},
+      {"Alt+F1", "\x1bO3P", {ext(AltF1)}}, {"Alt+F1", "\x1b\x1b[[A", {ext(AltF1)}},
+      // Dropped whole: keys and combinations the field computer lacks, reports, UTF-8.
+      {"Ctrl+Up", "\x1b[1;5A", {}}, {"Shift+F1", "\x1b[1;2P", {}}, {"Insert", "\x1b[2~", {}},
+      {"F11", "\x1b[23~", {}}, {"Home", "\x1b[H", {}}, {"Ctrl+F1", "\x1b[1;5P", {}},
+      {"Alt+a", "\x1b" "a", {}}, {"Alt+Backspace", "\x1b\x7f", {}},
+      {"SGR mouse", "\x1b[<0;10;5M", {}}, {"X10 mouse", "\x1b[M !!", {}}, {"urxvt mouse", "\x1b[32;10;5M", {}},
+      {"device attributes", "\x1b[?1;2c", {}}, {"paste start", "\x1b[200~", {}},
+      {"NUL", std::string(1, '\0'), {}}, {"UTF-8", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", {}},
+      {"Alt+UTF-8", "\x1b\xc3\xa9", {}}, {"Latin-1", "\xe9", {}},
+      // Sequences among keys leave the keys around them alone.
+      {"mixed", "a\x1b[Ab", {byte('a'), ext(Up), byte('b')}},
+      {"mouse then key", "\x1b[<0;10;5Mx", {byte('x')}},
+      {"X10 mouse then key", "\x1b[M\x20\x41\x42q", {byte('q')}},
+      {"UTF-8 then key", "\xc3\xa9x", {byte('x')}},
+      {"cut short by a key", "\x1b[1\rz", {byte(Enter), byte('z')}},
+      {"two Esc", "\x1b\x1b", {byte(Esc), byte(Esc)}},
+      {"Esc then F1", "\x1b\x1b\x1bOP", {byte(Esc), ext(AltF1)}},
+  };
+  return all;
+}
+
+TEST(KeyDecoder, TerminalSequencesBecomeDosKeys) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(std::string(c.what) + ": " + printable(c.bytes));
+    EXPECT_EQ(decodeAtOnce(c.bytes), c.keys);
+    EXPECT_EQ(decodeByteByByte(c.bytes), c.keys);
+  }
+}
+
+TEST(KeyDecoder, LoneEscIsTheEscKeyAfterItsWait) {
+  KeyDecoder d;
+  std::vector<DosKey> out;
+  const unsigned char esc = 0x1B;
+  d.feed(&esc, 1, 1000, out);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(d.deadlineMs(), 1000 + KeyDecoder::kEscWaitMs);
+  d.expire(1000 + KeyDecoder::kEscWaitMs - 1, out);
+  EXPECT_TRUE(out.empty());
+  d.expire(1000 + KeyDecoder::kEscWaitMs, out);
+  EXPECT_EQ(out, std::vector<DosKey>{byte(pc::key::Esc)});
+  EXPECT_EQ(d.deadlineMs(), -1);
+}
+
+TEST(KeyDecoder, EscFollowedLateIsEscThenTheKeys) {
+  KeyDecoder d;
+  std::vector<DosKey> out;
+  const unsigned char esc = 0x1B, rest[] = {'x'};
+  d.feed(&esc, 1, 0, out);
+  d.feed(rest, 1, KeyDecoder::kEscWaitMs + 10, out);  // the wake-up came late
+  EXPECT_EQ(out, (std::vector<DosKey>{byte(pc::key::Esc), byte('x')}));
+}
+
+TEST(KeyDecoder, NothingPendingMeansNoDeadline) {
+  KeyDecoder d;
+  std::vector<DosKey> out;
+  const unsigned char text[] = {'a', 0x1B, '[', 'A'};
+  d.feed(text, 4, 0, out);
+  EXPECT_EQ(d.deadlineMs(), -1);
+  const unsigned char partial[] = {0x1B, '[', '1', '5'};
+  d.feed(partial, 4, 5, out);
+  EXPECT_EQ(d.deadlineMs(), 5 + KeyDecoder::kEscWaitMs);
+  d.expire(1000, out);  // an unfinished sequence is dropped, not delivered
+  EXPECT_EQ(out, (std::vector<DosKey>{byte('a'), ext(pc::key::Up)}));
+}
+
+}  // namespace
