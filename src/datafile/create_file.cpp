@@ -34,9 +34,13 @@ const char* hintLine() {
   return mk2 >= 0 && mk2 <= 6 ? kHint[mk2] : kHint[3];
 }
 
-void beep() { pc::putch(7); }
+void beep() {
+  pc::putch(7);
+}
 
-void at(int col, int row) { pc::gotoxy(col + geo.colmove, row + geo.rowmove); }
+void at(int col, int row) {
+  pc::gotoxy(col + geo.colmove, row + geo.rowmove);
+}
 
 void drawLegends() {
   static const char* const kCreate[4] = {"F1", "CreateFile ", "F2", "Cancel"};

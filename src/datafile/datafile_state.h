@@ -7,12 +7,12 @@
 struct DataFileState {
   char datafile[14] = "NONE";  // "NONE" while there is no data file
   pc::FILE* fileptr = nullptr;
-  int16_t dlug = 22;           // record length
-  int16_t iback = 0;           // records since the file was last reopened
-  int16_t gpsster = -1;        // GPS placement state
-  long gpsplace = 0;           // where the last kept GPS group starts
-  long gpsend = -1;            // where the last GPS group written ends (-1: none yet)
-  int16_t recordgps = 0;       // GPS groups stored in this run
-  char directcurrent[80] = ""; // working directory, read at start-up
+  int16_t dlug = 22;            // record length
+  int16_t iback = 0;            // records since the file was last reopened
+  int16_t gpsster = -1;         // GPS placement state
+  long gpsplace = 0;            // where the last kept GPS group starts
+  long gpsend = -1;             // where the last GPS group written ends (-1: none yet)
+  int16_t recordgps = 0;        // GPS groups stored in this run
+  char directcurrent[80] = "";  // working directory, read at start-up
 };
 extern DataFileState dat;

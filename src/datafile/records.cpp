@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kText = kRecordLength - 1;  // characters before the line feed
+constexpr int kText = kRecordLength - 1;   // characters before the line feed
 constexpr int kPiece = kRecordLength - 2;  // GPS sentence characters a record
 
 void blankRecord(char* rec) {
@@ -42,8 +42,10 @@ void putNumber(char* field, int width, int decimals, double v) {
 void putInteger(char* field, int width, long v) {
   char buf[32];
   int n = std::snprintf(buf, sizeof buf, "%*ld", width, v);
-  if (n == width) std::memcpy(field, buf, static_cast<size_t>(width));
-  else std::memset(field, '*', static_cast<size_t>(width));
+  if (n == width)
+    std::memcpy(field, buf, static_cast<size_t>(width));
+  else
+    std::memset(field, '*', static_cast<size_t>(width));
 }
 
 // "%02d" that never takes more than two places.
@@ -58,13 +60,20 @@ void putTwoDigits(char* field, int v) {
 
 const char* modelIdentification() {
   switch (mk2) {
-    case 0: return type42 == 1 ? "VX42SH  V126" : "VX42MK2 V126";
-    case 1: return "VX57B   V126";
-    case 2: return "VX57D   V126";
-    case 3: return jd == 1 ? "VX57S  JV126" : "VX57S   V126";
-    case 4: return "VX46    V126";
-    case 5: return "VX95    V126";
-    default: return "FLO42   V126";
+    case 0:
+      return type42 == 1 ? "VX42SH  V126" : "VX42MK2 V126";
+    case 1:
+      return "VX57B   V126";
+    case 2:
+      return "VX57D   V126";
+    case 3:
+      return jd == 1 ? "VX57S  JV126" : "VX57S   V126";
+    case 4:
+      return "VX46    V126";
+    case 5:
+      return "VX95    V126";
+    default:
+      return "FLO42   V126";
   }
 }
 
@@ -169,10 +178,17 @@ void formatHeaderRecord(char* rec) {
   if (char* dot = std::strchr(base, '.')) *dot = 0;
   putText(rec + 2, base, 9);
   switch (survey.instrumentModeSav) {
-    case 0: putNumber(rec + 11, 7, 3, survey.timeInc); break;
-    case 1: putNumber(rec + 11, 7, 3, survey.stationInc); break;
-    case 2: putInteger(rec + 11, 7, survey.sampperread); break;
-    default: break;
+    case 0:
+      putNumber(rec + 11, 7, 3, survey.timeInc);
+      break;
+    case 1:
+      putNumber(rec + 11, 7, 3, survey.stationInc);
+      break;
+    case 2:
+      putInteger(rec + 11, 7, survey.sampperread);
+      break;
+    default:
+      break;
   }
 }
 
@@ -199,8 +215,10 @@ void formatLineRecords(char (*recs)[kRecordLength], const pc::date& d, const pc:
   when[0] = 'Z';
   putTwoDigits(when + 1, d.da_mon);
   putTwoDigits(when + 3, d.da_day);
-  if (d.da_year >= 1000 && d.da_year <= 9999) putInteger(when + 5, 4, d.da_year);
-  else std::memset(when + 5, '*', 4);
+  if (d.da_year >= 1000 && d.da_year <= 9999)
+    putInteger(when + 5, 4, d.da_year);
+  else
+    std::memset(when + 5, '*', 4);
   putTwoDigits(when + 10, t.ti_hour);
   when[12] = ':';
   putTwoDigits(when + 13, t.ti_min);

@@ -19,7 +19,9 @@ std::string extension() {
   return ext[mk2];
 }
 
-std::string proposal(char letter) { return std::string("030509") + letter + extension(); }
+std::string proposal(char letter) {
+  return std::string("030509") + letter + extension();
+}
 
 void runDialog(SimMachine& m, const char* directory = "") {
   std::string dir = directory;

@@ -20,13 +20,20 @@ const char* const kName = "030509A.R57";
 
 std::string modelId() {
   switch (mk2) {
-    case 0: return type42 == 1 ? "VX42SH  V126" : "VX42MK2 V126";
-    case 1: return "VX57B   V126";
-    case 2: return "VX57D   V126";
-    case 3: return jd == 1 ? "VX57S  JV126" : "VX57S   V126";
-    case 4: return "VX46    V126";
-    case 5: return "VX95    V126";
-    default: return "FLO42   V126";
+    case 0:
+      return type42 == 1 ? "VX42SH  V126" : "VX42MK2 V126";
+    case 1:
+      return "VX57B   V126";
+    case 2:
+      return "VX57D   V126";
+    case 3:
+      return jd == 1 ? "VX57S  JV126" : "VX57S   V126";
+    case 4:
+      return "VX46    V126";
+    case 5:
+      return "VX95    V126";
+    default:
+      return "FLO42   V126";
   }
 }
 
@@ -44,7 +51,8 @@ std::string newFileBytes() {
 const pc::time kStamp = {34, 12, 78, 56};
 const char* const kStampRecord = "!            12345678\n";
 
-const char* const kGga74 = "$GPGGA,094000.00,5130.12345,N,00007.56789,W,1,08,1.2,45.6,M,47.0,M,0.5,*4A";
+const char* const kGga74 =
+    "$GPGGA,094000.00,5130.12345,N,00007.56789,W,1,08,1.2,45.6,M,47.0,M,0.5,*4A";
 std::string gga74Group() {
   return std::string("@$GPGGA,094000.00,513\n") + "#0.12345,N,00007.5678\n" +
          "#9,W,1,08,1.2,45.6,M,\n" + "#47.0,M,0.5,*4A      \n" + kStampRecord;
@@ -123,9 +131,8 @@ TEST_F(DataFile, GpsGroupsAreCutIntoTwentyCharacterPieces) {
     std::string group;
   } cases[] = {
       {kGga74, gga74Group()},
-      {std::string(40, 'x'),
-       "@" + std::string(20, 'x') + "\n#" + std::string(20, 'x') + "\n#" + std::string(20, ' ') +
-           "\n" + kStampRecord},
+      {std::string(40, 'x'), "@" + std::string(20, 'x') + "\n#" + std::string(20, 'x') + "\n#" +
+                                 std::string(20, ' ') + "\n" + kStampRecord},
       {"$GPGGA,,,,*56", std::string("#$GPGGA,,,,*56       \n") + kStampRecord},
       {"", std::string("#                    \n") + kStampRecord},
   };
@@ -142,7 +149,8 @@ TEST_F(DataFile, GpsGroupsAreCutIntoTwentyCharacterPieces) {
 }
 
 std::string readingRecord(char place, const char* hhmmsscc) {
-  std::string s = std::string(1, place) + "P" + std::string(static_cast<size_t>(dlugstring() - 2), '1');
+  std::string s =
+      std::string(1, place) + "P" + std::string(static_cast<size_t>(dlugstring() - 2), '1');
   return s + std::string(static_cast<size_t>(13 - dlugstring()), ' ') + hhmmsscc + "\n";
 }
 
@@ -166,8 +174,8 @@ TEST_F(DataFile, ManualModePlacementOverwritesTheKeptGroup) {
   ASSERT_TRUE(writegps(sentence('c').c_str(), kStamp, 22));  // first after the reading: kept
   ASSERT_TRUE(writegps(sentence('d').c_str(), kStamp, 22));  // kept for now
   ASSERT_TRUE(writegps(sentence('e').c_str(), kStamp, 22));  // replaces d
-  EXPECT_EQ(bytes(), group(sentence('b')) + readingRecord('T', "09400001") +
-                         group(sentence('c')) + group(sentence('e')));
+  EXPECT_EQ(bytes(), group(sentence('b')) + readingRecord('T', "09400001") + group(sentence('c')) +
+                         group(sentence('e')));
   EXPECT_EQ(dat.recordgps, 3);
   EXPECT_EQ(dat.gpsster, 0);
 }
@@ -176,10 +184,10 @@ TEST_F(DataFile, ManualModePlacementOverwritesTheKeptGroup) {
 // behind it; the next record is written right after the new group.
 TEST_F(DataFile, ShorterReplacementIsFollowedByTheNextRecord) {
   survey.instrumentModeSav = 2;
-  ASSERT_TRUE(writegps(kGga74, kStamp, 22));  // 5 records
+  ASSERT_TRUE(writegps(kGga74, kStamp, 22));           // 5 records
   ASSERT_TRUE(writegps("$GPGGA,,,,*56", kStamp, 22));  // 2 records over the first two
-  EXPECT_EQ(bytes(), std::string("#$GPGGA,,,,*56       \n") + kStampRecord +
-                         gga74Group().substr(44));
+  EXPECT_EQ(bytes(),
+            std::string("#$GPGGA,,,,*56       \n") + kStampRecord + gga74Group().substr(44));
   EXPECT_EQ(pc::ftell(dat.fileptr), 44);
   ASSERT_TRUE(writeReadingRecord("TP11111111111", 2, kStamp));
   EXPECT_EQ(bytes().substr(44, 22), readingRecord('2', "12345678"));
@@ -272,8 +280,8 @@ TEST_F(DataFile, AFullDiskLeavesOnlyWholeRecords) {
   ASSERT_TRUE(writeReadingRecord("TP11111111111", 1, kStamp));
   ASSERT_TRUE(writeReadingRecord("TP11111111111", 2, kStamp));
   EXPECT_FALSE(writeReadingRecord("TP11111111111", 1, kStamp));
-  const std::string kept = newFileBytes() + readingRecord('T', "12345678") +
-                           readingRecord('2', "12345678");
+  const std::string kept =
+      newFileBytes() + readingRecord('T', "12345678") + readingRecord('2', "12345678");
   EXPECT_EQ(bytes(), kept);
   EXPECT_EQ(pc::ftell(dat.fileptr), static_cast<long>(kept.size()));
   EXPECT_FALSE(writegps(kGga74, kStamp, 22));
