@@ -26,8 +26,12 @@ class SerialEndpoint {
   virtual void close() {}
   // Bytes that have arrived by now (never blocks).
   virtual size_t read(uint8_t* buf, size_t n, int64_t nowMs) = 0;
-  // Sends bytes; returns how many were taken.
+  // Sends bytes; returns how many were taken. A call with n = 0 only pushes
+  // out what an earlier call left queued.
   virtual size_t write(const uint8_t* buf, size_t n, int64_t nowMs) = 0;
+  // Bytes taken by write() that have not gone out yet; discarding them.
+  virtual size_t pendingOutput() const { return 0; }
+  virtual void discardOutput() {}
   virtual bool dsr(int64_t nowMs) = 0;
   // A host file descriptor to wait on for input, or -1.
   virtual int pollFd() const { return -1; }

@@ -1,5 +1,6 @@
 #include "platform/serial.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <vector>
@@ -19,6 +20,8 @@ struct Port {
   std::deque<uint8_t> rx;
   int timeoutTicks = 0;
   LineSettings line;
+  uint64_t arrived = 0;      // bytes taken from the endpoint since power-on
+  uint64_t lastArrived = 0;  // ... at the last BytesInReceiveBuffer
 };
 
 Port g_ports[4];
@@ -42,7 +45,17 @@ void pumpOne(Port& p) {
     size_t n = p.endpoint->read(buf, want, now);
     if (n == 0) break;
     p.rx.insert(p.rx.end(), buf, buf + n);
+    p.arrived += n;
   }
+}
+
+// Rests until the deadline, the next quantum or input, whichever is first:
+// unlike waitUntil(), a byte that arrives ends the rest at once.
+void restForInput(int64_t deadlineMs) {
+  if (haltRequested()) throw MachineHalt{};
+  backend().idle(std::min(deadlineMs, backend().nowMs() + kIdleQuantumMs));
+  pumpPorts();
+  if (haltRequested()) throw MachineHalt{};
 }
 
 bool isTerminator(uint8_t c) { return c == '\r' || c == '\n' || c == 0; }
@@ -137,7 +150,9 @@ int64_t nextDeviceEventMs() {
 int portPollFds(int* fds, int max) {
   int n = 0;
   for (auto& p : g_ports) {
-    if (!p.open || !p.endpoint || n >= max) continue;
+    // A full buffer takes nothing until the program reads: its descriptor
+    // would poll ready for ever.
+    if (!p.open || !p.endpoint || n >= max || p.rx.size() >= kRxCapacity) continue;
     int fd = p.endpoint->pollFd();
     if (fd >= 0) fds[n++] = fd;
   }
@@ -198,13 +213,16 @@ int BytesInReceiveBuffer(int port) {
     idlePoll();
     return 0;
   }
+  // Bytes that were already counted are nothing new, so that a loop waiting
+  // for more of them rests like one waiting for the first.
   pumpOne(*p);
-  if (p->rx.empty()) {
+  if (p->arrived == p->lastArrived) {
     idlePoll();
     pumpOne(*p);
   } else {
     notIdle();
   }
+  p->lastArrived = p->arrived;
   return static_cast<int>(p->rx.size());
 }
 
@@ -218,7 +236,10 @@ int FlushReceiveBuffer(int port) {
 
 int GetByte(int port) {
   Port* p = portAt(port);
-  if (!p || !p->open) return -1;
+  if (!p || !p->open) {
+    idlePoll();
+    return -1;
+  }
   int64_t deadline = backend().nowMs() + ticksToMs(p->timeoutTicks);
   for (;;) {
     pumpOne(*p);
@@ -228,8 +249,11 @@ int GetByte(int port) {
       notIdle();
       return c;
     }
-    if (backend().nowMs() >= deadline) return -1;
-    waitUntil(std::min(deadline, backend().nowMs() + kIdleQuantumMs));
+    if (backend().nowMs() >= deadline) {
+      if (p->timeoutTicks == 0) idlePoll();
+      return -1;
+    }
+    restForInput(deadline);
   }
 }
 
@@ -237,16 +261,22 @@ int GetString(int port, int n, char* buf) {
   if (n <= 0) return 0;
   buf[0] = 0;
   Port* p = portAt(port);
-  if (!p || !p->open) return 0;
+  if (!p || !p->open) {
+    idlePoll();
+    return 0;
+  }
   int64_t deadline = backend().nowMs() + ticksToMs(p->timeoutTicks);
-  if (backend().nowMs() >= deadline) return 0;
+  if (backend().nowMs() >= deadline) {
+    idlePoll();
+    return 0;
+  }
   int count = 0;
   bool leading = true;
-  for (;;) {
+  while (count < n - 1) {
     pumpOne(*p);
     if (p->rx.empty()) {
       if (backend().nowMs() >= deadline) break;
-      waitUntil(std::min(deadline, backend().nowMs() + kIdleQuantumMs));
+      restForInput(deadline);
       continue;
     }
     uint8_t c = p->rx.front();
@@ -257,7 +287,6 @@ int GetString(int port, int n, char* buf) {
     }
     leading = false;
     buf[count++] = static_cast<char>(c);
-    if (count >= n - 1) break;
   }
   buf[count] = 0;
   if (count) notIdle();
@@ -280,7 +309,9 @@ int PutByte(int port, int byte) {
   if (!p || !p->open) return -1;
   if (!p->endpoint) return 0;  // nothing connected: the byte goes out on a dead line
   uint8_t b = static_cast<uint8_t>(byte);
-  return p->endpoint->write(&b, 1, backend().nowMs()) == 1 ? 0 : -1;
+  if (p->endpoint->write(&b, 1, backend().nowMs()) == 1) return 0;
+  idlePoll();  // callers repeat until the byte is taken: let the line drain meanwhile
+  return -1;
 }
 
 int PutString(int port, const char* s) {
@@ -292,7 +323,20 @@ int PutString(int port, const char* s) {
   return 0;
 }
 
-int BytesInTransmitBuffer(int) { return 0; }
-int FlushTransmitBuffer(int) { return 0; }
+int BytesInTransmitBuffer(int port) {
+  Port* p = portAt(port);
+  if (!p || !p->open || !p->endpoint) return 0;
+  p->endpoint->write(nullptr, 0, backend().nowMs());
+  size_t n = p->endpoint->pendingOutput();
+  if (n) idlePoll();  // callers wait for it to fall
+  return static_cast<int>(n);
+}
+
+int FlushTransmitBuffer(int port) {
+  Port* p = portAt(port);
+  if (!p || !p->open) return -1;
+  if (p->endpoint) p->endpoint->discardOutput();
+  return 0;
+}
 
 }  // namespace pc
