@@ -330,13 +330,14 @@ int findnext(ffblk* blk) { return fillBlock(blk); }
 int getdisk() { return 2; }  // C:
 
 void getdfree(unsigned char, dfree* d) {
-  d->df_bsec = 512;
-  if (g_budget >= 0) {
+  if (g_budget >= 0) {  // a disk of one-byte clusters, so that tests count exactly
+    d->df_bsec = 1;
     d->df_sclus = 1;
-    d->df_avail = static_cast<unsigned>(g_budget / 512);
+    d->df_avail = static_cast<unsigned>(std::min<long long>(g_budget, 0x7FFFFFFF));
     d->df_total = d->df_avail + 1;
     return;
   }
+  d->df_bsec = 512;
   // 4 KiB clusters, at most 2 GiB reported, so that free bytes fit a 32-bit count.
   d->df_sclus = 8;
   struct statvfs vfs;
