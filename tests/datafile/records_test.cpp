@@ -296,6 +296,14 @@ TEST_F(DataFile, AGroupCutShortByTheDiskKeepsItsWholeRecords) {
   EXPECT_EQ(bytes(), gga74Group().substr(0, 44));
 }
 
+TEST_F(DataFile, AMediumThatRefusesWritesIsReported) {
+  startRun();
+  pc::setWritesFail(true);
+  EXPECT_FALSE(writeNewStation());
+  EXPECT_FALSE(writeCommentRecord("LOST", kStamp));
+  EXPECT_EQ(bytes(), newFileBytes());
+}
+
 TEST_F(DataFile, ARefusedReopenIsReported) {
   dat.iback = 100;
   std::strcpy(dat.datafile, "GONE.R57");  // the name no longer opens: the medium is gone
