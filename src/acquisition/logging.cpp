@@ -1,3 +1,449 @@
 #include "acquisition/logging.h"
 
-void logging(int) {}
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "acquisition/curves.h"
+#include "acquisition/logging_screen.h"
+#include "acquisition/meter_decode.h"
+#include "acquisition/ports.h"
+#include "acquisition/standby.h"
+#include "app/build.h"
+#include "app/state.h"
+#include "datafile/records.h"
+#include "display/display_data.h"
+#include "gps/nmea.h"
+#include "platform/bios.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/serial.h"
+#include "screen/crt.h"
+#include "screen/gen.h"
+#include "settings/survey_file.h"
+
+namespace {
+
+// What one cycle of the loop works on.
+struct Cycle {
+  char rr[21] = {};
+  int dlugrr = 0;
+  pc::time taken{};  // time of day the string was read
+};
+
+// The loop's own bookkeeping.
+struct Loop {
+  int logg = 0;
+  float interval = 0.1f;
+  long pollStart = 0;
+  bool wheelOn = false;
+  int attempts = 0;
+  int resyncs = 0;
+  // averaging group
+  bool group = false;
+  int sample = 0;
+  long sumRaw1 = 0;
+  float sumRaw2 = 0.0f;
+  float sumCht = 0.0f;
+  float sumChb = 0.0f;
+};
+
+enum class Outcome { Go, Skip, End };
+
+const int kMeterStringMax = 20;
+
+int meterPort() { return cfg.portType; }
+bool gpsOn() { return cfg.stategps == 1; }
+
+void serveGps(int logg) {
+  if (gpsOn() && pc::BytesInReceiveBuffer(cfg.portTypeGps) > 0) readgps(logg);
+}
+
+void readString(Cycle& c) {
+  pc::gettime(&c.taken);
+  c.dlugrr = pc::GetString(meterPort(), kMeterStringMax, c.rr);
+}
+
+// Timed polling: the interval runs from the end of one wait to the end of the next.
+void takeTimed(Loop& l, Cycle& c) {
+  for (;;) {
+    serveGps(l.logg);
+    c.rr[0] = 0;
+    c.dlugrr = 0;
+    pc::gettime(&c.taken);
+    if (pc::BytesInReceiveBuffer(meterPort()) > 0) readString(c);
+    if ((pc::clock() - l.pollStart) / 1000.0 >= l.interval) break;
+  }
+  l.pollStart = pc::clock();
+}
+
+// Wheel: wait for the DSR line to come on, or for a key.
+void takeWheel(Loop& l, Cycle& c) {
+  bool tick = false;
+  for (;;) {
+    serveGps(l.logg);
+    if (!pc::IsDsr(meterPort())) {
+      l.wheelOn = false;
+    } else if (!l.wheelOn) {
+      l.wheelOn = true;
+      tick = true;
+      break;
+    }
+    if (pc::kbhit()) break;
+  }
+  pc::FlushReceiveBuffer(meterPort());
+  c.rr[0] = 0;
+  c.dlugrr = 0;
+  run.manual = 0;
+  if (tick && !pc::kbhit()) {
+    readString(c);
+    // Emptying the buffer may have cut a string in flight: its tail is not the
+    // tick's reading, the next whole string is.
+    if (!goodReadingString(c.rr, c.dlugrr)) readString(c);
+  }
+}
+
+void clearValueFields() {
+  for (int row = 7; row <= 10; ++row) writeitem("         ", row, 9, 7);
+}
+
+void flushInputs() {
+  pc::FlushReceiveBuffer(meterPort());
+  if (gpsOn()) pc::FlushReceiveBuffer(cfg.portTypeGps);
+}
+
+void closePorts() {
+  openClosePort(0);
+  if (gpsOn()) openClosePortGps(0);
+}
+
+void closeDataFileOfRun(int logg) {
+  if (logg == kMonitoring) return;
+  closeDataFile();
+  std::strcpy(dat.datafile, "NONE");
+}
+
+void freeImages() {
+  if (run.imem) std::free(run.obraz);
+  if (run.imem1) std::free(run.obraz1);
+  run.obraz = run.obraz1 = nullptr;
+  run.imem = run.imem1 = 0;
+}
+
+// The disk is full, or refused a write: every whole record stays in the file.
+void endOnDiskFull(int logg) {
+  closePorts();
+  survey.instrumentMode = survey.instrumentModeSav;
+  closeDataFileOfRun(logg);
+  DrawBox(geo.rowmove + 10, geo.colmove + 1, geo.rowmove + 14, geo.colmove + 22);
+  writeitem("  OUT OF DISK SPACE ", 12, 3, 7);
+  writeitem("                    ", 13, 3, 7);
+  writeitem("  press any key...  ", 14, 3, 7);
+  readKey();
+  readsurvey(0, 1);
+  freeImages();
+}
+
+void endOnLostConnection(int logg) {
+  messageBox(11, "   NO CONNECTION    ", "                    ", "   press any key    ");
+  closePorts();
+  survey.instrumentMode = survey.instrumentModeSav;
+  closeDataFileOfRun(logg);
+  freeImages();
+}
+
+void exitRun(int logg) {
+  closeDataFileOfRun(logg);
+  pc::FlushReceiveBuffer(meterPort());
+  pc::delay(100);
+  openClosePort(0);
+  pc::delay(100);
+  if (gpsOn()) {
+    pc::FlushReceiveBuffer(cfg.portTypeGps);
+    pc::delay(100);
+    openClosePortGps(0);
+  }
+  survey.instrumentMode = survey.instrumentModeSav;
+  readsurvey(0, 1);
+  freeImages();
+}
+
+void pause(Loop& l) {
+  l.logg = kStandBy;
+  loggCommand(kStandBy);
+  if (survey.instrumentModeSav == 1) blankRows(12, 12, 2, 21);
+  if (survey.instrumentMode > 0) resetVX83(0, kStandBy);
+  if (survey.instrumentModeSav != 2) survey.instrumentModeSav = survey.instrumentMode;
+  survey.instrumentMode = 0;
+  l.interval = 0.1f;
+}
+
+void resume(Loop& l) {
+  run.manual = 0;
+  l.logg = kRecording;
+  if (survey.instrumentModeSav != 2) survey.instrumentMode = survey.instrumentModeSav;
+  if (survey.instrumentModeSav == 1) {
+    blankRows(12, 12, 2, 21);
+    l.wheelOn = false;
+    resetVX83(0, kRecording);
+  }
+  pc::FlushReceiveBuffer(meterPort());
+  if (survey.instrumentModeSav == 0) l.interval = survey.timeInc;
+  clearValueFields();
+  if (gpsOn()) pc::FlushReceiveBuffer(cfg.portTypeGps);
+  loggCommand(kRecording);
+}
+
+// Runs the command of one key; End when the run is over.
+Outcome command(Loop& l, int option) {
+  switch (option) {
+    case kCmdPause:
+      pause(l);
+      return Outcome::Go;
+    case kCmdResume:
+      resume(l);
+      return Outcome::Skip;  // the string taken before the resume is not recorded
+    case kCmdExit:
+      exitRun(l.logg);
+      return Outcome::End;
+    case kCmdComment:
+      if (!standByComment(l.logg)) {
+        endOnDiskFull(l.logg);
+        return Outcome::End;
+      }
+      break;
+    case kCmdNewLine:
+      if (!standByNewLine(l.logg)) {
+        endOnDiskFull(l.logg);
+        return Outcome::End;
+      }
+      break;
+    case kCmdNewStation:
+      if (!standByNewStation(l.logg)) {
+        endOnDiskFull(l.logg);
+        return Outcome::End;
+      }
+      break;
+    case kCmdDelete:
+      if (!standByDeleteReadings(l.logg)) {
+        endOnDiskFull(l.logg);
+        return Outcome::End;
+      }
+      break;
+    case kCmdMemory:
+      showFreeMemory(l.logg);
+      break;
+    case kCmdBattery:
+      showBattery(l.logg);
+      break;
+    case kCmdStayStandBy:
+      redrawStandBy(l.logg);
+      break;
+    default:
+      return Outcome::Go;
+  }
+  flushInputs();
+  return Outcome::Go;
+}
+
+// Tests the string, retries, resynchronises. Go with a good string, Skip
+// when the cycle has none, End when the connection is lost.
+Outcome test(Loop& l, Cycle& c, int len) {
+  const bool wheel = survey.instrumentMode == 1;
+  for (;;) {
+    if (survey.instrumentModeSav != 1 && c.rr[0] == 'T')
+      run.manual = triggerState(c.rr, run.manual, survey.instrumentModeSav);
+    if (c.dlugrr >= len && c.rr[0] == 'T') {
+      if (survey.instrumentModeSav == 1) run.manual = 1;
+      l.attempts = 0;
+      l.resyncs = 0;
+      return Outcome::Go;
+    }
+    ++l.attempts;
+    pc::gettime(&c.taken);
+    c.rr[0] = 0;
+    c.dlugrr = 0;
+    if (!wheel) readString(c);
+    if (l.attempts <= 5) continue;
+    l.attempts = 0;
+    if (wheel) return Outcome::Skip;
+    resetVX83(1, l.logg);
+    if (++l.resyncs > 3) {
+      endOnLostConnection(l.logg);
+      return Outcome::End;
+    }
+    return Outcome::Skip;
+  }
+}
+
+// Averaging in manual mode: Skip while the group is incomplete.
+Outcome average(Loop& l, Cycle& c) {
+  if (!(run.sampactive == 1 && l.logg == kRecording && run.manual == 1)) return Outcome::Go;
+  if (!l.group) {
+    l.group = true;
+    l.sample = 0;
+    l.interval = 0.1f;
+    survey.instrumentModeSav = 0;
+  }
+  ++l.sample;
+  drawSampleCounter(l.sample);
+  l.sumRaw1 += static_cast<int16_t>(std::atol(c.rr + 2));
+  if (dlugstring() == 12) l.sumRaw2 += static_cast<float>(fieldValue(c.rr + 7));
+  l.sumCht += rdg.cht;
+  l.sumChb += rdg.chb;
+  if (l.sample < survey.sampperread) return Outcome::Skip;
+
+  const int n = survey.sampperread;
+  rdg.cht = l.sumCht / n;
+  rdg.chb = l.sumChb / n;
+  long raw1 = l.sumRaw1 / n;
+  long raw2 = static_cast<long>(l.sumRaw2 / n);
+  pc::flushKeys();
+  l.sumRaw1 = 0;
+  l.sumRaw2 = l.sumCht = l.sumChb = 0.0f;
+  l.group = false;
+  survey.instrumentModeSav = 2;
+  drawPauseText();
+  if (cfg.audioType == 1) pc::putch(7);
+  char field[16];
+  std::snprintf(field, sizeof field, "%+05ld", raw1);
+  std::memcpy(c.rr + 2, field, 5);
+  if (dlugstring() == 12) {
+    std::snprintf(field, sizeof field, "%+05ld", raw2);
+    std::memcpy(c.rr + 7, field, 5);
+  }
+  return Outcome::Go;
+}
+
+enum class Stored { Ok, DiskFull, Refused };
+
+// Stores a good reading and looks at the free space left.
+Stored record(const Cycle& c) {
+  const int place = run.ireading + 1;
+  if (!writeReadingRecord(c.rr, place, c.taken)) return Stored::Refused;
+  run.ireading = static_cast<int16_t>(place);
+  if (survey.instrumentModeSav == 2 && dat.gpsster != -1) dat.gpsster = 1;
+  if (cfg.audioType == 1) {
+    pc::sound(440);
+    pc::delay(10);
+    pc::nosound();
+  }
+  return diskcheck() < 9900 ? Stored::DiskFull : Stored::Ok;
+}
+
+}  // namespace
+
+int32_t diskcheck() {
+  pc::dfree d{};
+  pc::getdfree(0, &d);
+  long long bytes = static_cast<long long>(d.df_avail) * d.df_sclus * d.df_bsec - 9900;
+  if (bytes < 0) return 0;
+  return bytes > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bytes);
+}
+
+int getReading(int logg) {
+  const int len = dlugstring();
+  Loop l;
+  l.logg = logg;
+  if (logg != kMonitoring) {
+    if (!openDataFileForRun() || !writeHeader() || !writeNewLine()) {
+      endOnDiskFull(logg);
+      return 0;
+    }
+  }
+  survey.instrumentModeSav = survey.instrumentMode;
+  survey.instrumentMode = 0;
+  l.interval = 0.1f;
+  l.pollStart = pc::clock();
+  if (gpsOn()) {
+    pc::CdrvSetTimerResolution(cfg.portTypeGps, 1);
+    pc::SetTimeout(cfg.portTypeGps, 30);
+  }
+  run.ireading = 0;
+  run.manual = 0;
+  dat.gpsster = -1;
+
+  for (;;) {
+    Cycle c;
+    if (survey.instrumentMode == 0) takeTimed(l, c);
+    else takeWheel(l, c);
+
+    if (!l.group && pc::kbhit()) {
+      int key = pc::getch();
+      int scan = key == 0 ? pc::getch() : 0;
+      pc::flushKeys();
+      Outcome o = command(l, getLogOption(key, scan, l.logg));
+      if (o == Outcome::End) return 0;
+      if (o == Outcome::Skip) continue;
+    }
+
+    Outcome t = test(l, c, len);
+    if (t == Outcome::End) return 0;
+    if (t == Outcome::Skip) continue;
+
+    conv42old(c.rr, &rdg.cht, &rdg.chb, &rdg.dip, &rdg.gain, &rdg.mkr, &rdg.compcurr);
+    if (average(l, c) == Outcome::Skip) continue;
+
+    // A reading is shown only once it is in the file.
+    Stored stored = l.logg == kRecording && run.manual == 1 ? record(c) : Stored::Ok;
+    if (stored != Stored::Refused)
+      displayData(l.logg, rdg.cht, rdg.chb, rdg.gain, rdg.mkr, rdg.dip, rdg.compcurr);
+    if (stored != Stored::Ok) {
+      endOnDiskFull(l.logg);
+      return 0;
+    }
+  }
+}
+
+void logging(int logg) {
+  dat.recordgps = 0;
+  if (cfg.portType == cfg.portTypeGps && cfg.stategps == 1) {
+    static const char* const kModel[7] = {"   to VX42 and GPS  ", "  to VX57B and GPS  ",
+                                          "  to VX57D and GPS  ", "   to VX57 and GPS  ",
+                                          "   to VX46 and GPS  ", "   to VX95 and GPS  ",
+                                          "   to VX42 and GPS  "};
+    pc::putch(7);
+    DrawBox(geo.rowmove + 9, geo.colmove + 1, geo.rowmove + 14, geo.colmove + 22);
+    writeitem(" Same port assigned ", 11, 3, 0x70);
+    writeitem(mk2 >= 0 && mk2 <= 6 ? kModel[mk2] : "   to meter and GPS ", 12, 3, 0x70);
+    writeitem(" change either port ", 13, 3, 0x70);
+    writeitem("    press any key   ", 14, 3, 0x70);
+    readKey();
+    return;
+  }
+
+  openClosePort(1);
+  pc::delay(100);
+  pc::FlushReceiveBuffer(meterPort());
+  pc::CdrvSetTimerResolution(meterPort(), 1);
+  pc::SetTimeout(meterPort(), 3);
+  if (gpsOn()) {
+    openClosePortGps(1);
+    pc::FlushReceiveBuffer(cfg.portTypeGps);
+  }
+
+  pc::REGS r{};
+  r.h.ah = 0x2F;
+  r.h.al = 0x00;
+  pc::int86(0x10, &r, &r);
+  run.susptime = static_cast<int16_t>(r.h.al & 0xF0);
+  r = pc::REGS{};
+  r.h.ah = 0x2F;
+  r.h.al = 0x15;
+  r.h.bl = 0;
+  pc::int86(0x10, &r, &r);
+
+  run.sampactive = survey.instrumentModeSav == 2 && survey.sampperread > 1 ? 1 : 0;
+  setupCurves();
+  dat.iback = 0;
+  loggingScreen(logg);  // the graphic screen falls back to the text screen until it exists
+  getReading(logg);
+
+  r = pc::REGS{};
+  r.h.ah = 0x2F;
+  r.h.al = 0x15;
+  r.h.bl = static_cast<uint8_t>(run.susptime / 16);
+  pc::int86(0x10, &r, &r);
+}

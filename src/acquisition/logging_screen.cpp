@@ -1,0 +1,179 @@
+#include "acquisition/logging_screen.h"
+
+#include "app/build.h"
+#include "app/state.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/serial.h"
+#include "screen/crt.h"
+#include "screen/gen.h"
+
+namespace {
+void at(int col, int row) { pc::gotoxy(col + geo.colmove, row + geo.rowmove); }
+
+const char* const kLabelsCondInph[4] = {"Cond:", "Inph:", "     ", "Dip.:"};
+const char* const kLabelsVx95[4] = {"Quad:", "Inph:", "     ", "     "};
+const char* const kLabelsFlo42[4] = {"Th  :", "Inph:", "     ", "     "};
+const char* const kLabelsGain[2] = {"Gain:", "Dip.:"};
+
+char g_enter[3] = {17, static_cast<char>(217), 0};
+
+void drawLabels() {
+  switch (mk2) {
+    case 2:
+      genmenu(kLabelsGain, 1, 9, 4, -1, 1, 1);
+      break;
+    case 4:
+      genmenu(kLabelsGain, 2, 9, 4, -1, 1, 1);
+      break;
+    case 5:
+      genmenu(kLabelsVx95, 4, 7, 4, -1, 1, 1);
+      break;
+    case 6:
+      genmenu(kLabelsFlo42, 4, 7, 4, -1, 1, 1);
+      break;
+    default:
+      genmenu(kLabelsCondInph, 4, 7, 4, -1, 1, 1);
+      break;
+  }
+}
+
+void drawStandByLegends() {
+  const char* row14[6] = {g_enter, "Start ", "F1", "NLine ", "F2", "NStn"};
+  const char* row15[6] = {"F3", "Cmnt  ", "F5", "Exit  ", "DEL", "Rdg"};
+  genlabel(row14, 6, 14);
+  genlabel(row15, 6, 15);
+}
+
+int confirmExit() {
+  DrawBox(geo.rowmove + 11, geo.colmove + 1, geo.rowmove + 14, geo.colmove + 22);
+  writeitem("    Exit Logging    ", 13, 3, 0x70);
+  writeitem("    (Y)es  (N)o     ", 14, 3, 0x70);
+  int k = readKey();
+  return k == 'Y' || k == 'y' ? kCmdExit : kCmdStayStandBy;
+}
+}  // namespace
+
+const char* modeName(int mode) {
+  static const char* const kNames[3] = {"Auto", "Wheel", "Manual"};
+  return mode >= 0 && mode <= 2 ? kNames[mode] : "?";
+}
+
+bool graphicScreenShown(int logg) { (void)logg; return false; }
+
+void drawPauseText() {
+  switch (cfg.pauseKey) {
+    case 1:
+      writeitem("<Alt><F1> to pause", 15, 4, 0x70);
+      break;
+    case 2:
+      writeitem("<Ctrl><F5> to pause", 15, 3, 0x70);
+      break;
+    default:
+      writeitem("<ANY KEY> to pause", 15, 4, 0x70);
+      break;
+  }
+}
+
+void drawSampleCounter(int sample) {
+  writeitem(" Sample    of     ", 15, 4, 7);
+  at(12, 15);
+  pc::cprintf("%2d", sample);
+  at(18, 15);
+  pc::cprintf("%2d", survey.sampperread);
+}
+
+void drawStandByBar() {
+  writeitem("    STAND BY    ", 13, 5, 7);
+  drawStandByLegends();
+}
+
+void drawGpsStatusLine(int logg) {
+  (void)logg;
+  if (cfg.stategps == 1) {
+    at(4, 11);
+    pc::cprintf("%s%c", "GPS", 220);
+    writeitem("PN/A", 11, 15, 7);
+    writeitem("S0", 11, 21, 7);
+  } else {
+    writeitem("     GPS disabled     ", 11, 2, 7);
+  }
+}
+
+void loggCommand(int logg) {
+  if (logg == kStandBy) {
+    blankRows(14, 15, 2, 22);
+    drawStandByBar();
+  } else if (logg == kMonitoring) {
+    const char* legend[2] = {"F2", "Exit"};
+    genlabel(legend, 2, 15);
+  } else {
+    blankRows(12, 15, 2, 22);
+    if (survey.instrumentModeSav == 2) writeitem("Press Trigger to Log", 14, 3, 7);
+    else writeitem("    LOGGING    ", 14, 5, 7);
+    drawPauseText();
+  }
+}
+
+void loggingScreen(int logg) {
+  drawLabels();
+  if (logg != kMonitoring) {
+    writeitem("File: ", 3, dat.datafile[0] == 'N' ? 7 : 5, 7);
+    pc::cputs(dat.datafile);
+    writeitem("Mode: ", 4, 5, 7);
+    pc::cputs(modeName(survey.instrumentModeSav));
+    writeitem("Line: ", 5, 4, 7);
+    pc::cputs(survey.surLine);
+    at(4, 6);
+    if (run.numofread == 1) pc::cputs("Stn :");
+    else pc::cprintf("St %1d:", run.ireading);
+    pc::cprintf("%9.2f", survey.currStation);
+    writeitem(cfg.unitType == 0 ? " m" : "ft", 6, 19, 7);
+    if (cfg.stategps == 1) {
+      at(8, 11);
+      pc::cprintf("%c%-5d", '#', dat.recordgps);
+    }
+  }
+  drawGpsStatusLine(logg);
+  const char* title[1] = {logg == kMonitoring ? " Monitoring" : " Log Data Menu "};
+  gentitle(title, 1, 1);
+  if (mk2 != 6) writeitem("Mkr:", 12, 18, 7);
+  loggCommand(logg);
+}
+
+int getLogOption(int key, int scan, int logg) {
+  pc::FlushReceiveBuffer(cfg.portType);
+  if (logg == kRecording) {
+    bool pause = cfg.pauseKey == 0 || (cfg.pauseKey == 1 && scan == pc::key::AltF1) ||
+                 (cfg.pauseKey == 2 && scan == pc::key::CtrlF5);
+    return pause ? kCmdPause : kCmdNone;
+  }
+  int result = kCmdNone;
+  if (key == pc::key::Enter && logg == kStandBy) result = kCmdResume;
+  else if (key == 'B' || key == 'b') result = kCmdBattery;
+  else if (key == 'M' || key == 'm' || key == 'V' || key == 'v') result = kCmdMemory;
+  switch (scan) {
+    case pc::key::F1:
+      if (logg != kMonitoring) result = kCmdNewLine;
+      break;
+    case pc::key::F2:
+      if (logg == kStandBy) result = kCmdNewStation;
+      else if (logg == kMonitoring) result = kCmdExit;
+      break;
+    case pc::key::F3:
+      if (logg == kStandBy) result = kCmdComment;
+      break;
+    case pc::key::F4:
+      if (graphicScreenShown(logg)) result = kCmdNewScale;
+      break;
+    case pc::key::F5:
+      if (logg == kStandBy) result = confirmExit();
+      break;
+    case pc::key::Del:
+      if (logg == kStandBy) result = kCmdDelete;
+      break;
+    default:
+      break;
+  }
+  return result;
+}

@@ -1,0 +1,33 @@
+// The text logging screen, the command bar of the logging run, and the
+// mapping of keys to logging commands.
+#pragma once
+
+// Logging commands returned by getLogOption.
+enum LogCommand {
+  kCmdNone = -1,
+  kCmdExit = 1,
+  kCmdComment = 3,
+  kCmdPause = 4,
+  kCmdResume = 5,
+  kCmdNewLine = 6,
+  kCmdNewStation = 7,
+  kCmdDelete = 8,
+  kCmdNewScale = 9,
+  kCmdMemory = 10,
+  kCmdBattery = 11,
+  kCmdStayStandBy = -99,
+};
+
+void loggingScreen(int logg);
+void loggCommand(int logg);
+int getLogOption(int key, int scan, int logg);
+
+// Pieces the logging run redraws on its own.
+void drawStandByBar();            // "STAND BY" and the two stand-by legends
+void drawGpsStatusLine(int logg); // frame row 11
+void drawPauseText();             // the pause prompt of the current screen
+void drawSampleCounter(int sample);
+// True while the graphic logging screen is shown (it falls back to text until it exists).
+bool graphicScreenShown(int logg);
+// The name of a logging mode by index, safe for any stored value.
+const char* modeName(int mode);

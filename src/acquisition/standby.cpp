@@ -1,0 +1,330 @@
+#include "acquisition/standby.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "acquisition/logging.h"
+#include "acquisition/logging_screen.h"
+#include "acquisition/meter_decode.h"
+#include "app/build.h"
+#include "app/state.h"
+#include "datafile/records.h"
+#include "platform/bios.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/serial.h"
+#include "screen/crt.h"
+#include "screen/gen.h"
+#include "settings/setup_menus.h"
+
+namespace {
+void at(int col, int row) { pc::gotoxy(col + geo.colmove, row + geo.rowmove); }
+
+void box(int top, int bottom) {
+  DrawBox(geo.rowmove + top - 1, geo.colmove + 1, geo.rowmove + bottom - 1, geo.colmove + 22);
+}
+
+void flushInputs() {
+  pc::FlushReceiveBuffer(cfg.portType);
+  if (cfg.stategps == 1) pc::FlushReceiveBuffer(cfg.portTypeGps);
+}
+
+bool isReading(char kind) { return kind == 'T' || (kind >= '2' && kind <= '6'); }
+int placeOf(char kind) { return kind == 'T' ? 1 : kind - '0'; }
+
+void stepStation(float sign) { survey.currStation += sign * survey.stationInc; }
+
+// The record before the current position; the position is left in front of
+// it. False at the start of the file.
+bool readBack(char rec[23]) {
+  long pos = pc::ftell(dat.fileptr) - kRecordLength;
+  if (pos < 0 || !readRecordAt(pos, rec)) return false;
+  rec[21] = 0;
+  return true;
+}
+
+void reverseRow(int row, const char* text) { writeitem(text, row, 3, 0x70); }
+
+void showReadingValues(const char* rec) {
+  char rr[13] = {};
+  std::memcpy(rr, rec, static_cast<size_t>(dlugstring()));
+  conv42old(rr, &rdg.cht, &rdg.chb, &rdg.dip, &rdg.gain, &rdg.mkr, &rdg.compcurr);
+  pc::textattr(0x70);
+  auto line = [](int row, const char* label, int slot, const char* fmt) {
+    if (!rdg.ncivh[slot]) return;
+    at(3, row);
+    pc::cputs(label);
+    pc::cprintf(fmt, rdg.civh[slot]);
+  };
+  switch (mk2) {
+    case 4:
+      at(3, 10);
+      pc::cprintf("%s%8.2f mS/m", " Cond:", rdg.cht);
+      at(3, 11);
+      pc::cprintf("%s%s", " Dip.: ", rdg.dip == 'V' ? "Vertical  " : "Horizontal");
+      at(3, 12);
+      pc::cprintf("%s%2.0f m", " Sep.: ", rdg.chb);
+      break;
+    case 5:
+      line(10, "Quad:", 0, "%10.2f mV  ");
+      line(12, "Inph:", 2, "%10.2f mV  ");
+      break;
+    case 6:
+      line(10, "Th  :", 0, "%10.2f m   ");
+      line(12, "Inph:", 2, "%10.2f ppt ");
+      break;
+    default:
+      line(10, "Cond/V:", 0, "%8.2f mS/m");
+      line(11, "Cond/H:", 1, "%8.2f mS/m");
+      line(12, "Inph/V:", 2, "%8.2f ppt ");
+      line(13, "Inph/H:", 3, "%8.2f ppt ");
+      break;
+  }
+  pc::textattr(7);
+}
+
+void showReadingBox(const char* rec) {
+  box(8, 15);
+  writeitem(" Delete Reading ", 8, 5, 7);
+  reverseRow(9, "                    ");
+  at(3, 9);
+  pc::textattr(0x70);
+  if (run.numofread == 1) pc::cputs(" Station:");
+  else pc::cprintf(" Stat. %c:", rec[0] == 'T' ? '1' : rec[0]);
+  pc::cprintf("%9.2f", survey.currStation);
+  pc::textattr(7);
+  for (int row = 10; row <= 13; ++row) reverseRow(row, "                    ");
+  showReadingValues(rec);
+  reverseRow(14, " (D)elete    (E)xit ");
+}
+
+void showCommentBox(const char* rec) {
+  box(8, 15);
+  writeitem(" Delete Reading ", 8, 5, 7);
+  reverseRow(9, "                    ");
+  reverseRow(10, "                    ");
+  reverseRow(11, "      Comment:      ");
+  reverseRow(12, "                    ");
+  char text[12] = {};
+  std::memcpy(text, rec + 1, 11);
+  writeitem(text, 12, 8, 0x70);
+  reverseRow(13, "                    ");
+  reverseRow(14, " (D)elete    (E)xit ");
+}
+
+void showLineStartBox() {
+  box(8, 15);
+  writeitem(" Delete Reading ", 8, 5, 7);
+  reverseRow(9, "                    ");
+  reverseRow(10, "  No More Readings  ");
+  reverseRow(11, "      to Delete     ");
+  reverseRow(12, "    press any key   ");
+  reverseRow(13, "     to continue    ");
+  reverseRow(14, "                    ");
+}
+
+// D or E (either case); other keys are ignored.
+bool askDelete() {
+  for (;;) {
+    int k = readKey();
+    if (k == 'D' || k == 'd') return true;
+    if (k == 'E' || k == 'e') return false;
+  }
+}
+
+// Station bookkeeping after the walk ended on a reading of place k.
+void resyncOnReading(int k) {
+  const bool manualMode = survey.instrumentModeSav == 2;
+  if (!manualMode) {
+    run.ireading = 0;
+    return;
+  }
+  run.ireading = static_cast<int16_t>(k);
+  if (k == run.numofread) {
+    stepStation(+1);
+    run.ireading = 0;
+  }
+}
+
+// The walk ended on a comment: the last reading before it decides.
+void resyncOnComment() {
+  pc::fseek(dat.fileptr, kRecordLength, SEEK_CUR);
+  char rec[23];
+  while (readBack(rec)) {
+    char kind = rec[0];
+    if (kind == 'S' || kind == 'Z') {
+      run.ireading = 0;
+      return;
+    }
+    if (kind >= '2' && kind <= '6') {
+      resyncOnReading(kind - '0');
+      return;
+    }
+    if (kind == 'T') {
+      if (survey.instrumentModeSav != 2) {
+        run.ireading = 0;
+      } else if (run.numofread == 1) {
+        stepStation(+1);
+        run.ireading = 0;
+      } else {
+        run.ireading = 1;
+      }
+      return;
+    }
+  }
+  run.ireading = 0;
+}
+}  // namespace
+
+bool standByComment(int logg) {
+  box(11, 15);
+  reverseRow(12, "    Enter comment   ");
+  reverseRow(13, "    >           <   ");
+  reverseRow(14, "   <ENTER> to end   ");
+  at(8, 13);
+  CrtShowCursor();
+  char buf[13] = "C           ";
+  int pos = 0;
+  for (;;) {
+    int k = pc::getch();
+    if (k == 0) {
+      pc::getch();
+      continue;
+    }
+    if (k == pc::key::Enter) break;
+    if (k == pc::key::Backspace) {
+      if (pos >= 1) {
+        writeitem(" ", 13, 7 + pos, 0x70);
+        buf[pos] = ' ';
+        --pos;
+        at(8 + pos, 13);
+      } else {
+        pc::putch(7);
+      }
+      continue;
+    }
+    if (k >= 32 && k <= 126) {
+      ++pos;
+      buf[pos] = static_cast<char>(k);
+      at(7 + pos, 13);
+      pc::cprintf("%c", k);
+      if (pos == 11) break;
+    }
+  }
+  pc::time now{};
+  pc::gettime(&now);
+  bool ok = writeCommentRecord(buf + 1, now);
+  CrtHideCursor();
+  blankRows(11, 15, 2, 22);
+  writeitem("Bt:", 12, 3, 7);
+  writeitem("V", 12, 10, 7);
+  if (mk2 != 6) writeitem("Mkr:", 12, 18, 7);
+  drawStandByBar();
+  drawGpsStatusLine(logg);
+  flushInputs();
+  return ok;
+}
+
+bool standByNewLine(int logg) {
+  run.ireading = 0;
+  setupSurveyTable(-1);
+  run.startStationTag = 0;  // a new line starts at the station it was given
+  bool ok = writeNewLine();
+  flushInputs();
+  loggingScreen(logg);
+  return ok;
+}
+
+bool standByNewStation(int logg) {
+  run.ireading = 0;
+  setupSurveyTable(-2);
+  run.startStationTag = 0;
+  bool ok = writeNewStation();
+  flushInputs();
+  loggingScreen(logg);
+  return ok;
+}
+
+bool standByDeleteReadings(int logg) {
+  pc::FlushReceiveBuffer(cfg.portType);
+  if (survey.instrumentModeSav == 2 && run.ireading == 0) stepStation(-1);
+  pc::fseek(dat.fileptr, 0, SEEK_END);
+  blankRows(6, 10, 3, 21);
+  bool ok = true;
+  char rec[23];
+  char endedOn = 0;
+  long endedAt = -1;
+  while (readBack(rec)) {
+    char kind = rec[0];
+    if (isReading(kind) || kind == 'C') {
+      if (kind == 'C') showCommentBox(rec);
+      else showReadingBox(rec);
+      if (!askDelete()) {
+        endedOn = kind;
+        endedAt = pc::ftell(dat.fileptr);
+        break;
+      }
+      ok = markDeleted(pc::ftell(dat.fileptr)) && ok;
+      run.globalVisible = 0;
+      if (kind == 'T') stepStation(-1);
+      continue;
+    }
+    if (kind == 'S' || kind == 'Z') {
+      showLineStartBox();
+      readKey();
+      stepStation(+1);
+      run.startStationTag = 0;
+      endedOn = kind;
+      break;
+    }
+  }
+  if (endedOn == 'S' || endedOn == 'Z' || endedOn == 0) {
+    run.ireading = 0;
+  } else if (endedOn == 'C') {
+    pc::fseek(dat.fileptr, endedAt, SEEK_SET);
+    resyncOnComment();
+  } else {
+    resyncOnReading(placeOf(endedOn));
+  }
+  blankRows(11, 15, 2, 22);
+  pc::fseek(dat.fileptr, 0, SEEK_END);
+  loggingScreen(logg);
+  return ok;
+}
+
+void showFreeMemory(int logg) {
+  box(11, 15);
+  writeitem("  Available Memory  ", 12, 3, 7);
+  writeitem("                    ", 13, 3, 7);
+  writeitem("                    ", 14, 3, 7);
+  at(5, 13);
+  pc::cprintf("%10ld Kb", static_cast<long>(diskcheck() / 1000));
+  at(5, 14);
+  pc::cprintf("%10ld Rdgs", static_cast<long>(diskcheck() / 22));
+  pc::delay(3000);
+  loggingScreen(logg);
+}
+
+void showBattery(int logg) {
+  pc::REGS r{};
+  r.h.ah = 0x2F;
+  r.h.al = 0x08;
+  pc::int86(0x10, &r, &r);
+  double volts = r.h.al * 10.0 / 255.0;
+  box(11, 15);
+  writeitem("  Computer Battery  ", 12, 3, 7);
+  writeitem("                    ", 13, 3, 7);
+  at(10, 13);
+  pc::cprintf("%5.2f V", volts);
+  writeitem("  press any key...  ", 14, 3, 7);
+  readKey();
+  loggingScreen(logg);
+}
+
+void redrawStandBy(int logg) {
+  (void)logg;
+  blankRows(12, 15, 2, 22);
+  drawStandByBar();
+}

@@ -1,0 +1,7 @@
+// Showing each decoded reading: station bookkeeping of a recorded reading,
+// and the values, gain, dipole and marker on the logging screen.
+#pragma once
+#include <cstdint>
+
+void displayData(int logg, float cht, float chb, int16_t gain, char marker, char dip,
+                 int16_t compcurr);
