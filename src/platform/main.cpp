@@ -13,6 +13,7 @@
 #include "platform/frontend.h"
 #include "platform/machine.h"
 #include "platform/realtime_backend.h"
+#include "platform/sleep_inhibit.h"
 
 int loggerMain();                   // the logger's own start-up routine
 void registerSimulatedDevices();    // the simulated meter, GPS and PC peer
@@ -107,8 +108,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: COM%d: %s\n", editionName, i + 1, error.c_str());
       return 2;
     }
+    // Another program needs the path of a pseudo-terminal made for it.
+    if (opt.com[i] == "pty" || opt.com[i].rfind("pty:", 0) == 0) {
+      std::printf("COM%d: %s\n", i + 1, ep->describe().c_str());
+      std::fflush(stdout);
+    }
     pc::bindPort(i, std::move(ep));
   }
+  pc::enableHostSleepInhibitor(editionName);
 
   std::string error;
   auto machine = opt.headless ? pc::makeHeadlessBackend(opt, &error)
@@ -134,6 +141,7 @@ int main(int argc, char** argv) {
   } catch (const pc::MachineHalt&) {
   }
   pc::closeAllFiles();
+  pc::disableHostSleepInhibitor();
   pc::unbindAllPorts();
   pc::shutdownFrontEnd();
   pc::setBackend(nullptr);
