@@ -260,7 +260,14 @@ void TerminalBackend::draw() {
   if (COLS < vc || LINES < vr) {
     if (!tooSmall_ || full) {
       ::erase();
-      std::string msg = "Terminal too small: " + std::to_string(vc) + " x " + std::to_string(vr) + " needed";
+      // The longest text that fits in the width there is.
+      std::string size = std::to_string(vc) + " x " + std::to_string(vr);
+      std::string msg;
+      for (const std::string& m : {"Terminal too small: " + size + " needed", "Too small: " + size + " needed",
+                                   size + " needed", size}) {
+        msg = m;
+        if (static_cast<int>(m.size()) <= COLS) break;
+      }
       mvaddnstr(0, 0, msg.c_str(), COLS);
       tooSmall_ = true;
     }
