@@ -6,6 +6,8 @@
 // leaves a descriptor in the machine's poll set that is ready for ever: a
 // line that fails just goes quiet, and the logging run notices the silence by
 // its own rules.
+#include "platform/serial_host.h"
+
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
@@ -22,35 +24,49 @@
 #include <memory>
 #include <string>
 
-#include "platform/serial_host.h"
-
 namespace pc {
 
 namespace {
 
 speed_t speedFor(int baud) {
   switch (baud) {
-    case 110: return B110;
-    case 150: return B150;
-    case 300: return B300;
-    case 600: return B600;
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: return B9600;
+    case 110:
+      return B110;
+    case 150:
+      return B150;
+    case 300:
+      return B300;
+    case 600:
+      return B600;
+    case 1200:
+      return B1200;
+    case 2400:
+      return B2400;
+    case 4800:
+      return B4800;
+    case 19200:
+      return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    default:
+      return B9600;
   }
 }
 
 tcflag_t sizeFor(int dataBits) {
   switch (dataBits) {
-    case 5: return CS5;
-    case 6: return CS6;
-    case 7: return CS7;
-    default: return CS8;
+    case 5:
+      return CS5;
+    case 6:
+      return CS6;
+    case 7:
+      return CS7;
+    default:
+      return CS8;
   }
 }
 
@@ -71,17 +87,15 @@ void termiosForLine(termios& t, const LineSettings& line) {
   makeRaw(t);
   t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
   t.c_cflag |= sizeFor(line.dataBits);
-  switch (line.parity) {
-    case 1: t.c_cflag |= PARENB | PARODD; break;           // odd
-    case 2: t.c_cflag |= PARENB; break;                    // even
-    case 3: t.c_cflag |= PARENB | PARODD | CMSPAR; break;  // mark
-    case 4: t.c_cflag |= PARENB | CMSPAR; break;           // space
-    default: break;
-  }
+  // Kit parity codes: 1 odd, 2 even, 3 mark, 4 space (a fixed parity bit: CMSPAR).
+  static const tcflag_t parity[] = {0, PARENB | PARODD, PARENB, PARENB | PARODD | CMSPAR,
+                                    PARENB | CMSPAR};
+  if (line.parity >= 0 && line.parity <= 4) t.c_cflag |= parity[line.parity];
   if (line.stopBits == 2) t.c_cflag |= CSTOPB;
   // No flow control for any protocol code. The meter link (code 0) is
-  // receive-only and the meter ignores RTS, and the GPS link (code 4) asks for
-  // none; software flow control would also swallow the bytes 0x11 and 0x13.
+  // receive-only: the meter streams on its own and listens to no handshake
+  // line. The GPS link (code 4) asks for none. Software flow control would
+  // also swallow the bytes 0x11 and 0x13 of the upload.
   ::cfsetispeed(&t, speedFor(line.baud));
   ::cfsetospeed(&t, speedFor(line.baud));
 }
@@ -174,7 +188,7 @@ class DeviceLine : public HostLine {
     // Survey-wheel contacts and line drivers on adapters are fed from DTR and RTS.
     int bits = TIOCM_DTR | TIOCM_RTS;
     ::ioctl(fd_, TIOCMBIS, &bits);
-    reported_ = dsrLevel();
+    latch_.reset(dsrLevel());
     serial_icounter_struct ic{};
     counted_ = ::ioctl(fd_, TIOCGICOUNT, &ic) == 0;
     lastCount_ = ic.dsr;
@@ -192,26 +206,16 @@ class DeviceLine : public HostLine {
     if (fd_ >= 0) ::tcflush(fd_, TCOFLUSH);
   }
 
-  // The program polls DSR every few milliseconds; a wheel pulse can be
-  // shorter. Where the driver counts DSR transitions, a count that moved
-  // while the level looks unchanged means a pulse came and went between two
-  // looks: the other level is reported once, so that the program sees it.
   bool dsr(int64_t) override {
     if (fd_ < 0) return false;
     bool level = dsrLevel();
-    if (counted_) {
-      serial_icounter_struct ic{};
-      if (::ioctl(fd_, TIOCGICOUNT, &ic) == 0) {
-        bool moved = ic.dsr != lastCount_;
-        lastCount_ = ic.dsr;
-        if (moved && level == reported_) {
-          reported_ = !level;
-          return reported_;
-        }
-      }
+    bool moved = false;
+    serial_icounter_struct ic{};
+    if (counted_ && ::ioctl(fd_, TIOCGICOUNT, &ic) == 0) {
+      moved = ic.dsr != lastCount_;
+      lastCount_ = ic.dsr;
     }
-    reported_ = level;
-    return level;
+    return latch_.look(level, moved);
   }
 
   std::string describe() const override { return path_; }
@@ -231,14 +235,13 @@ class DeviceLine : public HostLine {
     fd_ = -1;
     out_.clear();
     counted_ = false;
-    reported_ = false;
   }
 
   std::string path_;
   LineSettings line_;
   bool counted_ = false;
   int lastCount_ = 0;
-  bool reported_ = false;
+  DsrLatch latch_;
 };
 
 // A pseudo-terminal made at launch: another program opens the slave side and
@@ -291,7 +294,8 @@ class PtyLine : public HostLine {
     fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) return fail("cannot make a pseudo-terminal");
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
-    if (::grantpt(fd_) != 0 || ::unlockpt(fd_) != 0) return fail("cannot unlock the pseudo-terminal");
+    if (::grantpt(fd_) != 0 || ::unlockpt(fd_) != 0)
+      return fail("cannot unlock the pseudo-terminal");
     char name[256];
     if (::ptsname_r(fd_, name, sizeof name) != 0) return fail("cannot name the pseudo-terminal");
     slave_ = name;
@@ -310,7 +314,7 @@ class PtyLine : public HostLine {
   }
 
   bool makeLink(const std::string& link, std::string* error) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(link.c_str(), &st) == 0) {
       if (!S_ISLNK(st.st_mode)) {
         if (error) *error = link + " exists and is not a symbolic link; not replaced";

@@ -7,6 +7,23 @@
 #include "platform/endpoint.h"
 
 namespace pc {
+// What the program is told of DSR at each look. It polls every few
+// milliseconds, and a wheel pulse can be shorter: where the driver counts DSR
+// transitions, a count that moved while the level looks unchanged means a
+// pulse came and went between two looks, and the other level is reported
+// once so that the program sees the change.
+class DsrLatch {
+ public:
+  bool look(bool level, bool countMoved) {
+    reported_ = countMoved && level == reported_ ? !level : level;
+    return reported_;
+  }
+  void reset(bool level) { reported_ = level; }
+
+ private:
+  bool reported_ = false;
+};
+
 // Raw mode with the line settings (speed, data bits, parity, stop bits, no flow control).
 void termiosForLine(termios& t, const LineSettings& line);
 }  // namespace pc

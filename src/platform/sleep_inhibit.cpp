@@ -21,8 +21,12 @@ std::string g_bus;
 pid_t g_child = -1;
 std::vector<pid_t> g_ended;  // sent SIGTERM, not reaped yet
 
-bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
-bool runnable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
+bool exists(const std::string& path) {
+  return ::access(path.c_str(), F_OK) == 0;
+}
+bool runnable(const std::string& path) {
+  return ::access(path.c_str(), X_OK) == 0;
+}
 
 // Collects inhibitors that have ended, without waiting for any.
 void reap() {
@@ -39,7 +43,9 @@ void endInhibitor() {
   reap();
 }
 
-void endAtExit() { endInhibitor(); }
+void endAtExit() {
+  endInhibitor();
+}
 
 void startInhibitor() {
   reap();
@@ -49,9 +55,9 @@ void startInhibitor() {
   // Everything the child needs is made before fork: after it, only calls
   // that are safe in the child of a threaded process.
   std::string who = "--who=" + g_who;
-  std::vector<const char*> argv = {g_program.c_str(), "--what=sleep:idle", who.c_str(),
-                                   "--why=logging a survey", "--mode=block", "sleep", "infinity",
-                                   nullptr};
+  std::vector<const char*> argv = {
+      g_program.c_str(), "--what=sleep:idle", who.c_str(), "--why=logging a survey", "--mode=block",
+      "sleep",           "infinity",          nullptr};
   pid_t parent = ::getpid();
   pid_t pid = ::fork();
   if (pid < 0) return;
@@ -63,7 +69,8 @@ void startInhibitor() {
     if (::getppid() != parent) ::_exit(0);
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
-    for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE, SIGTERM, SIGHUP}) ::sigaction(sig, &dfl, nullptr);
+    for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE, SIGTERM, SIGHUP})
+      ::sigaction(sig, &dfl, nullptr);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -97,11 +104,15 @@ void setup(const std::string& who, const std::string& program, const std::string
 void holdOffHostSleep(bool on) {
   g_heldOff = on;
   if (!g_enabled) return;
-  if (on) startInhibitor();
-  else endInhibitor();
+  if (on)
+    startInhibitor();
+  else
+    endInhibitor();
 }
 
-bool hostSleepHeldOff() { return g_heldOff; }
+bool hostSleepHeldOff() {
+  return g_heldOff;
+}
 
 void enableHostSleepInhibitor(const std::string& who) {
   std::string program;

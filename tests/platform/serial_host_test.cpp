@@ -1,6 +1,8 @@
 // The host endpoints on real pseudo-terminals, in-process: a test plays the
 // device (the master side) or the peer program (the slave side). No timing is
 // asserted: waits poll until the data is there, with a generous bound.
+#include "platform/serial_host.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -22,7 +24,6 @@
 #include "platform/machine.h"
 #include "platform/realtime_backend.h"
 #include "platform/serial.h"
-#include "platform/serial_host.h"
 
 namespace {
 
@@ -50,7 +51,9 @@ struct PtyPair {
     if (master >= 0) ::close(master);
     master = -1;
   }
-  void send(const std::string& s) const { ASSERT_EQ(::write(master, s.data(), s.size()), (ssize_t)s.size()); }
+  void send(const std::string& s) const {
+    ASSERT_EQ(::write(master, s.data(), s.size()), (ssize_t)s.size());
+  }
   std::string receive() const {
     char buf[4096];
     ssize_t n = ::read(master, buf, sizeof buf);
@@ -177,6 +180,30 @@ TEST(HostSerialLine, KitCodesBecomeTermiosFlags) {
     EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
     EXPECT_FALSE(t.c_iflag & (IXON | IXOFF | ICRNL | INPCK));
     EXPECT_FALSE(t.c_lflag & (ICANON | ECHO));
+  }
+}
+
+// A wheel pulse between two looks of the program still reaches it as a change.
+TEST(HostSerialLine, DsrPulsesBetweenLooksAreNotMissed) {
+  struct Look {
+    bool level, moved, told;
+  };
+  const Look looks[] = {
+      {false, false, false},
+      {true, true, true},  // an ordinary tick, seen at its level
+      {false, true, false},
+      {false, true, true},  // on and off again between two looks: told "on" once
+      {false, false, false},
+      {true, true, true},
+      {true, true, false},  // off and on again while it looked on: told "off" once
+      {true, false, true},
+      {true, false, true},  // no count: only the level
+  };
+  pc::DsrLatch latch;
+  int i = 0;
+  for (const auto& l : looks) {
+    SCOPED_TRACE(i++);
+    EXPECT_EQ(latch.look(l.level, l.moved), l.told);
   }
 }
 

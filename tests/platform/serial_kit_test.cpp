@@ -30,7 +30,9 @@ std::ostream& operator<<(std::ostream& o, const Got& g) {
   return o << "{" << g.n << ", \"" << g.text << "\", " << g.atMs << " ms}";
 }
 
-int64_t now() { return pc::backend().nowMs(); }
+int64_t now() {
+  return pc::backend().nowMs();
+}
 
 void openMeterPort(int ticks) {
   pc::InitializePort(0, 0, 1016, 4, 0, 0, 1024, 2048, 0);
@@ -67,6 +69,13 @@ TEST_F(SerialKit, GetStringSkipsLeadingTerminatorsAndStopsAtTheNext) {
 }
 
 // Each case: what arrives when, and what consecutive GetString calls return.
+// One byte of text every periodMs from time 0.
+std::vector<std::pair<int64_t, std::string>> trickle(const std::string& text, int64_t periodMs) {
+  std::vector<std::pair<int64_t, std::string>> out;
+  for (size_t i = 0; i < text.size(); ++i) out.push_back({periodMs * i, text.substr(i, 1)});
+  return out;
+}
+
 struct TimeoutCase {
   const char* name;
   std::vector<std::pair<int64_t, std::string>> arrivals;
@@ -83,10 +92,7 @@ TEST(SerialKitTimeOut, RunsFromTheCallForTheWholeString) {
        {{50, "T$-01"}, {400, "23\r\n"}},
        {{5, "T$-01", t}, {0, "", 2 * t}, {2, "23", 400}}},
       // A byte every 20 ms never ends the string: time does, counted from the call.
-      {"a trickle outlasting the time-out",
-       {{0, "T"}, {20, "$"}, {40, "-"}, {60, "0"}, {80, "1"}, {100, "2"}, {120, "3"},
-        {140, "4"}, {160, "5"}, {180, "6"}},
-       {{9, "T$-012345", t}}},
+      {"a trickle outlasting the time-out", trickle("T$-0123456", 20), {{9, "T$-012345", t}}},
       {"terminators only", {{10, "\r\n"}, {100, "\0\r"s}}, {{0, "", t}}},
   };
   for (const auto& c : cases) {
@@ -170,7 +176,8 @@ TEST_F(SerialKit, ReceiveBufferCountsAndFlushes) {
 }
 
 TEST_F(SerialKit, BytesSentWhileTheProgramIsBusyAreAllKept) {
-  line->every(100, [](int i) { return "T$-" + std::to_string(1000 + i) + "\r\n"; }, 50, 100);
+  line->every(
+      100, [](int i) { return "T$-" + std::to_string(1000 + i) + "\r\n"; }, 50, 100);
   int waiting = -1;
   std::vector<std::string> strings;
   run([&] {
@@ -199,7 +206,8 @@ TEST_F(SerialKit, IsDsrFollowsTheLineAtItsExactTimes) {
     }
   });
   EXPECT_EQ(beforeOpen, 0);
-  EXPECT_EQ(changes, (std::vector<std::pair<int, int64_t>>{{1, 100}, {0, 130}, {1, 500}, {0, 502}}));
+  EXPECT_EQ(changes,
+            (std::vector<std::pair<int, int64_t>>{{1, 100}, {0, 130}, {1, 500}, {0, 502}}));
 }
 
 TEST_F(SerialKit, AClosedPortMissesWhatArrivesAndReopensEmpty) {

@@ -1,5 +1,7 @@
 // The host sleep inhibitor, with a stand-in for systemd-inhibit that records
 // its arguments and then waits like the real one.
+#include "platform/sleep_inhibit.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -13,8 +15,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-
-#include "platform/sleep_inhibit.h"
 
 namespace {
 
@@ -52,9 +52,8 @@ class SleepInhibit : public ::testing::Test {
     dir = made;
     program = dir + "/inhibit";
     bus = dir + "/system_bus_socket";
-    std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > " << dir
-                           << "/args.tmp\nmv " << dir << "/args.tmp " << dir
-                           << "/args\nexec sleep 60\n";
+    std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > " << dir << "/args.tmp\nmv "
+                           << dir << "/args.tmp " << dir << "/args\nexec sleep 60\n";
     ::chmod(program.c_str(), 0755);
   }
   void TearDown() override {

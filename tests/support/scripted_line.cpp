@@ -6,7 +6,9 @@
 #include "platform/machine.h"
 
 namespace {
-int64_t machineNow() { return pc::backend().nowMs(); }
+int64_t machineNow() {
+  return pc::backend().nowMs();
+}
 }  // namespace
 
 ScriptedLine& ScriptedLine::sendAt(int64_t ms, const std::string& bytes) {
@@ -19,7 +21,9 @@ ScriptedLine& ScriptedLine::sendAt(int64_t ms, const std::string& bytes) {
   return *this;
 }
 
-ScriptedLine& ScriptedLine::send(const std::string& bytes) { return sendAt(machineNow(), bytes); }
+ScriptedLine& ScriptedLine::send(const std::string& bytes) {
+  return sendAt(machineNow(), bytes);
+}
 
 ScriptedLine& ScriptedLine::sendAfter(int64_t delayMs, const std::string& bytes) {
   return sendAt(machineNow() + delayMs, bytes);
@@ -38,7 +42,9 @@ void ScriptedLine::stopStream(int id) {
   std::erase_if(streams_, [id](const Stream& s) { return s.id == id; });
 }
 
-void ScriptedLine::stopStreams() { streams_.clear(); }
+void ScriptedLine::stopStreams() {
+  streams_.clear();
+}
 
 size_t ScriptedLine::undelivered() const {
   size_t n = 0;
@@ -117,8 +123,9 @@ bool ScriptedLine::dsr(int64_t nowMs) {
 }
 
 ScriptedLine& ScriptedLine::dsrAt(int64_t ms, bool on) {
-  auto at = std::upper_bound(dsrChanges_.begin(), dsrChanges_.end(), ms,
-                             [](int64_t t, const std::pair<int64_t, bool>& c) { return t < c.first; });
+  auto at =
+      std::upper_bound(dsrChanges_.begin(), dsrChanges_.end(), ms,
+                       [](int64_t t, const std::pair<int64_t, bool>& c) { return t < c.first; });
   dsrChanges_.insert(at, {ms, on});
   return *this;
 }
