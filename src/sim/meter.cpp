@@ -1,0 +1,486 @@
+#include "sim/meter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "acquisition/meter_decode.h"
+#include "app/build.h"
+#include "platform/machine.h"
+
+namespace sim {
+
+namespace {
+
+// The meter the front end's controls work on: the newest one still alive.
+SimulatedMeter* g_live = nullptr;
+
+constexpr int kMaxCounts = 9999;
+constexpr int64_t kBacklogStrings = 1000;  // a receiver this far behind has lost the rest
+
+// The survey: lines crossing a buried pipe every 40 m, 20 m into each.
+double pipe(double x, double widthM) {
+  const double centre = 40.0 * std::floor(x / 40.0) + 20.0;
+  const double u = (x - centre) / widthM;
+  return 1.0 / (1.0 + u * u);
+}
+
+// Apparent conductivity in mS/m; larger coil separations look deeper, where
+// the ground is a little more conductive and the pipe looks weaker and wider.
+double conductivity(char dip, int separationM, double x) {
+  const double sf = separationM > 0 ? separationM / 10.0 : 1.0;
+  const double p = pipe(x, 1.5 * std::sqrt(sf));
+  return dip == 'V' ? 20.0 + 3.0 * (sf - 1.0) + 45.0 * p / sf : 18.0 + 2.0 * (sf - 1.0) - 10.0 * p / sf;
+}
+
+// In-phase in ppt: the metal of the pipe shows strongly.
+double inphase(char dip, double x) {
+  const double p = pipe(x, 1.5);
+  return dip == 'V' ? 0.5 + 5.0 * p : 0.3 - 3.0 * p;
+}
+
+uint64_t mix(uint64_t z) {
+  z += 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+double uniform(uint64_t seed, int64_t index, int channel, int salt) {
+  const uint64_t h = mix(mix(mix(seed) ^ static_cast<uint64_t>(index)) ^
+                         static_cast<uint64_t>(channel * 16 + salt));
+  return static_cast<double>(h >> 11) * 0x1.0p-53;
+}
+
+// Gaussian noise of one channel of one string: the same on every run.
+double noise(uint64_t seed, int64_t index, int channel, double sigma) {
+  const double u1 = 1.0 - uniform(seed, index, channel, 0);
+  const double u2 = uniform(seed, index, channel, 1);
+  return sigma * std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
+}
+
+int counts(double value, double perCount) {
+  const long c = std::lround(value / perCount);
+  return static_cast<int>(std::clamp(c, static_cast<long>(-kMaxCounts), static_cast<long>(kMaxCounts)));
+}
+
+std::string field(int c) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%+05d", c);
+  return b;
+}
+
+std::string statusText(int bits) { return std::string("T") + static_cast<char>(bits); }
+
+void carries(SentReading& r, int i, double value, double resolution) {
+  r.has[i] = true;
+  r.value[i] = value;
+  r.resolution[i] = resolution;
+}
+
+// The strings' status byte keeps bit 7 set, so that it is never a NUL, CR
+// or LF that would end the string on the wire.
+constexpr int kBit7 = 128;
+
+char defaultDipole() { return 'V'; }
+char defaultComponent() { return mk2 == 0 ? 'B' : 'C'; }
+
+bool parseDouble(const std::string& s, double* out) {
+  char* end = nullptr;
+  *out = std::strtod(s.c_str(), &end);
+  return !s.empty() && end && *end == 0;
+}
+
+}  // namespace
+
+bool parseMeterSpec(const std::string& spec, MeterOptions* o, std::string* error) {
+  const std::string kind = "sim:meter";
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (spec.compare(0, kind.size(), kind) != 0 || (spec.size() > kind.size() && spec[kind.size()] != ':'))
+    return fail("not a simulated meter: " + spec);
+  *o = MeterOptions{};
+  const bool hasDipole = mk2 == 0 || mk2 == 1 || mk2 == 3 || mk2 == 4;
+  const bool hasComponent = mk2 == 0 || mk2 == 2 || mk2 == 3;
+  size_t pos = kind.size();
+  while (pos < spec.size()) {
+    const size_t next = spec.find(':', pos + 1);
+    const std::string opt = spec.substr(pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
+    pos = next == std::string::npos ? spec.size() : next;
+    const size_t eq = opt.find('=');
+    const std::string key = opt.substr(0, eq);
+    const std::string val = eq == std::string::npos ? "" : opt.substr(eq + 1);
+    if (opt == "autowheel") {
+      o->autowheel = true;
+    } else if (key == "dipole" && hasDipole) {
+      if (val == "V" || val == "v") o->dipole = 'V';
+      else if (val == "H" || val == "h") o->dipole = 'H';
+      else if (val == "both") o->dipole = 'B';
+      else return fail("dipole takes V, H or both");
+    } else if (key == "component" && hasComponent) {
+      if (val == "both") o->component = 'B';
+      else if (val == "inph") o->component = 'I';
+      else if (val == "cond" && mk2 != 0) o->component = 'C';
+      else return fail(mk2 == 0 ? "component takes both or inph" : "component takes cond, inph or both");
+    } else if (key == "sep" && mk2 == 4) {
+      if (val == "10" || val == "20" || val == "40") o->separation = std::atoi(val.c_str());
+      else if (val == "all") o->separation = -1;
+      else return fail("sep takes 10, 20, 40 or all");
+    } else if (key == "wheelinc") {
+      double m = 0.0;
+      if (!parseDouble(val, &m) || !(m > 0.0 && m <= 100.0)) return fail("wheelinc takes metres above 0");
+      o->wheelStepM = m;
+    } else if (key == "seed") {
+      char* end = nullptr;
+      o->seed = std::strtoull(val.c_str(), &end, 10);
+      if (val.empty() || *end) return fail("seed takes a whole number");
+    } else {
+      return fail("unknown option '" + opt + "' for the meter of this build");
+    }
+  }
+  return true;
+}
+
+SimulatedMeter::SimulatedMeter(MeterOptions options, std::string spec)
+    : opt_(options), spec_(std::move(spec)) {
+  if (!opt_.dipole) opt_.dipole = defaultDipole();
+  if (!opt_.component) opt_.component = defaultComponent();
+  if (!opt_.separation) opt_.separation = 10;
+  if (!(opt_.wheelStepM > 0.0)) opt_.wheelStepM = 0.2;
+  if (opt_.autowheel) autoRuns_.push_back({0, kForever});
+  g_live = this;
+  pc::registerControl({"trigger", "pull the simulated meter's trigger",
+                       [] { if (g_live) g_live->pullTrigger(); }});
+  pc::registerControl({"marker", "set the simulated meter's marker",
+                       [] { if (g_live) g_live->pulseMarker(); }});
+  pc::registerControl({"wheel", "one tick of the survey wheel", [] { if (g_live) g_live->wheelTick(); }});
+  pc::registerControl({"autowheel", "survey wheel ticking at walking pace, on or off",
+                       [] { if (g_live) g_live->setAutoWheel(!g_live->autoWheel()); }});
+}
+
+SimulatedMeter::~SimulatedMeter() {
+  if (g_live == this) g_live = nullptr;
+}
+
+std::string SimulatedMeter::describe() const { return spec_; }
+
+// Time ------------------------------------------------------------------------
+
+int64_t SimulatedMeter::now() const { return std::max(seenMs_, pc::backend().nowMs()); }
+
+void SimulatedMeter::see(int64_t nowMs) const { seenMs_ = std::max(seenMs_, nowMs); }
+
+int64_t SimulatedMeter::byteDueUs(int64_t index, size_t byte) {
+  return index * kStringPeriodMs * 1000 + static_cast<int64_t>(byte + 1) * 10000000 / kBaud;
+}
+
+void SimulatedMeter::place(int64_t ms) {
+  const size_t len = static_cast<size_t>(dlugstring()) + 2;
+  int64_t k = ms / kStringPeriodMs;
+  size_t j = 0;
+  while (j < len && byteDueUs(k, j) <= ms * 1000) ++j;
+  if (j == len) {
+    ++k;
+    j = 0;
+  }
+  curIndex_ = k;
+  curByte_ = j;
+  wireIndex_ = -1;
+}
+
+// The line --------------------------------------------------------------------
+
+void SimulatedMeter::open(const pc::LineSettings& line) {
+  open_ = true;
+  speedOk_ = line.baud == kBaud;
+  place(now());
+}
+
+void SimulatedMeter::configure(const pc::LineSettings& line) {
+  const bool ok = line.baud == kBaud;
+  if (ok && !speedOk_) place(now());
+  speedOk_ = ok;
+}
+
+void SimulatedMeter::close() { open_ = false; }
+
+size_t SimulatedMeter::write(const uint8_t*, size_t n, int64_t nowMs) {
+  see(nowMs);
+  return n;  // the meter only talks
+}
+
+void SimulatedMeter::enterString(int64_t index, bool whole) {
+  SentReading r = compose(index);
+  wire_ = r.text + "\r\n";
+  wireIndex_ = index;
+  if (!whole) return;
+  sent_.push_back(std::move(r));
+  if (sent_.size() > kSentKept) sent_.pop_front();
+  // Trigger and marker spans that ended before this string matter no more.
+  const int64_t start = index * kStringPeriodMs;
+  std::erase_if(bit6_, [&](const Span& s) { return s.second <= start; });
+}
+
+size_t SimulatedMeter::read(uint8_t* buf, size_t n, int64_t nowMs) {
+  see(nowMs);
+  if (!open_ || !speedOk_) return 0;
+  const int64_t oldest = nowMs / kStringPeriodMs - kBacklogStrings;
+  if (curIndex_ < oldest) {
+    curIndex_ = oldest;
+    curByte_ = 0;
+  }
+  const int64_t nowUs = nowMs * 1000;
+  size_t got = 0;
+  while (got < n && byteDueUs(curIndex_, curByte_) <= nowUs) {
+    if (wireIndex_ != curIndex_) enterString(curIndex_, curByte_ == 0);
+    buf[got++] = static_cast<uint8_t>(wire_[curByte_++]);
+    if (curByte_ == wire_.size()) {
+      ++curIndex_;
+      curByte_ = 0;
+    }
+  }
+  return got;
+}
+
+int64_t SimulatedMeter::nextEventMs(int64_t nowMs) const {
+  see(nowMs);
+  if (!open_) return -1;
+  int64_t next = nextDsrChangeMs(nowMs);
+  if (speedOk_) {
+    const int64_t dueMs = (byteDueUs(curIndex_, curByte_) + 999) / 1000;
+    // Bytes already due wait for the receiver; report a moment ahead so
+    // that a machine which is not reading still moves on.
+    const int64_t byteMs = std::max(dueMs, nowMs + 1);
+    if (next < 0 || byteMs < next) next = byteMs;
+  }
+  return next;
+}
+
+// Trigger, marker, wheel ------------------------------------------------------
+
+void SimulatedMeter::pressTrigger() { bit6_.push_back({now(), kForever}); }
+
+void SimulatedMeter::releaseTrigger() {
+  const int64_t t = now();
+  for (auto& s : bit6_)
+    if (s.second == kForever) s.second = std::max(t, s.first);
+}
+
+void SimulatedMeter::pullTrigger(int64_t holdMs) {
+  const int64_t t = now();
+  bit6_.push_back({t, t + holdMs});
+}
+
+void SimulatedMeter::pulseMarker(int64_t holdMs) { pullTrigger(holdMs); }
+
+void SimulatedMeter::wheelTick() { ticks_.push_back(now()); }
+
+void SimulatedMeter::setAutoWheel(bool on) {
+  const int64_t t = now();
+  if (on == autoWheel()) return;
+  if (on) autoRuns_.push_back({t, kForever});
+  else autoRuns_.back().second = t;
+}
+
+bool SimulatedMeter::bit6At(int64_t ms) const {
+  for (const auto& s : bit6_)
+    if (s.first <= ms && ms < s.second) return true;
+  return false;
+}
+
+int64_t SimulatedMeter::autoPeriodMs() const {
+  return std::max<int64_t>(1, std::llround(opt_.wheelStepM / kWalkingPace * 1000.0));
+}
+
+int SimulatedMeter::wheelTicksAt(int64_t ms) const {
+  int n = static_cast<int>(std::count_if(ticks_.begin(), ticks_.end(), [&](int64_t t) { return t <= ms; }));
+  const int64_t p = autoPeriodMs();
+  for (const auto& [from, until] : autoRuns_) {
+    const int64_t last = std::min(ms, until - 1);
+    if (last >= from + p) n += static_cast<int>((last - from) / p);
+  }
+  return n;
+}
+
+int64_t SimulatedMeter::firstTickMs() const {
+  int64_t first = ticks_.empty() ? -1 : ticks_.front();
+  const int64_t p = autoPeriodMs();
+  for (const auto& [from, until] : autoRuns_)
+    if (from + p < until && (first < 0 || from + p < first)) first = from + p;
+  return first;
+}
+
+bool SimulatedMeter::pulseAt(int64_t ms) const {
+  for (int64_t t : ticks_)
+    if (t <= ms && ms < t + kWheelPulseMs) return true;
+  const int64_t p = autoPeriodMs();
+  for (const auto& [from, until] : autoRuns_) {
+    if (ms < from + p) continue;
+    const int64_t tick = from + (ms - from) / p * p;
+    if (tick < until && ms < tick + kWheelPulseMs) return true;
+  }
+  return false;
+}
+
+int64_t SimulatedMeter::nextDsrChangeMs(int64_t ms) const {
+  int64_t best = -1;
+  auto offer = [&](int64_t t) {
+    if (t > ms && (best < 0 || t < best)) best = t;
+  };
+  for (int64_t t : ticks_) {
+    offer(t);
+    offer(t + kWheelPulseMs);
+  }
+  const int64_t p = autoPeriodMs();
+  for (const auto& [from, until] : autoRuns_) {
+    const int64_t n = ms < from + p ? 1 : (ms - from) / p;
+    for (int64_t k = n; k <= n + 1; ++k) {
+      const int64_t tick = from + k * p;
+      if (tick >= until) break;
+      offer(tick);
+      offer(tick + kWheelPulseMs);
+    }
+  }
+  return best;
+}
+
+bool SimulatedMeter::dsr(int64_t nowMs) {
+  see(nowMs);
+  return pulseAt(nowMs);
+}
+
+double SimulatedMeter::distanceAt(int64_t ms) const {
+  const int64_t first = firstTickMs();
+  if (first < 0 || ms < first) return kWalkingPace * static_cast<double>(ms) / 1000.0;
+  // Once the wheel turns, it alone measures the way.
+  return kWalkingPace * static_cast<double>(first) / 1000.0 +
+         opt_.wheelStepM * (wheelTicksAt(ms) - 1);
+}
+
+// The strings -----------------------------------------------------------------
+
+const SentReading* SimulatedMeter::findSent(const std::string& text) const {
+  const std::string key = text.substr(0, 12);
+  for (auto it = sent_.rbegin(); it != sent_.rend(); ++it)
+    if (it->text.substr(0, 12) == key) return &*it;
+  return nullptr;
+}
+
+SentReading SimulatedMeter::compose(int64_t index) const {
+  SentReading r;
+  r.index = index;
+  r.startMs = index * kStringPeriodMs;
+  const double x = distanceAt(r.startMs);
+  r.distanceM = x;
+  r.bit6 = mk2 != 6 && bit6At(r.startMs);
+  const int b6 = r.bit6 ? 64 : 0;
+  const uint64_t seed = opt_.seed;
+
+  // What this string shows when the meter alternates.
+  const int nd = opt_.dipole == 'B' ? 2 : 1;
+  const int nc = opt_.component == 'B' && mk2 != 0 ? 2 : 1;
+  const int64_t combo = index % (mk2 == 4 && opt_.separation < 0 ? nd * 3 : nd * nc);
+  const char dip = opt_.dipole == 'B' ? (combo % 2 ? 'H' : 'V') : opt_.dipole;
+  const bool cond = opt_.component == 'B' ? combo / nd == 0 : opt_.component == 'C';
+  r.dipole = dip;
+
+  auto cnd = [&](char d, int sep) { return conductivity(d, sep, x) + noise(seed, index, 0, 0.3); };
+  auto inp = [&](char d) { return inphase(d, x) + noise(seed, index, 1, 0.04); };
+
+  switch (mk2) {
+    case 0: {  // range 100: code 4
+      const double sh = type42 == 1 ? 3.35 : 1.0;
+      const int status = kBit7 | b6 | (dip == 'V' ? 32 : 0) | 4;
+      if (opt_.component == 'B') {
+        r.component = 0;
+        const double c = cnd(dip, 0), ip = inp(dip);
+        const double k1 = -0.025, k2 = -0.0025 / sh;
+        carries(r, 0, c, -k1);
+        carries(r, 1, ip, -k2);
+        r.text = statusText(status) + field(counts(c, k1)) + field(counts(ip, k2));
+      } else {
+        r.component = 1;
+        const double ip = inp(dip);
+        const double k = -0.025 * 0.25 / sh;
+        carries(r, 1, ip, -k);
+        r.text = statusText(status) + field(counts(ip, k)) + field(0);
+      }
+      break;
+    }
+    case 1: {  // range 100, in-phase on its fine scale: code 0
+      r.component = 0;
+      const int status = kBit7 | b6 | (dip == 'V' ? 32 : 0);
+      const double c = cnd(dip, 0), ip = inp(dip);
+      carries(r, 0, c, 0.1);
+      carries(r, 1, ip, 0.00288);
+      r.text = statusText(status) + field(counts(ip, -0.00288)) + field(counts(c, -0.1));
+      break;
+    }
+    case 2: {  // both dipoles in one string, range 100
+      r.dipole = 'B';
+      r.component = cond ? 2 : 1;
+      const int status = kBit7 | b6 | 32 | (cond ? 4 : 0);
+      const double k = cond ? -0.1 : -0.00288;
+      const double v = cond ? cnd('V', 0) : inp('V');
+      const double h = cond ? conductivity('H', 0, x) + noise(seed, index, 2, 0.3)
+                            : inphase('H', x) + noise(seed, index, 3, 0.04);
+      carries(r, 0, v, -k);
+      carries(r, 1, h, -k);
+      r.text = statusText(status) + field(counts(v, k)) + field(counts(h, k));
+      break;
+    }
+    case 3: {  // range 100 (the JD variant reads ten times coarser)
+      r.component = cond ? 2 : 1;
+      const int status = kBit7 | b6 | (dip == 'V' ? 32 : 0) | (cond ? 4 : 0);
+      const double k = (cond ? -0.1 : -0.00288) * (jd == 1 ? 10.0 : 1.0);
+      const double v = cond ? cnd(dip, 0) : inp(dip);
+      carries(r, cond ? 0 : 1, v, -k);
+      r.text = statusText(status) + field(counts(v, k));
+      break;
+    }
+    case 4: {  // range 100: code 4
+      r.component = 2;
+      int sep = opt_.separation;
+      if (sep < 0) sep = 10 << (combo / nd);  // 10, 20, 40
+      r.separationM = sep;
+      const int sepBits = sep == 10 ? 16 : sep == 40 ? 24 : 8;
+      const int status = kBit7 | b6 | (dip == 'H' ? 32 : 0) | sepBits | 4;
+      const double c = cnd(dip, sep);
+      carries(r, 0, c, 0.025);
+      carries(r, 1, sep, 0.0);
+      r.text = statusText(status) + field(counts(c, -0.025));
+      break;
+    }
+    case 5: {  // quadrature and in-phase in mV, range 10: code 2
+      r.component = 0;
+      const int status = kBit7 | b6 | 32 | 2;
+      const double p = pipe(x, 1.5);
+      const double q = 150.0 + 300.0 * p + noise(seed, index, 0, 3.0);
+      const double ip = 40.0 + 250.0 * p + noise(seed, index, 1, 1.5);
+      carries(r, 0, q, 0.25);
+      carries(r, 1, ip, 0.25);
+      r.text = statusText(status) + field(counts(q, -0.25)) + field(counts(ip, -0.25));
+      break;
+    }
+    default: {  // FLO42: thickness in cm and in-phase, bare digits
+      r.component = 0;
+      const double p = pipe(x, 2.0);
+      const double t = 1.5 + 1.2 * p + noise(seed, index, 0, 0.02);
+      const double ip = 250.0 - 100.0 * p + noise(seed, index, 1, 2.0);
+      const long tc = std::clamp(std::lround(t * 100.0), 0L, 999L);
+      const long ic = std::clamp(std::lround(ip), 0L, 999L);
+      carries(r, 0, t, 0.01);
+      carries(r, 1, ip, 1.0);
+      char b[16];
+      std::snprintf(b, sizeof b, "T%03ld %03ld", tc, ic);
+      r.text = b;
+      break;
+    }
+  }
+  return r;
+}
+
+}  // namespace sim

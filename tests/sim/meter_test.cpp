@@ -1,0 +1,413 @@
+// The simulated meter of the build's model: what it puts on the wire, when,
+// and that the logger's decoder reads back what it meant to send.
+#include "sim/meter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "acquisition/meter_decode.h"
+#include "app/build.h"
+#include "app/state.h"
+#include "platform/endpoint.h"
+#include "platform/machine.h"
+#include "platform/serial.h"
+#include "platform/virtual_backend.h"
+#include "sim_machine.h"
+
+void registerSimulatedDevices();
+
+namespace {
+
+using sim::MeterOptions;
+using sim::SentReading;
+using sim::SimulatedMeter;
+
+std::unique_ptr<SimulatedMeter> makeMeter(const std::string& spec) {
+  MeterOptions o;
+  std::string error;
+  EXPECT_TRUE(sim::parseMeterSpec(spec, &o, &error)) << spec << ": " << error;
+  return std::make_unique<SimulatedMeter>(o, spec);
+}
+
+// Everything the meter puts on the line from fromMs to toMs, read every stepMs.
+std::string listen(SimulatedMeter& m, int64_t fromMs, int64_t toMs, int64_t stepMs = 7) {
+  std::string out;
+  uint8_t buf[256];
+  for (int64_t t = fromMs;; t = std::min(t + stepMs, toMs)) {
+    size_t n;
+    while ((n = m.read(buf, sizeof buf, t)) > 0) out.append(reinterpret_cast<char*>(buf), n);
+    if (t == toMs) break;
+  }
+  return out;
+}
+
+std::vector<std::string> lines(const std::string& wire) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  for (size_t e; (e = wire.find("\r\n", pos)) != std::string::npos; pos = e + 2)
+    out.push_back(wire.substr(pos, e - pos));
+  EXPECT_EQ(pos, wire.size()) << "bytes after the last CR LF";
+  return out;
+}
+
+// The configurations worth walking for this model.
+std::vector<std::string> specsOfThisModel() {
+  std::vector<std::string> specs = {"sim:meter", "sim:meter:seed=7"};
+  switch (mk2) {
+    case 0:
+      specs.insert(specs.end(), {"sim:meter:dipole=H", "sim:meter:dipole=both:component=inph"});
+      break;
+    case 1:
+      specs.push_back("sim:meter:dipole=both");
+      break;
+    case 2:
+      specs.insert(specs.end(), {"sim:meter:component=inph", "sim:meter:component=both"});
+      break;
+    case 3:
+      specs.insert(specs.end(), {"sim:meter:dipole=H:component=inph", "sim:meter:dipole=both:component=both"});
+      break;
+    case 4:
+      specs.insert(specs.end(), {"sim:meter:dipole=H:sep=40", "sim:meter:dipole=both:sep=all"});
+      break;
+    default:
+      break;
+  }
+  return specs;
+}
+
+// The meter is driven directly here: machine time is whatever the test last
+// showed it (a read or a look at DSR); the machine's own clock stays at 0.
+class SimulatedMeterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::resetMachine();
+    resetState();
+    pc::setBackend(&clock_);
+  }
+  void TearDown() override {
+    pc::resetMachine();
+    pc::setBackend(nullptr);
+  }
+  pc::VirtualBackend clock_{0};
+};
+
+TEST_F(SimulatedMeterTest, EveryStringDecodesToWhatWasSent) {
+  for (const std::string& spec : specsOfThisModel()) {
+    SCOPED_TRACE(spec);
+    auto m = makeMeter(spec);
+    m->open(pc::LineSettings{});
+    const auto got = lines(listen(*m, 0, 60000));
+    ASSERT_EQ(got.size(), m->sent().size());
+    ASSERT_GE(got.size(), 590u);  // about ten a second
+
+    survey.component = m->options().component == 'I' ? 1 : 0;  // how the VX42 is read
+    survey.instrumentModeSav = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+      const SentReading& s = m->sent()[i];
+      ASSERT_EQ(got[i], s.text);
+      ASSERT_EQ(static_cast<int>(got[i].size()), dlugstring());
+      ASSERT_TRUE(goodReadingString(got[i].c_str(), static_cast<int>(got[i].size())));
+      float cht, chb;
+      char dip, mkr;
+      int16_t gain, compcurr = 0;
+      conv42old(got[i].c_str(), &cht, &chb, &dip, &gain, &mkr, &compcurr);
+      const float decoded[2] = {cht, chb};
+      for (int c = 0; c < 2; ++c) {
+        if (!s.has[c]) continue;
+        const double tol = s.resolution[c] / 2 + 1e-5 * std::max(1.0, std::fabs(s.value[c]));
+        ASSERT_NEAR(decoded[c], s.value[c], tol) << "channel " << c << " of \"" << s.text << "\"";
+      }
+      EXPECT_EQ(mkr, 'N');
+      if (mk2 != 2 && mk2 != 5 && mk2 != 6) {
+        EXPECT_EQ(dip, s.dipole);
+      }
+      if (mk2 == 2 || mk2 == 3) {
+        EXPECT_EQ(compcurr, s.component);
+      }
+      if (mk2 == 4) {
+        EXPECT_EQ(chb, static_cast<float>(s.separationM));
+      }
+    }
+  }
+}
+
+TEST_F(SimulatedMeterTest, AlternatesWhatItShowsWhenAskedForBoth) {
+  std::string spec = mk2 == 2 ? "sim:meter:component=both"
+                   : mk2 == 3 ? "sim:meter:dipole=both:component=both"
+                   : mk2 == 4 ? "sim:meter:dipole=both:sep=all"
+                   : mk2 <= 1 ? "sim:meter:dipole=both"
+                              : "";
+  if (spec.empty()) GTEST_SKIP() << "this meter shows one thing";
+  auto m = makeMeter(spec);
+  m->open(pc::LineSettings{});
+  listen(*m, 0, 2000);
+  std::set<std::string> seen;
+  for (const auto& s : m->sent())
+    seen.insert(std::string(1, s.dipole) + std::to_string(s.component) + "/" + std::to_string(s.separationM));
+  const size_t kinds = mk2 == 3 ? 4 : mk2 == 4 ? 6 : 2;
+  EXPECT_EQ(seen.size(), kinds);
+}
+
+TEST_F(SimulatedMeterTest, DefaultsToWhatTheDefaultSurveySetupExpects) {
+  auto m = makeMeter("sim:meter");
+  m->open(pc::LineSettings{});
+  listen(*m, 0, 1000);
+  ASSERT_FALSE(m->sent().empty());
+  for (const auto& s : m->sent()) {
+    // Setup 0 by model (component/dipole): VX42 both/V, VX57B V, VX57D
+    // conductivity of both dipoles, VX57 conductivity/V, VX46 V 10 m.
+    if (mk2 == 0 || mk2 == 1) {
+      EXPECT_EQ(s.component, 0);
+    }
+    if (mk2 == 2 || mk2 == 3 || mk2 == 4) {
+      EXPECT_EQ(s.component, 2);
+    }
+    if (mk2 == 2) {
+      EXPECT_EQ(s.dipole, 'B');
+    }
+    if (mk2 <= 1 || mk2 == 3 || mk2 == 4) {
+      EXPECT_EQ(s.dipole, 'V');
+    }
+    if (mk2 == 4) {
+      EXPECT_EQ(s.separationM, 10);
+    }
+  }
+}
+
+TEST_F(SimulatedMeterTest, BytesComeAtNineThousandSixHundredBaudTenStringsASecond) {
+  auto m = makeMeter("sim:meter");
+  m->open(pc::LineSettings{});
+  const size_t len = static_cast<size_t>(dlugstring()) + 2;
+  // Byte by byte: each arrives when nextEventMs said it would, none earlier.
+  std::vector<int64_t> arrivals;
+  uint8_t b;
+  for (int64_t t = 0; arrivals.size() < 3 * len;) {
+    const int64_t next = m->nextEventMs(t);
+    ASSERT_GT(next, t);
+    EXPECT_EQ(m->read(&b, 1, next - 1), 0u);
+    t = next;
+    while (m->read(&b, 1, t) == 1) arrivals.push_back(t);
+  }
+  // Within a string the bytes are about 1.04 ms apart; strings start 100 ms apart.
+  for (size_t s = 0; s < 3; ++s) {
+    const int64_t first = arrivals[s * len], last = arrivals[s * len + len - 1];
+    EXPECT_NEAR(static_cast<double>(last - first), (len - 1) * 1.0417, 1.0);
+    if (s) {
+      EXPECT_EQ(first - arrivals[(s - 1) * len], SimulatedMeter::kStringPeriodMs);
+    }
+  }
+}
+
+TEST_F(SimulatedMeterTest, ShowsAPipeAlongTheWalk) {
+  auto m = makeMeter("sim:meter");
+  const int ch = m->options().component == 'I' ? 1 : 0;
+  // Walking at 1 m/s: 5 m and 20 m along the line (the pipe lies at 20 m).
+  const SentReading off = m->compose(50), on = m->compose(200);
+  EXPECT_NEAR(off.distanceM, 5.0, 1e-9);
+  EXPECT_NEAR(on.distanceM, 20.0, 1e-9);
+  EXPECT_GT(std::fabs(on.value[ch] - off.value[ch]), 1.0);
+  if (mk2 == 3 || mk2 == 4) {  // background mS/m
+    EXPECT_NEAR(off.value[0], 20.0, 1.5);
+  }
+}
+
+TEST_F(SimulatedMeterTest, RepeatableForASeed) {
+  auto a = makeMeter("sim:meter"), b = makeMeter("sim:meter"), c = makeMeter("sim:meter:seed=2");
+  for (auto* m : {a.get(), b.get(), c.get()}) m->open(pc::LineSettings{});
+  const std::string wa = listen(*a, 0, 20000, 3), wb = listen(*b, 0, 20000, 11);
+  EXPECT_EQ(wa, wb);
+  EXPECT_NE(wa, listen(*c, 0, 20000));
+}
+
+// Bit 6 of the status (less 128) of the string that starts at ms.
+bool bit6OfStringAt(SimulatedMeter& m, int64_t ms) {
+  for (const auto& s : m.sent())
+    if (s.startMs == ms) return statusBits(s.text.c_str()) >= 64;
+  ADD_FAILURE() << "no string started at " << ms;
+  return false;
+}
+
+TEST_F(SimulatedMeterTest, TriggerAndMarkerSetBitSixForAWhile) {
+  if (mk2 == 6) GTEST_SKIP() << "FLO42 strings have no status character";
+  auto m = makeMeter("sim:meter");
+  m->open(pc::LineSettings{});
+  listen(*m, 0, 1000);
+  m->pullTrigger();  // at 1000 ms: held 400 ms
+  listen(*m, 1001, 3000);
+  m->pulseMarker();  // at 3000 ms: 300 ms
+  listen(*m, 3001, 5000);
+  m->pressTrigger();  // at 5000 ms, held
+  listen(*m, 5001, 6000);
+  m->releaseTrigger();  // at 6000 ms
+  listen(*m, 6001, 7000);
+  for (const auto& s : m->sent()) {
+    const int64_t t = s.startMs;
+    const bool want = (t >= 1000 && t < 1400) || (t >= 3000 && t < 3300) || (t >= 5000 && t < 6000);
+    EXPECT_EQ(statusBits(s.text.c_str()) >= 64, want) << t;
+    EXPECT_EQ(s.bit6, want) << t;
+  }
+  EXPECT_TRUE(bit6OfStringAt(*m, 1300));
+  EXPECT_FALSE(bit6OfStringAt(*m, 1400));
+
+  // In manual mode each pull records exactly one reading.
+  int16_t manual = 0;
+  int recorded = 0;
+  for (const auto& s : m->sent()) {
+    manual = triggerState(s.text.c_str(), manual, 2);
+    if (manual == 1) ++recorded;
+  }
+  EXPECT_EQ(recorded, 3);
+}
+
+TEST_F(SimulatedMeterTest, WheelPulsesDsrAndMovesTheDistance) {
+  auto m = makeMeter("sim:meter");
+  m->open(pc::LineSettings{});
+  EXPECT_FALSE(m->dsr(0));
+  EXPECT_NEAR(m->distanceAt(3000), 3.0, 1e-9);  // walking pace until the wheel turns
+  m->dsr(5000);
+  m->wheelTick();
+  EXPECT_TRUE(m->dsr(5000));
+  EXPECT_TRUE(m->dsr(5029));
+  EXPECT_FALSE(m->dsr(5030));
+  m->dsr(8000);
+  m->wheelTick();
+  EXPECT_NEAR(m->distanceAt(7000), 5.0, 1e-9);
+  EXPECT_NEAR(m->distanceAt(9000), 5.2, 1e-9);  // one wheel increment per tick
+
+  // Automatic ticks at walking pace: 0.2 m each 0.2 s.
+  m->dsr(10000);
+  m->setAutoWheel(true);
+  EXPECT_TRUE(m->autoWheel());
+  int rises = 0;
+  bool was = false;
+  for (int64_t t = 10000; t < 12000; ++t) {
+    const bool on = m->dsr(t);
+    if (on && !was) ++rises;
+    was = on;
+  }
+  EXPECT_EQ(rises, 9);  // at 10200 .. 11800
+  EXPECT_EQ(m->wheelTicksAt(12000), 2 + 10);
+  EXPECT_NEAR(m->distanceAt(12000), 5.0 + 0.2 * 11, 1e-9);
+  m->setAutoWheel(false);
+  EXPECT_FALSE(m->autoWheel());
+  for (int64_t t = 12000; t < 13000; ++t) EXPECT_FALSE(m->dsr(t)) << t;
+}
+
+TEST_F(SimulatedMeterTest, TellsTheMachineWhenTheWheelLineChanges) {
+  auto m = makeMeter("sim:meter");
+  m->open(pc::LineSettings{});
+  pc::LineSettings other;
+  other.baud = 19200;  // no bytes to wait for: only the line
+  m->configure(other);
+  EXPECT_EQ(m->nextEventMs(5000), -1);
+  m->wheelTick();
+  EXPECT_EQ(m->nextEventMs(5000), 5030);
+  m->setAutoWheel(true);
+  EXPECT_EQ(m->nextEventMs(5030), 5200);
+  EXPECT_EQ(m->nextEventMs(5200), 5230);
+  m->close();
+  EXPECT_EQ(m->nextEventMs(5300), -1);
+}
+
+TEST_F(SimulatedMeterTest, ControlsWorkTheLiveMeter) {
+  auto m = makeMeter("sim:meter");
+  m->open(pc::LineSettings{});
+  m->dsr(1000);
+  EXPECT_TRUE(pc::runControl("wheel"));
+  EXPECT_TRUE(m->dsr(1010));
+  EXPECT_TRUE(pc::runControl("autowheel"));
+  EXPECT_TRUE(m->autoWheel());
+  EXPECT_TRUE(pc::runControl("autowheel"));
+  EXPECT_FALSE(m->autoWheel());
+  EXPECT_TRUE(pc::runControl("trigger"));
+  EXPECT_TRUE(pc::runControl("marker"));
+  listen(*m, 1000, 1500);
+  if (mk2 != 6) {
+    EXPECT_TRUE(bit6OfStringAt(*m, 1100));
+  }
+  m.reset();
+  EXPECT_TRUE(pc::runControl("trigger"));  // no meter: nothing happens
+}
+
+TEST_F(SimulatedMeterTest, ClosedOrWrongSpeedPortHearsNothing) {
+  auto m = makeMeter("sim:meter");
+  uint8_t buf[64];
+  EXPECT_EQ(m->read(buf, sizeof buf, 1000), 0u);
+  // Opened in the middle of a string: its tail arrives first and is not a sent string.
+  m->read(buf, sizeof buf, 1003);
+  m->open(pc::LineSettings{});
+  const std::string wire = listen(*m, 1003, 1500);
+  ASSERT_FALSE(m->sent().empty());
+  EXPECT_EQ(m->sent().front().startMs, 1100);
+  EXPECT_NE(wire.substr(0, 1), "T");
+  EXPECT_EQ(wire.find("\r\nT"), wire.find("\r\n"));
+  pc::LineSettings fast;
+  fast.baud = 115200;
+  m->configure(fast);
+  EXPECT_EQ(listen(*m, 1501, 2000), "");
+  m->close();
+  EXPECT_EQ(m->read(buf, sizeof buf, 3000), 0u);
+}
+
+TEST_F(SimulatedMeterTest, EndpointTextOptions) {
+  MeterOptions o;
+  std::string error;
+  EXPECT_TRUE(sim::parseMeterSpec("sim:meter", &o, &error));
+  EXPECT_FALSE(o.autowheel);
+  EXPECT_TRUE(sim::parseMeterSpec("sim:meter:autowheel:seed=42:wheelinc=0.5", &o, &error));
+  EXPECT_TRUE(o.autowheel);
+  EXPECT_EQ(o.seed, 42u);
+  EXPECT_EQ(o.wheelStepM, 0.5);
+  EXPECT_FALSE(sim::parseMeterSpec("sim:meterx", &o, &error));
+  EXPECT_FALSE(sim::parseMeterSpec("sim:meter:bogus", &o, &error));
+  EXPECT_FALSE(sim::parseMeterSpec("sim:meter:wheelinc=0", &o, &error));
+  const bool dipoles = mk2 == 0 || mk2 == 1 || mk2 == 3 || mk2 == 4;
+  EXPECT_EQ(sim::parseMeterSpec("sim:meter:dipole=H", &o, &error), dipoles);
+  EXPECT_EQ(sim::parseMeterSpec("sim:meter:component=inph", &o, &error), mk2 == 0 || mk2 == 2 || mk2 == 3);
+  EXPECT_EQ(sim::parseMeterSpec("sim:meter:sep=all", &o, &error), mk2 == 4);
+
+  // The launcher makes it from the same text.
+  registerSimulatedDevices();
+  auto ep = pc::makeEndpoint("sim:meter:autowheel", &error);
+  ASSERT_NE(ep, nullptr);
+  EXPECT_EQ(ep->describe(), "sim:meter:autowheel");
+  EXPECT_NE(dynamic_cast<SimulatedMeter*>(ep.get()), nullptr);
+}
+
+// Through the serial kit on the simulated machine, as the logger reads it.
+std::vector<std::string> takeStrings(int count, int64_t* endMs) {
+  SimMachine m;
+  auto* meter = m.attach(0, std::make_unique<SimulatedMeter>());
+  std::vector<std::string> got;
+  m.start([&] {
+    pc::InitializePort(0, 0, 0x3F8, 4, 0, 0, 1024, 1024, 0);
+    pc::SetPortCharacteristics(0, 7, pc::PARITY_NONE, 3, 0, 0);
+    pc::SetTimeout(0, 3);
+    char rr[21];
+    while (static_cast<int>(got.size()) < count) {
+      const int n = pc::GetString(0, 20, rr);
+      if (goodReadingString(rr, n)) got.push_back(rr);
+    }
+  });
+  m.waitForEnd(60000);
+  *endMs = m.now();
+  for (const auto& s : got) EXPECT_NE(meter->findSent(s), nullptr) << s;
+  return got;
+}
+
+TEST_F(SimulatedMeterTest, ReadThroughTheKitOnVirtualTime) {
+  int64_t end1 = 0, end2 = 0;
+  const auto a = takeStrings(30, &end1);
+  const auto b = takeStrings(30, &end2);
+  ASSERT_EQ(a.size(), 30u);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(end1, end2);
+  EXPECT_NEAR(static_cast<double>(end1), 3000.0, 150.0);  // ten strings a second
+}
+
+}  // namespace
