@@ -1,5 +1,6 @@
 #include "acquisition/ports.h"
 
+#include "acquisition/logging_screen.h"
 #include "app/state.h"
 #include "platform/clock.h"
 #include "platform/serial.h"
@@ -39,7 +40,7 @@ void openClosePortGps(int open) {
 }
 
 int resetVX83(int open, int logg) {
-  const bool textScreen = cfg.displayType == 0 || logg == 0;
+  const bool textScreen = !graphicScreenShown(logg);
   if (textScreen) writeitem("Please wait...    ", 12, 5, 7);
   pc::delay(100);
   if (open > 0) {
