@@ -14,10 +14,18 @@ using Ext = long double;
 // The field computer multiplied in the x87's extended precision and kept
 // the results in 32-bit floats; the stored values depend on which constants
 // were floats and which were doubles, so both kinds are spelled out.
-float timesF(double v, float k) { return static_cast<float>(static_cast<Ext>(v) * static_cast<Ext>(k)); }
-float timesD(double v, double k) { return static_cast<float>(static_cast<Ext>(v) * static_cast<Ext>(k)); }
-float overF(double v, float k) { return static_cast<float>(static_cast<Ext>(v) / static_cast<Ext>(k)); }
-float overD(double v, double k) { return static_cast<float>(static_cast<Ext>(v) / static_cast<Ext>(k)); }
+float timesF(double v, float k) {
+  return static_cast<float>(static_cast<Ext>(v) * static_cast<Ext>(k));
+}
+float timesD(double v, double k) {
+  return static_cast<float>(static_cast<Ext>(v) * static_cast<Ext>(k));
+}
+float overF(double v, float k) {
+  return static_cast<float>(static_cast<Ext>(v) / static_cast<Ext>(k));
+}
+float overD(double v, double k) {
+  return static_cast<float>(static_cast<Ext>(v) / static_cast<Ext>(k));
+}
 
 // Strings come from the wire or from data files that may be damaged; we
 // never look further than a reading string can reach, nor past its end.
@@ -39,7 +47,9 @@ void put(int slot, float value) {
   rdg.ncivh[slot] = 1;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 void decodeVX42(int c, char dip, double f1, double f2, float* cht, float* chb, int16_t* gain) {
   float scale;
@@ -150,9 +160,8 @@ void decodeVX46(int c, int slot, double f1, float* cht, int16_t* gain) {
     int16_t gain;
     float scale;
   };
-  static const Range ranges[8] = {{3, -0.00075f}, {1000, -0.25f}, {10, -0.0025f},
-                                  {30, -0.0075f}, {100, -0.025f}, {300, -0.075f},
-                                  {1000, -0.25f}, {1000, -0.25f}};
+  static const Range ranges[8] = {{3, -0.00075f}, {1000, -0.25f}, {10, -0.0025f}, {30, -0.0075f},
+                                  {100, -0.025f}, {300, -0.075f}, {1000, -0.25f}, {1000, -0.25f}};
   *gain = ranges[c].gain;
   *cht = timesF(f1, ranges[c].scale);
   put(slot, *cht);
@@ -214,7 +223,9 @@ int dlugstring() {
   }
 }
 
-bool goodReadingString(const char* rr, int len) { return len >= dlugstring() && rr[0] == 'T'; }
+bool goodReadingString(const char* rr, int len) {
+  return len >= dlugstring() && rr[0] == 'T';
+}
 
 int16_t triggerState(const char* rr, int16_t manual, int16_t instrumentModeSav) {
   if (instrumentModeSav == 1 || rr[0] != 'T') return manual;

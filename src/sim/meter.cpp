@@ -31,7 +31,8 @@ double pipe(double x, double widthM) {
 double conductivity(char dip, int separationM, double x) {
   const double sf = separationM > 0 ? separationM / 10.0 : 1.0;
   const double p = pipe(x, 1.5 * std::sqrt(sf));
-  return dip == 'V' ? 20.0 + 3.0 * (sf - 1.0) + 45.0 * p / sf : 18.0 + 2.0 * (sf - 1.0) - 10.0 * p / sf;
+  return dip == 'V' ? 20.0 + 3.0 * (sf - 1.0) + 45.0 * p / sf
+                    : 18.0 + 2.0 * (sf - 1.0) - 10.0 * p / sf;
 }
 
 // In-phase in ppt: the metal of the pipe shows strongly.
@@ -62,7 +63,8 @@ double noise(uint64_t seed, int64_t index, int channel, double sigma) {
 
 int counts(double value, double perCount) {
   const long c = std::lround(value / perCount);
-  return static_cast<int>(std::clamp(c, static_cast<long>(-kMaxCounts), static_cast<long>(kMaxCounts)));
+  return static_cast<int>(
+      std::clamp(c, static_cast<long>(-kMaxCounts), static_cast<long>(kMaxCounts)));
 }
 
 std::string field(int c) {
@@ -71,7 +73,9 @@ std::string field(int c) {
   return b;
 }
 
-std::string statusText(int bits) { return std::string("T") + static_cast<char>(bits); }
+std::string statusText(int bits) {
+  return std::string("T") + static_cast<char>(bits);
+}
 
 void carries(SentReading& r, int i, double value, double resolution) {
   r.has[i] = true;
@@ -83,8 +87,12 @@ void carries(SentReading& r, int i, double value, double resolution) {
 // or LF that would end the string on the wire.
 constexpr int kBit7 = 128;
 
-char defaultDipole() { return 'V'; }
-char defaultComponent() { return mk2 == 0 ? 'B' : 'C'; }
+char defaultDipole() {
+  return 'V';
+}
+char defaultComponent() {
+  return mk2 == 0 ? 'B' : 'C';
+}
 
 bool parseDouble(const std::string& s, double* out) {
   char* end = nullptr;
@@ -100,7 +108,8 @@ bool parseMeterSpec(const std::string& spec, MeterOptions* o, std::string* error
     if (error) *error = why;
     return false;
   };
-  if (spec.compare(0, kind.size(), kind) != 0 || (spec.size() > kind.size() && spec[kind.size()] != ':'))
+  if (spec.compare(0, kind.size(), kind) != 0 ||
+      (spec.size() > kind.size() && spec[kind.size()] != ':'))
     return fail("not a simulated meter: " + spec);
   *o = MeterOptions{};
   const bool hasDipole = mk2 == 0 || mk2 == 1 || mk2 == 3 || mk2 == 4;
@@ -108,7 +117,8 @@ bool parseMeterSpec(const std::string& spec, MeterOptions* o, std::string* error
   size_t pos = kind.size();
   while (pos < spec.size()) {
     const size_t next = spec.find(':', pos + 1);
-    const std::string opt = spec.substr(pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
+    const std::string opt =
+        spec.substr(pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
     pos = next == std::string::npos ? spec.size() : next;
     const size_t eq = opt.find('=');
     const std::string key = opt.substr(0, eq);
@@ -116,22 +126,35 @@ bool parseMeterSpec(const std::string& spec, MeterOptions* o, std::string* error
     if (opt == "autowheel") {
       o->autowheel = true;
     } else if (key == "dipole" && hasDipole) {
-      if (val == "V" || val == "v") o->dipole = 'V';
-      else if (val == "H" || val == "h") o->dipole = 'H';
-      else if (val == "both") o->dipole = 'B';
-      else return fail("dipole takes V, H or both");
+      if (val == "V" || val == "v")
+        o->dipole = 'V';
+      else if (val == "H" || val == "h")
+        o->dipole = 'H';
+      else if (val == "both")
+        o->dipole = 'B';
+      else
+        return fail("dipole takes V, H or both");
     } else if (key == "component" && hasComponent) {
-      if (val == "both") o->component = 'B';
-      else if (val == "inph") o->component = 'I';
-      else if (val == "cond" && mk2 != 0) o->component = 'C';
-      else return fail(mk2 == 0 ? "component takes both or inph" : "component takes cond, inph or both");
+      if (val == "both")
+        o->component = 'B';
+      else if (val == "inph")
+        o->component = 'I';
+      else if (val == "cond" && mk2 != 0)
+        o->component = 'C';
+      else
+        return fail(mk2 == 0 ? "component takes both or inph"
+                             : "component takes cond, inph or both");
     } else if (key == "sep" && mk2 == 4) {
-      if (val == "10" || val == "20" || val == "40") o->separation = std::atoi(val.c_str());
-      else if (val == "all") o->separation = -1;
-      else return fail("sep takes 10, 20, 40 or all");
+      if (val == "10" || val == "20" || val == "40")
+        o->separation = std::atoi(val.c_str());
+      else if (val == "all")
+        o->separation = -1;
+      else
+        return fail("sep takes 10, 20, 40 or all");
     } else if (key == "wheelinc") {
       double m = 0.0;
-      if (!parseDouble(val, &m) || !(m > 0.0 && m <= 100.0)) return fail("wheelinc takes metres above 0");
+      if (!parseDouble(val, &m) || !(m > 0.0 && m <= 100.0))
+        return fail("wheelinc takes metres above 0");
       o->wheelStepM = m;
     } else if (key == "seed") {
       char* end = nullptr;
@@ -152,26 +175,37 @@ SimulatedMeter::SimulatedMeter(MeterOptions options, std::string spec)
   if (!(opt_.wheelStepM > 0.0)) opt_.wheelStepM = 0.2;
   if (opt_.autowheel) autoRuns_.push_back({0, kForever});
   g_live = this;
-  pc::registerControl({"trigger", "pull the simulated meter's trigger",
-                       [] { if (g_live) g_live->pullTrigger(); }});
-  pc::registerControl({"marker", "set the simulated meter's marker",
-                       [] { if (g_live) g_live->pulseMarker(); }});
-  pc::registerControl({"wheel", "one tick of the survey wheel", [] { if (g_live) g_live->wheelTick(); }});
-  pc::registerControl({"autowheel", "survey wheel ticking at walking pace, on or off",
-                       [] { if (g_live) g_live->setAutoWheel(!g_live->autoWheel()); }});
+  pc::registerControl({"trigger", "pull the simulated meter's trigger", [] {
+                         if (g_live) g_live->pullTrigger();
+                       }});
+  pc::registerControl({"marker", "set the simulated meter's marker", [] {
+                         if (g_live) g_live->pulseMarker();
+                       }});
+  pc::registerControl({"wheel", "one tick of the survey wheel", [] {
+                         if (g_live) g_live->wheelTick();
+                       }});
+  pc::registerControl({"autowheel", "survey wheel ticking at walking pace, on or off", [] {
+                         if (g_live) g_live->setAutoWheel(!g_live->autoWheel());
+                       }});
 }
 
 SimulatedMeter::~SimulatedMeter() {
   if (g_live == this) g_live = nullptr;
 }
 
-std::string SimulatedMeter::describe() const { return spec_; }
+std::string SimulatedMeter::describe() const {
+  return spec_;
+}
 
 // Time ------------------------------------------------------------------------
 
-int64_t SimulatedMeter::now() const { return std::max(seenMs_, pc::backend().nowMs()); }
+int64_t SimulatedMeter::now() const {
+  return std::max(seenMs_, pc::backend().nowMs());
+}
 
-void SimulatedMeter::see(int64_t nowMs) const { seenMs_ = std::max(seenMs_, nowMs); }
+void SimulatedMeter::see(int64_t nowMs) const {
+  seenMs_ = std::max(seenMs_, nowMs);
+}
 
 int64_t SimulatedMeter::byteDueUs(int64_t index, size_t byte) {
   return index * kStringPeriodMs * 1000 + static_cast<int64_t>(byte + 1) * 10000000 / kBaud;
@@ -205,7 +239,9 @@ void SimulatedMeter::configure(const pc::LineSettings& line) {
   speedOk_ = ok;
 }
 
-void SimulatedMeter::close() { open_ = false; }
+void SimulatedMeter::close() {
+  open_ = false;
+}
 
 size_t SimulatedMeter::write(const uint8_t*, size_t n, int64_t nowMs) {
   see(nowMs);
@@ -261,7 +297,9 @@ int64_t SimulatedMeter::nextEventMs(int64_t nowMs) const {
 
 // Trigger, marker, wheel ------------------------------------------------------
 
-void SimulatedMeter::pressTrigger() { bit6_.push_back({now(), kForever}); }
+void SimulatedMeter::pressTrigger() {
+  bit6_.push_back({now(), kForever});
+}
 
 void SimulatedMeter::releaseTrigger() {
   const int64_t t = now();
@@ -274,15 +312,21 @@ void SimulatedMeter::pullTrigger(int64_t holdMs) {
   bit6_.push_back({t, t + holdMs});
 }
 
-void SimulatedMeter::pulseMarker(int64_t holdMs) { pullTrigger(holdMs); }
+void SimulatedMeter::pulseMarker(int64_t holdMs) {
+  pullTrigger(holdMs);
+}
 
-void SimulatedMeter::wheelTick() { ticks_.push_back(now()); }
+void SimulatedMeter::wheelTick() {
+  ticks_.push_back(now());
+}
 
 void SimulatedMeter::setAutoWheel(bool on) {
   const int64_t t = now();
   if (on == autoWheel()) return;
-  if (on) autoRuns_.push_back({t, kForever});
-  else autoRuns_.back().second = t;
+  if (on)
+    autoRuns_.push_back({t, kForever});
+  else
+    autoRuns_.back().second = t;
 }
 
 bool SimulatedMeter::bit6At(int64_t ms) const {
@@ -296,7 +340,8 @@ int64_t SimulatedMeter::autoPeriodMs() const {
 }
 
 int SimulatedMeter::wheelTicksAt(int64_t ms) const {
-  int n = static_cast<int>(std::count_if(ticks_.begin(), ticks_.end(), [&](int64_t t) { return t <= ms; }));
+  int n = static_cast<int>(
+      std::count_if(ticks_.begin(), ticks_.end(), [&](int64_t t) { return t <= ms; }));
   const int64_t p = autoPeriodMs();
   for (const auto& [from, until] : autoRuns_) {
     const int64_t last = std::min(ms, until - 1);

@@ -22,9 +22,9 @@
 namespace sim {
 
 struct MeterOptions {
-  char dipole = 0;        // 'V', 'H', 'B' both; 0: what the default survey setup expects
-  char component = 0;     // 'C' conductivity, 'I' in-phase, 'B' both; 0: default
-  int separation = 0;     // VX46: 10, 20, 40, or -1 all; 0: default
+  char dipole = 0;     // 'V', 'H', 'B' both; 0: what the default survey setup expects
+  char component = 0;  // 'C' conductivity, 'I' in-phase, 'B' both; 0: default
+  int separation = 0;  // VX46: 10, 20, 40, or -1 all; 0: default
   bool autowheel = false;
   double wheelStepM = 0.2;
   uint64_t seed = 1;
@@ -55,7 +55,7 @@ class SimulatedMeter : public pc::SerialEndpoint {
   static constexpr int64_t kStringPeriodMs = 100;  // about ten strings a second
   static constexpr int64_t kBaud = 9600;           // ten bits a byte: about 1.04 ms
   static constexpr int64_t kWheelPulseMs = 30;
-  static constexpr double kWalkingPace = 1.0;      // metres a second
+  static constexpr double kWalkingPace = 1.0;  // metres a second
   static constexpr size_t kSentKept = 20000;
 
   explicit SimulatedMeter(MeterOptions options = {}, std::string spec = "sim:meter");
@@ -73,11 +73,11 @@ class SimulatedMeter : public pc::SerialEndpoint {
   std::string describe() const override;
 
   // The operator's hands; each acts at the current machine time.
-  void pressTrigger();                    // held until releaseTrigger()
+  void pressTrigger();  // held until releaseTrigger()
   void releaseTrigger();
   void pullTrigger(int64_t holdMs = 400);  // one pull: held, then released
   void pulseMarker(int64_t holdMs = 300);
-  void wheelTick();                       // one DSR pulse
+  void wheelTick();  // one DSR pulse
   void setAutoWheel(bool on);
   bool autoWheel() const { return !autoRuns_.empty() && autoRuns_.back().second == kForever; }
 
@@ -113,8 +113,8 @@ class SimulatedMeter : public pc::SerialEndpoint {
   bool open_ = false;
   bool speedOk_ = true;
   std::vector<Span> bit6_;
-  std::vector<int64_t> ticks_;     // manual wheel ticks
-  std::vector<Span> autoRuns_;     // automatic wheel on
+  std::vector<int64_t> ticks_;  // manual wheel ticks
+  std::vector<Span> autoRuns_;  // automatic wheel on
 
   // Machine time as far as the meter has been shown it (tests may drive it
   // without a machine).

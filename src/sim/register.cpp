@@ -7,14 +7,16 @@
 #include "sim/meter.h"
 
 void registerSimulatedDevices() {
-  pc::registerEndpointKind("sim:meter", [](const std::string& spec) -> std::unique_ptr<pc::SerialEndpoint> {
-    sim::MeterOptions options;
-    std::string error;
-    if (!sim::parseMeterSpec(spec, &options, &error)) {
-      // Said before the machine starts, next to the launcher's own complaint.
-      std::fprintf(stderr, "%s: %s\n", spec.c_str(), error.c_str());
-      return nullptr;
-    }
-    return std::make_unique<sim::SimulatedMeter>(options, spec);
-  });
+  pc::registerEndpointKind("sim:meter",
+                           [](const std::string& spec) -> std::unique_ptr<pc::SerialEndpoint> {
+                             sim::MeterOptions options;
+                             std::string error;
+                             if (!sim::parseMeterSpec(spec, &options, &error)) {
+                               // Said before the machine starts, next to the launcher's own
+                               // complaint.
+                               std::fprintf(stderr, "%s: %s\n", spec.c_str(), error.c_str());
+                               return nullptr;
+                             }
+                             return std::make_unique<sim::SimulatedMeter>(options, spec);
+                           });
 }

@@ -25,16 +25,17 @@ namespace {
 struct Row {
   int mk2, type42, jd;  // -1: any
   int component, modeSav;
-  int status;           // the status character; -1: the text is the whole string
-  const char* text;     // the string after the status character
+  int status;        // the status character; -1: the text is the whole string
+  const char* text;  // the string after the status character
   float cht, chb;
   char dip;
   int gain;
   char mkr;
-  int compcurr;         // -1: left as it was
-  int chtSlot, chbSlot; // -1: none
+  int compcurr;          // -1: left as it was
+  int chtSlot, chbSlot;  // -1: none
 };
 
+// clang-format off
 const Row kRows[] = {
     {0, 0, -1, 0, 0, 36, "-0800+0400", 20.0f, -1.0f, 'V', 100, 'N', -1, 0, 2},  // range code 4, vertical
     {0, 0, -1, 0, 0, 64, "-0123-0010", 30.75f, 0.0250000004f, 'H', 1000, 'M', -1, 1, 3},  // marker, horizontal, range code 0
@@ -119,6 +120,7 @@ const Row kRows[] = {
     {6, -1, -1, 0, 0, -1, "T15", 0.150000006f, 0.0f, 'V', 100, 'N', -1, 0, 2},  // short string
     {6, -1, -1, 0, 0, -1, "T1\xb5""0 0\xff""9", 0.00999999978f, 0.0f, 'V', 100, 'N', -1, 0, 2},  // bytes of 128 and above end a field
 };
+// clang-format on
 
 bool ours(const Row& r) {
   return r.mk2 == mk2 && (r.type42 < 0 || r.type42 == type42) && (r.jd < 0 || r.jd == jd);
@@ -304,11 +306,28 @@ TEST(MeterStrings, FieldsReadAsDecimalNumbers) {
   struct Case {
     const char* text;
     double value;
-  } cases[] = {{"+0123", 123.0}, {"-0123", -123.0}, {" -12", -12.0}, {"\t7", 7.0},
-               {"12.5", 12.5},   {".5", 0.5},      {"5.", 5.0},     {"1e3", 1000.0},
-               {"1e", 1.0},      {"12\xB5" "9", 12.0}, {"", 0.0},   {"+", 0.0},
-               {"--5", 0.0},     {"+-5", 0.0},     {".", 0.0},      {"x12", 0.0},
-               {"0x1F", 0.0},    {"nan", 0.0},     {"inf", 0.0},    {"-inf", 0.0},
+  } cases[] = {{"+0123", 123.0},
+               {"-0123", -123.0},
+               {" -12", -12.0},
+               {"\t7", 7.0},
+               {"12.5", 12.5},
+               {".5", 0.5},
+               {"5.", 5.0},
+               {"1e3", 1000.0},
+               {"1e", 1.0},
+               {"12\xB5"
+                "9",
+                12.0},
+               {"", 0.0},
+               {"+", 0.0},
+               {"--5", 0.0},
+               {"+-5", 0.0},
+               {".", 0.0},
+               {"x12", 0.0},
+               {"0x1F", 0.0},
+               {"nan", 0.0},
+               {"inf", 0.0},
+               {"-inf", 0.0},
                {"1e-999", 0.0}};
   for (const Case& c : cases) EXPECT_EQ(fieldValue(c.text), c.value) << printable(c.text);
   EXPECT_EQ(fieldValue("9e999"), HUGE_VAL);

@@ -69,7 +69,8 @@ std::vector<std::string> specsOfThisModel() {
       specs.insert(specs.end(), {"sim:meter:component=inph", "sim:meter:component=both"});
       break;
     case 3:
-      specs.insert(specs.end(), {"sim:meter:dipole=H:component=inph", "sim:meter:dipole=both:component=both"});
+      specs.insert(specs.end(),
+                   {"sim:meter:dipole=H:component=inph", "sim:meter:dipole=both:component=both"});
       break;
     case 4:
       specs.insert(specs.end(), {"sim:meter:dipole=H:sep=40", "sim:meter:dipole=both:sep=all"});
@@ -137,18 +138,19 @@ TEST_F(SimulatedMeterTest, EveryStringDecodesToWhatWasSent) {
 }
 
 TEST_F(SimulatedMeterTest, AlternatesWhatItShowsWhenAskedForBoth) {
-  std::string spec = mk2 == 2 ? "sim:meter:component=both"
-                   : mk2 == 3 ? "sim:meter:dipole=both:component=both"
-                   : mk2 == 4 ? "sim:meter:dipole=both:sep=all"
-                   : mk2 <= 1 ? "sim:meter:dipole=both"
-                              : "";
+  std::string spec = mk2 == 2   ? "sim:meter:component=both"
+                     : mk2 == 3 ? "sim:meter:dipole=both:component=both"
+                     : mk2 == 4 ? "sim:meter:dipole=both:sep=all"
+                     : mk2 <= 1 ? "sim:meter:dipole=both"
+                                : "";
   if (spec.empty()) GTEST_SKIP() << "this meter shows one thing";
   auto m = makeMeter(spec);
   m->open(pc::LineSettings{});
   listen(*m, 0, 2000);
   std::set<std::string> seen;
   for (const auto& s : m->sent())
-    seen.insert(std::string(1, s.dipole) + std::to_string(s.component) + "/" + std::to_string(s.separationM));
+    seen.insert(std::string(1, s.dipole) + std::to_string(s.component) + "/" +
+                std::to_string(s.separationM));
   const size_t kinds = mk2 == 3 ? 4 : mk2 == 4 ? 6 : 2;
   EXPECT_EQ(seen.size(), kinds);
 }
@@ -368,7 +370,8 @@ TEST_F(SimulatedMeterTest, EndpointTextOptions) {
   EXPECT_FALSE(sim::parseMeterSpec("sim:meter:wheelinc=0", &o, &error));
   const bool dipoles = mk2 == 0 || mk2 == 1 || mk2 == 3 || mk2 == 4;
   EXPECT_EQ(sim::parseMeterSpec("sim:meter:dipole=H", &o, &error), dipoles);
-  EXPECT_EQ(sim::parseMeterSpec("sim:meter:component=inph", &o, &error), mk2 == 0 || mk2 == 2 || mk2 == 3);
+  EXPECT_EQ(sim::parseMeterSpec("sim:meter:component=inph", &o, &error),
+            mk2 == 0 || mk2 == 2 || mk2 == 3);
   EXPECT_EQ(sim::parseMeterSpec("sim:meter:sep=all", &o, &error), mk2 == 4);
 
   // The launcher makes it from the same text.
