@@ -198,6 +198,7 @@ void resume(Loop& l) {
 
 // Runs the command of one key; End when the run is over.
 Outcome command(Loop& l, int option) {
+  bool written = true;  // false when the disk refused a record
   switch (option) {
     case kCmdPause:
       pause(l);
@@ -209,28 +210,16 @@ Outcome command(Loop& l, int option) {
       exitRun(l.logg);
       return Outcome::End;
     case kCmdComment:
-      if (!standByComment(l.logg)) {
-        endOnDiskFull(l.logg);
-        return Outcome::End;
-      }
+      written = standByComment(l.logg);
       break;
     case kCmdNewLine:
-      if (!standByNewLine(l.logg)) {
-        endOnDiskFull(l.logg);
-        return Outcome::End;
-      }
+      written = standByNewLine(l.logg);
       break;
     case kCmdNewStation:
-      if (!standByNewStation(l.logg)) {
-        endOnDiskFull(l.logg);
-        return Outcome::End;
-      }
+      written = standByNewStation(l.logg);
       break;
     case kCmdDelete:
-      if (!standByDeleteReadings(l.logg)) {
-        endOnDiskFull(l.logg);
-        return Outcome::End;
-      }
+      written = standByDeleteReadings(l.logg);
       break;
     case kCmdMemory:
       showFreeMemory(l.logg);
@@ -243,6 +232,10 @@ Outcome command(Loop& l, int option) {
       break;
     default:
       return Outcome::Go;
+  }
+  if (!written) {
+    endOnDiskFull(l.logg);
+    return Outcome::End;
   }
   flushInputs();
   return Outcome::Go;
