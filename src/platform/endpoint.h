@@ -43,9 +43,9 @@ class SerialEndpoint {
 
 // Endpoints are made from the --comN= texts. The platform knows device paths
 // and "pty"; other kinds ("sim:meter") are registered by the simulation.
-using EndpointFactory = std::function<std::unique_ptr<SerialEndpoint>(const std::string& spec)>;
+using EndpointFactory = std::function<std::unique_ptr<SerialEndpoint>(const std::string& endpointText)>;
 void registerEndpointKind(const std::string& prefix, EndpointFactory factory);
-std::unique_ptr<SerialEndpoint> makeEndpoint(const std::string& spec, std::string* error);
+std::unique_ptr<SerialEndpoint> makeEndpoint(const std::string& endpointText, std::string* error);
 
 // Binds a port (0..3) to an endpoint; the machine owns it from then on.
 void bindPort(int port, std::unique_ptr<SerialEndpoint> endpoint);

@@ -78,18 +78,18 @@ void registerEndpointKind(const std::string& prefix, EndpointFactory factory) {
 }
 
 std::unique_ptr<SerialEndpoint> makeDeviceEndpoint(const std::string& path, std::string* error);
-std::unique_ptr<SerialEndpoint> makePtyEndpoint(const std::string& spec, std::string* error);
+std::unique_ptr<SerialEndpoint> makePtyEndpoint(const std::string& endpointText, std::string* error);
 
-std::unique_ptr<SerialEndpoint> makeEndpoint(const std::string& spec, std::string* error) {
+std::unique_ptr<SerialEndpoint> makeEndpoint(const std::string& endpointText, std::string* error) {
   for (auto& [prefix, factory] : kinds())
-    if (spec.compare(0, prefix.size(), prefix) == 0) {
-      auto ep = factory(spec);
-      if (!ep && error) *error = "cannot make " + spec;
+    if (endpointText.compare(0, prefix.size(), prefix) == 0) {
+      auto ep = factory(endpointText);
+      if (!ep && error) *error = "cannot make " + endpointText;
       return ep;
     }
-  if (spec == "pty" || spec.rfind("pty:", 0) == 0) return makePtyEndpoint(spec, error);
-  if (!spec.empty() && spec[0] == '/') return makeDeviceEndpoint(spec, error);
-  if (error) *error = "unknown port endpoint '" + spec + "' (a device path, pty, or sim:...)";
+  if (endpointText == "pty" || endpointText.rfind("pty:", 0) == 0) return makePtyEndpoint(endpointText, error);
+  if (!endpointText.empty() && endpointText[0] == '/') return makeDeviceEndpoint(endpointText, error);
+  if (error) *error = "unknown port endpoint '" + endpointText + "' (a device path, pty, or sim:...)";
   return nullptr;
 }
 

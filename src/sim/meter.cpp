@@ -102,24 +102,24 @@ bool parseDouble(const std::string& s, double* out) {
 
 }  // namespace
 
-bool parseMeterSpec(const std::string& spec, MeterOptions* o, std::string* error) {
+bool parseMeterOptions(const std::string& endpointText, MeterOptions* o, std::string* error) {
   const std::string kind = "sim:meter";
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
   };
-  if (spec.compare(0, kind.size(), kind) != 0 ||
-      (spec.size() > kind.size() && spec[kind.size()] != ':'))
-    return fail("not a simulated meter: " + spec);
+  if (endpointText.compare(0, kind.size(), kind) != 0 ||
+      (endpointText.size() > kind.size() && endpointText[kind.size()] != ':'))
+    return fail("not a simulated meter: " + endpointText);
   *o = MeterOptions{};
   const bool hasDipole = mk2 == 0 || mk2 == 1 || mk2 == 3 || mk2 == 4;
   const bool hasComponent = mk2 == 0 || mk2 == 2 || mk2 == 3;
   size_t pos = kind.size();
-  while (pos < spec.size()) {
-    const size_t next = spec.find(':', pos + 1);
+  while (pos < endpointText.size()) {
+    const size_t next = endpointText.find(':', pos + 1);
     const std::string opt =
-        spec.substr(pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
-    pos = next == std::string::npos ? spec.size() : next;
+        endpointText.substr(pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
+    pos = next == std::string::npos ? endpointText.size() : next;
     const size_t eq = opt.find('=');
     const std::string key = opt.substr(0, eq);
     const std::string val = eq == std::string::npos ? "" : opt.substr(eq + 1);
@@ -167,8 +167,8 @@ bool parseMeterSpec(const std::string& spec, MeterOptions* o, std::string* error
   return true;
 }
 
-SimulatedMeter::SimulatedMeter(MeterOptions options, std::string spec)
-    : opt_(options), spec_(std::move(spec)) {
+SimulatedMeter::SimulatedMeter(MeterOptions options, std::string endpointText)
+    : opt_(options), text_(std::move(endpointText)) {
   if (!opt_.dipole) opt_.dipole = defaultDipole();
   if (!opt_.component) opt_.component = defaultComponent();
   if (!opt_.separation) opt_.separation = 10;
@@ -194,7 +194,7 @@ SimulatedMeter::~SimulatedMeter() {
 }
 
 std::string SimulatedMeter::describe() const {
-  return spec_;
+  return text_;
 }
 
 // Time ------------------------------------------------------------------------

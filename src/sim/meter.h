@@ -31,7 +31,7 @@ struct MeterOptions {
 };
 
 // Reads the options of an endpoint text for the meter model of this build.
-bool parseMeterSpec(const std::string& spec, MeterOptions* options, std::string* error);
+bool parseMeterOptions(const std::string& endpointText, MeterOptions* options, std::string* error);
 
 // One string as it went out, and what it carries.
 struct SentReading {
@@ -58,7 +58,7 @@ class SimulatedMeter : public pc::SerialEndpoint {
   static constexpr double kWalkingPace = 1.0;  // metres a second
   static constexpr size_t kSentKept = 20000;
 
-  explicit SimulatedMeter(MeterOptions options = {}, std::string spec = "sim:meter");
+  explicit SimulatedMeter(MeterOptions options = {}, std::string endpointText = "sim:meter");
   ~SimulatedMeter() override;
   SimulatedMeter(const SimulatedMeter&) = delete;
   SimulatedMeter& operator=(const SimulatedMeter&) = delete;
@@ -109,7 +109,7 @@ class SimulatedMeter : public pc::SerialEndpoint {
   int64_t autoPeriodMs() const;
 
   MeterOptions opt_;
-  std::string spec_;
+  std::string text_;
   bool open_ = false;
   bool speedOk_ = true;
   std::vector<Span> bit6_;

@@ -8,15 +8,15 @@
 
 void registerSimulatedDevices() {
   pc::registerEndpointKind("sim:meter",
-                           [](const std::string& spec) -> std::unique_ptr<pc::SerialEndpoint> {
+                           [](const std::string& endpointText) -> std::unique_ptr<pc::SerialEndpoint> {
                              sim::MeterOptions options;
                              std::string error;
-                             if (!sim::parseMeterSpec(spec, &options, &error)) {
+                             if (!sim::parseMeterOptions(endpointText, &options, &error)) {
                                // Said before the machine starts, next to the launcher's own
                                // complaint.
-                               std::fprintf(stderr, "%s: %s\n", spec.c_str(), error.c_str());
+                               std::fprintf(stderr, "%s: %s\n", endpointText.c_str(), error.c_str());
                                return nullptr;
                              }
-                             return std::make_unique<sim::SimulatedMeter>(options, spec);
+                             return std::make_unique<sim::SimulatedMeter>(options, endpointText);
                            });
 }

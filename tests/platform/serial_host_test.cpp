@@ -84,9 +84,9 @@ class HostSerial : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
-  std::unique_ptr<pc::SerialEndpoint> make(const std::string& spec) {
+  std::unique_ptr<pc::SerialEndpoint> make(const std::string& endpointText) {
     std::string error;
-    auto ep = pc::makeEndpoint(spec, &error);
+    auto ep = pc::makeEndpoint(endpointText, &error);
     EXPECT_TRUE(ep) << error;
     return ep;
   }

@@ -27,11 +27,11 @@ using sim::MeterOptions;
 using sim::SentReading;
 using sim::SimulatedMeter;
 
-std::unique_ptr<SimulatedMeter> makeMeter(const std::string& spec) {
+std::unique_ptr<SimulatedMeter> makeMeter(const std::string& endpointText) {
   MeterOptions o;
   std::string error;
-  EXPECT_TRUE(sim::parseMeterSpec(spec, &o, &error)) << spec << ": " << error;
-  return std::make_unique<SimulatedMeter>(o, spec);
+  EXPECT_TRUE(sim::parseMeterOptions(endpointText, &o, &error)) << endpointText << ": " << error;
+  return std::make_unique<SimulatedMeter>(o, endpointText);
 }
 
 // Everything the meter puts on the line from fromMs to toMs, read every stepMs.
@@ -56,29 +56,29 @@ std::vector<std::string> lines(const std::string& wire) {
 }
 
 // The configurations worth walking for this model.
-std::vector<std::string> specsOfThisModel() {
-  std::vector<std::string> specs = {"sim:meter", "sim:meter:seed=7"};
+std::vector<std::string> endpointTextsOfThisModel() {
+  std::vector<std::string> endpointTexts = {"sim:meter", "sim:meter:seed=7"};
   switch (mk2) {
     case 0:
-      specs.insert(specs.end(), {"sim:meter:dipole=H", "sim:meter:dipole=both:component=inph"});
+      endpointTexts.insert(endpointTexts.end(), {"sim:meter:dipole=H", "sim:meter:dipole=both:component=inph"});
       break;
     case 1:
-      specs.push_back("sim:meter:dipole=both");
+      endpointTexts.push_back("sim:meter:dipole=both");
       break;
     case 2:
-      specs.insert(specs.end(), {"sim:meter:component=inph", "sim:meter:component=both"});
+      endpointTexts.insert(endpointTexts.end(), {"sim:meter:component=inph", "sim:meter:component=both"});
       break;
     case 3:
-      specs.insert(specs.end(),
+      endpointTexts.insert(endpointTexts.end(),
                    {"sim:meter:dipole=H:component=inph", "sim:meter:dipole=both:component=both"});
       break;
     case 4:
-      specs.insert(specs.end(), {"sim:meter:dipole=H:sep=40", "sim:meter:dipole=both:sep=all"});
+      endpointTexts.insert(endpointTexts.end(), {"sim:meter:dipole=H:sep=40", "sim:meter:dipole=both:sep=all"});
       break;
     default:
       break;
   }
-  return specs;
+  return endpointTexts;
 }
 
 // The meter is driven directly here: machine time is whatever the test last
@@ -98,9 +98,9 @@ class SimulatedMeterTest : public ::testing::Test {
 };
 
 TEST_F(SimulatedMeterTest, EveryStringDecodesToWhatWasSent) {
-  for (const std::string& spec : specsOfThisModel()) {
-    SCOPED_TRACE(spec);
-    auto m = makeMeter(spec);
+  for (const std::string& endpointText : endpointTextsOfThisModel()) {
+    SCOPED_TRACE(endpointText);
+    auto m = makeMeter(endpointText);
     m->open(pc::LineSettings{});
     const auto got = lines(listen(*m, 0, 60000));
     ASSERT_EQ(got.size(), m->sent().size());
@@ -138,13 +138,13 @@ TEST_F(SimulatedMeterTest, EveryStringDecodesToWhatWasSent) {
 }
 
 TEST_F(SimulatedMeterTest, AlternatesWhatItShowsWhenAskedForBoth) {
-  std::string spec = mk2 == 2   ? "sim:meter:component=both"
+  std::string endpointText = mk2 == 2   ? "sim:meter:component=both"
                      : mk2 == 3 ? "sim:meter:dipole=both:component=both"
                      : mk2 == 4 ? "sim:meter:dipole=both:sep=all"
                      : mk2 <= 1 ? "sim:meter:dipole=both"
                                 : "";
-  if (spec.empty()) GTEST_SKIP() << "this meter shows one thing";
-  auto m = makeMeter(spec);
+  if (endpointText.empty()) GTEST_SKIP() << "this meter shows one thing";
+  auto m = makeMeter(endpointText);
   m->open(pc::LineSettings{});
   listen(*m, 0, 2000);
   std::set<std::string> seen;
@@ -359,20 +359,20 @@ TEST_F(SimulatedMeterTest, ClosedOrWrongSpeedPortHearsNothing) {
 TEST_F(SimulatedMeterTest, EndpointTextOptions) {
   MeterOptions o;
   std::string error;
-  EXPECT_TRUE(sim::parseMeterSpec("sim:meter", &o, &error));
+  EXPECT_TRUE(sim::parseMeterOptions("sim:meter", &o, &error));
   EXPECT_FALSE(o.autowheel);
-  EXPECT_TRUE(sim::parseMeterSpec("sim:meter:autowheel:seed=42:wheelinc=0.5", &o, &error));
+  EXPECT_TRUE(sim::parseMeterOptions("sim:meter:autowheel:seed=42:wheelinc=0.5", &o, &error));
   EXPECT_TRUE(o.autowheel);
   EXPECT_EQ(o.seed, 42u);
   EXPECT_EQ(o.wheelStepM, 0.5);
-  EXPECT_FALSE(sim::parseMeterSpec("sim:meterx", &o, &error));
-  EXPECT_FALSE(sim::parseMeterSpec("sim:meter:bogus", &o, &error));
-  EXPECT_FALSE(sim::parseMeterSpec("sim:meter:wheelinc=0", &o, &error));
+  EXPECT_FALSE(sim::parseMeterOptions("sim:meterx", &o, &error));
+  EXPECT_FALSE(sim::parseMeterOptions("sim:meter:bogus", &o, &error));
+  EXPECT_FALSE(sim::parseMeterOptions("sim:meter:wheelinc=0", &o, &error));
   const bool dipoles = mk2 == 0 || mk2 == 1 || mk2 == 3 || mk2 == 4;
-  EXPECT_EQ(sim::parseMeterSpec("sim:meter:dipole=H", &o, &error), dipoles);
-  EXPECT_EQ(sim::parseMeterSpec("sim:meter:component=inph", &o, &error),
+  EXPECT_EQ(sim::parseMeterOptions("sim:meter:dipole=H", &o, &error), dipoles);
+  EXPECT_EQ(sim::parseMeterOptions("sim:meter:component=inph", &o, &error),
             mk2 == 0 || mk2 == 2 || mk2 == 3);
-  EXPECT_EQ(sim::parseMeterSpec("sim:meter:sep=all", &o, &error), mk2 == 4);
+  EXPECT_EQ(sim::parseMeterOptions("sim:meter:sep=all", &o, &error), mk2 == 4);
 
   // The launcher makes it from the same text.
   registerSimulatedDevices();
