@@ -6,22 +6,26 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_TIME ?= 10
 FUZZ_EDITIONS = VX42alg VX42Salg VX57Balg VX57Dalg VX57alg VX57JDa VX46alg VX95alg FLO42alg
 
-.PHONY: all setup build demo demo-pro test test-sanitize fuzz bench clean
+.PHONY: all setup configure build demo demo-pro test test-sanitize fuzz bench clean
 
 all: build
 
 setup:
 	@scripts/bootstrap
 
-build: setup
+configure: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-demo: build
+demo: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target VX57alg
 	mkdir -p $(BUILD)/demo && cd $(BUILD)/demo && ../VX57alg --com1=sim:meter
 
-demo-pro: build
-	mkdir -p $(BUILD)/demo; cd $(BUILD)/demo && ../VX57pro --com1=sim:meter
+demo-pro: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target VX57pro
+	mkdir -p $(BUILD)/demo && cd $(BUILD)/demo && ../VX57pro --com1=sim:meter
 
 test: build
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
