@@ -41,7 +41,7 @@ t send-keys -t bench Enter; expect "Create File Menu"
 t send-keys -t bench F1; expect ".R57"
 t send-keys -t bench Down Down Down Enter; expect "STAND BY"
 
-pid=$(pgrep -f "$prog --com1=pty:$work/meter" | head -n1)
+pid=$(pgrep -f "^$prog --com1=pty:$work/meter" | head -n1)
 cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 tck=$(getconf CLK_TCK)
 t send-keys -t bench Enter; expect "to pause"

@@ -126,7 +126,7 @@ to_stand_by
 key Enter
 expect "to pause"
 sleep 2
-pid=$(pgrep -f "$bindir/VX57alg --com1=pty:$dir/meter" | head -n1)
+pid=$(pgrep -f "^$bindir/VX57alg --com1=pty:$dir/meter" | head -n1)
 [ -n "$pid" ] || fail "cannot find the logger's process"
 shown=$(screen | sed -n '6p' | sed -E 's/.*Stn :[[:space:]]*([0-9.-]+).*/\1/')
 kill -9 "$pid"
