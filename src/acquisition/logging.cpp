@@ -345,6 +345,9 @@ int getReading(int logg) {
       endOnDiskFull(logg);
       return 0;
     }
+    // The file starts a line: its first reading is at the current station,
+    // also when an earlier run of this session left the tag set.
+    run.startStationTag = 0;
   }
   survey.instrumentModeSav = survey.instrumentMode;
   survey.instrumentMode = 0;

@@ -396,3 +396,32 @@ TEST(Failures, SamePortForMeterAndGpsIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Recording, ASecondSurveyStartsAgainAtTheStartStation) {
+  LoggingRig rig;
+  rig.meterSendsPlain();
+  std::string first = rig.createFile();
+  rig.logData();
+  rig.startRecording();
+  ASSERT_TRUE(rig.waitForReadings(first, 3));
+  rig.pauseAndExit();
+
+  rig.m.press(Key::Enter);  // Create File again
+  ASSERT_TRUE(rig.m.waitForText("Create File Menu"));
+  rig.m.press(Key::F1);
+  ASSERT_TRUE(rig.m.waitForText("Acquiring Data"));
+  rig.logData();
+  std::string second = "030509B" + dataSuffix();
+  rig.startRecording();
+  ASSERT_TRUE(rig.waitForReadings(second, 1));
+  rig.m.press('p');
+  ASSERT_TRUE(rig.m.waitForText("STAND BY"));
+  // The n-th reading of the new line is at station n - 1, as in the first survey.
+  EXPECT_FLOAT_EQ(survey.currStation, static_cast<float>(rig.readingsIn(second) - 1));
+  rig.m.press(Key::F5);
+  rig.m.press('y');
+}
+
+}  // namespace
