@@ -119,9 +119,13 @@ r3=$(row 3)
 [ "${r3:18:24}" = "╔═══ VX57alg  V1.26 ═══╗" ] || fail "not centred in 60 x 29: row 3 is '$r3'"
 shows "Terminal too small" && fail "the message stayed after the resize"
 
-t send-keys -t "$pane" F12
-wait_until "ls $work/screen-*.png >/dev/null 2>&1" || fail "F12 wrote no screenshot"
-[ "$(head -c 4 "$work"/screen-*.png | tail -c 3)" = PNG ] || fail "the screenshot is not a PNG"
+if [ -f /usr/share/consolefonts/Uni2-VGA8.psf.gz ]; then
+  t send-keys -t "$pane" F12
+  wait_until "ls $work/screen-*.png >/dev/null 2>&1" || fail "F12 wrote no screenshot"
+  [ "$(head -c 4 "$work"/screen-*.png | tail -c 3)" = PNG ] || fail "the screenshot is not a PNG"
+else
+  echo "note: the console font is not installed; no screenshot taken"
+fi
 
 t send-keys -t "$pane" Escape
 ended_cleanly alg
