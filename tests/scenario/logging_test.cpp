@@ -425,3 +425,31 @@ TEST(Recording, ASecondSurveyStartsAgainAtTheStartStation) {
 }
 
 }  // namespace
+
+#include "sim/meter.h"
+
+namespace {
+
+// A meter that streams without pause has a string on the wire at many ticks:
+// every tick still gives its reading.
+TEST(Recording, WheelTicksWhileStringsAreOnTheWireEachGiveAReading) {
+  LoggingRig rig;
+  saveSetup(1);
+  auto* meter = rig.m.attach(0, std::make_unique<sim::SimulatedMeter>());
+  rig.meter = nullptr;  // the scripted line is gone
+  std::string name = rig.createFile();
+  rig.logData();
+  rig.startRecording();
+  const int ticks = 30;
+  for (int i = 0; i < ticks; ++i) {
+    rig.m.advance(263 + 7 * (i % 5));  // lands at every phase of the 100 ms string period
+    meter->wheelTick();
+  }
+  rig.m.advance(400);
+  EXPECT_EQ(rig.readingsIn(name), static_cast<size_t>(ticks));
+  for (auto& r : readingsOf(rig.records(name)))
+    EXPECT_NE(meter->findSent(r.substr(0, stringLength()).replace(0, 1, "T")), nullptr) << r;
+  rig.pauseAndExit();
+}
+
+}  // namespace
