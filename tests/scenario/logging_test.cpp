@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "settings/inifile.h"
 #include "settings/survey_file.h"
+#include "sim/meter.h"
 
 namespace {
 
@@ -426,7 +427,6 @@ TEST(Recording, ASecondSurveyStartsAgainAtTheStartStation) {
 
 }  // namespace
 
-#include "sim/meter.h"
 
 namespace {
 
