@@ -5,7 +5,7 @@
 
 namespace {
 void set(int i, bool on) {
-  static const int16_t* const kSwitch[6] = {&cfg.chte, &cfg.chbl, &cfg.chthree,
+  static const int16_t* const kSwitch[6] = {&cfg.chte,   &cfg.chbl,   &cfg.chthree,
                                             &cfg.chfour, &cfg.chfive, &cfg.chsix};
   if (on && *kSwitch[i] == 1) run.curve[i] = 1;
 }
@@ -38,8 +38,10 @@ void manualMode(int co, int di) {
       set(1, co != 1 && di != 0);
       set(2, co != 2 && di != 1);
       set(3, co != 2 && di != 0);
-      if (co == 0 && di == 2) run.numofread = 4;
-      else if (co == 0 || di == 2) run.numofread = 2;
+      if (co == 0 && di == 2)
+        run.numofread = 4;
+      else if (co == 0 || di == 2)
+        run.numofread = 2;
       break;
     case 4:
       for (int i = 0; i < 6; ++i) set(i, true);
@@ -101,6 +103,8 @@ void timedMode(int co, int di) {
 void setupCurves() {
   run.numofread = 1;
   for (auto& c : run.curve) c = 0;
-  if (survey.instrumentModeSav == 2) manualMode(survey.component, survey.dipole);
-  else timedMode(survey.component, survey.dipole);
+  if (survey.instrumentModeSav == 2)
+    manualMode(survey.component, survey.dipole);
+  else
+    timedMode(survey.component, survey.dipole);
 }

@@ -54,8 +54,12 @@ enum class Outcome { Go, Skip, End };
 
 const int kMeterStringMax = 20;
 
-int meterPort() { return cfg.portType; }
-bool gpsOn() { return cfg.stategps == 1; }
+int meterPort() {
+  return cfg.portType;
+}
+bool gpsOn() {
+  return cfg.stategps == 1;
+}
 
 void serveGps(int logg) {
   if (gpsOn() && pc::BytesInReceiveBuffer(cfg.portTypeGps) > 0) readgps(logg);
@@ -363,8 +367,10 @@ int getReading(int logg) {
 
   for (;;) {
     Cycle c;
-    if (survey.instrumentMode == 0) takeTimed(l, c);
-    else takeWheel(l, c);
+    if (survey.instrumentMode == 0)
+      takeTimed(l, c);
+    else
+      takeWheel(l, c);
 
     if (!l.group && pc::kbhit()) {
       int key = pc::getch();

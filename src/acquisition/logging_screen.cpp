@@ -9,7 +9,9 @@
 #include "screen/gen.h"
 
 namespace {
-void at(int col, int row) { pc::gotoxy(col + geo.colmove, row + geo.rowmove); }
+void at(int col, int row) {
+  pc::gotoxy(col + geo.colmove, row + geo.rowmove);
+}
 
 const char* const kLabelsCondInph[4] = {"Cond:", "Inph:", "     ", "Dip.:"};
 const char* const kLabelsVx95[4] = {"Quad:", "Inph:", "     ", "     "};
@@ -59,7 +61,10 @@ const char* modeName(int mode) {
   return mode >= 0 && mode <= 2 ? kNames[mode] : "?";
 }
 
-bool graphicScreenShown(int logg) { (void)logg; return false; }
+bool graphicScreenShown(int logg) {
+  (void)logg;
+  return false;
+}
 
 void drawPauseText() {
   switch (cfg.pauseKey) {
@@ -109,8 +114,10 @@ void loggCommand(int logg) {
     genlabel(legend, 2, 15);
   } else {
     blankRows(12, 15, 2, 22);
-    if (survey.instrumentModeSav == 2) writeitem("Press Trigger to Log", 14, 3, 7);
-    else writeitem("    LOGGING    ", 14, 5, 7);
+    if (survey.instrumentModeSav == 2)
+      writeitem("Press Trigger to Log", 14, 3, 7);
+    else
+      writeitem("    LOGGING    ", 14, 5, 7);
     drawPauseText();
   }
 }
@@ -125,8 +132,10 @@ void loggingScreen(int logg) {
     writeitem("Line: ", 5, 4, 7);
     pc::cputs(survey.surLine);
     at(4, 6);
-    if (run.numofread == 1) pc::cputs("Stn :");
-    else pc::cprintf("St %1d:", run.ireading);
+    if (run.numofread == 1)
+      pc::cputs("Stn :");
+    else
+      pc::cprintf("St %1d:", run.ireading);
     pc::cprintf("%9.2f", survey.currStation);
     writeitem(cfg.unitType == 0 ? " m" : "ft", 6, 19, 7);
     if (cfg.stategps == 1) {
@@ -149,16 +158,21 @@ int getLogOption(int key, int scan, int logg) {
     return pause ? kCmdPause : kCmdNone;
   }
   int result = kCmdNone;
-  if (key == pc::key::Enter && logg == kStandBy) result = kCmdResume;
-  else if (key == 'B' || key == 'b') result = kCmdBattery;
-  else if (key == 'M' || key == 'm' || key == 'V' || key == 'v') result = kCmdMemory;
+  if (key == pc::key::Enter && logg == kStandBy)
+    result = kCmdResume;
+  else if (key == 'B' || key == 'b')
+    result = kCmdBattery;
+  else if (key == 'M' || key == 'm' || key == 'V' || key == 'v')
+    result = kCmdMemory;
   switch (scan) {
     case pc::key::F1:
       if (logg != kMonitoring) result = kCmdNewLine;
       break;
     case pc::key::F2:
-      if (logg == kStandBy) result = kCmdNewStation;
-      else if (logg == kMonitoring) result = kCmdExit;
+      if (logg == kStandBy)
+        result = kCmdNewStation;
+      else if (logg == kMonitoring)
+        result = kCmdExit;
       break;
     case pc::key::F3:
       if (logg == kStandBy) result = kCmdComment;

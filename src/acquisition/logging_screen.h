@@ -23,9 +23,9 @@ void loggCommand(int logg);
 int getLogOption(int key, int scan, int logg);
 
 // Pieces the logging run redraws on its own.
-void drawStandByBar();            // "STAND BY" and the two stand-by legends
-void drawGpsStatusLine(int logg); // frame row 11
-void drawPauseText();             // the pause prompt of the current screen
+void drawStandByBar();             // "STAND BY" and the two stand-by legends
+void drawGpsStatusLine(int logg);  // frame row 11
+void drawPauseText();              // the pause prompt of the current screen
 void drawSampleCounter(int sample);
 // True while the graphic logging screen is shown (it falls back to text until it exists).
 bool graphicScreenShown(int logg);

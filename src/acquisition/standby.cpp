@@ -20,7 +20,9 @@
 #include "settings/setup_menus.h"
 
 namespace {
-void at(int col, int row) { pc::gotoxy(col + geo.colmove, row + geo.rowmove); }
+void at(int col, int row) {
+  pc::gotoxy(col + geo.colmove, row + geo.rowmove);
+}
 
 void box(int top, int bottom) {
   DrawBox(geo.rowmove + top - 1, geo.colmove + 1, geo.rowmove + bottom - 1, geo.colmove + 22);
@@ -31,10 +33,16 @@ void flushInputs() {
   if (cfg.stategps == 1) pc::FlushReceiveBuffer(cfg.portTypeGps);
 }
 
-bool isReading(char kind) { return kind == 'T' || (kind >= '2' && kind <= '6'); }
-int placeOf(char kind) { return kind == 'T' ? 1 : kind - '0'; }
+bool isReading(char kind) {
+  return kind == 'T' || (kind >= '2' && kind <= '6');
+}
+int placeOf(char kind) {
+  return kind == 'T' ? 1 : kind - '0';
+}
 
-void stepStation(float sign) { survey.currStation += sign * survey.stationInc; }
+void stepStation(float sign) {
+  survey.currStation += sign * survey.stationInc;
+}
 
 // The record before the current position; the position is left in front of
 // it. False at the start of the file.
@@ -45,7 +53,9 @@ bool readBack(char rec[23]) {
   return true;
 }
 
-void reverseRow(int row, const char* text) { writeitem(text, row, 3, 0x70); }
+void reverseRow(int row, const char* text) {
+  writeitem(text, row, 3, 0x70);
+}
 
 void showReadingValues(const char* rec) {
   char rr[13] = {};
@@ -91,8 +101,10 @@ void showReadingBox(const char* rec) {
   reverseRow(9, "                    ");
   at(3, 9);
   pc::textattr(0x70);
-  if (run.numofread == 1) pc::cputs(" Station:");
-  else pc::cprintf(" Stat. %c:", rec[0] == 'T' ? '1' : rec[0]);
+  if (run.numofread == 1)
+    pc::cputs(" Station:");
+  else
+    pc::cprintf(" Stat. %c:", rec[0] == 'T' ? '1' : rec[0]);
   pc::cprintf("%9.2f", survey.currStation);
   pc::textattr(7);
   for (int row = 10; row <= 13; ++row) reverseRow(row, "                    ");
@@ -259,8 +271,10 @@ bool standByDeleteReadings(int logg) {
   while (readBack(rec)) {
     char kind = rec[0];
     if (isReading(kind) || kind == 'C') {
-      if (kind == 'C') showCommentBox(rec);
-      else showReadingBox(rec);
+      if (kind == 'C')
+        showCommentBox(rec);
+      else
+        showReadingBox(rec);
       if (!askDelete()) {
         endedOn = kind;
         endedAt = pc::ftell(dat.fileptr);

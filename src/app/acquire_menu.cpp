@@ -1,9 +1,9 @@
 #include "app/acquire_menu.h"
 
 #include "acquisition/logging.h"
-#include "platform/console.h"
 #include "app/state.h"
 #include "datafile/create_file.h"
+#include "platform/console.h"
 #include "screen/crt.h"
 #include "screen/gen.h"
 #include "settings/setup_menus.h"
@@ -13,7 +13,9 @@ namespace {
 const char* const kItems[6] = {"Create File", "Survey Setup", "Preset Setups",
                                "LOG DATA",    "Main Menu",    "End Program"};
 
-bool noDataFile() { return dat.datafile[0] == 'N'; }
+bool noDataFile() {
+  return dat.datafile[0] == 'N';
+}
 
 void drawMenu(const char* const* legend) {
   static const char* const kTitle[2] = {" Acquiring Data ", ""};

@@ -19,8 +19,9 @@
 
 namespace {
 
-const char* const kMenuItems[8] = {"Monitoring",  "Acquiring Data", "Setup Logger", "Set Port for GPS",
-                                   "Upload Files", "View Files",     "Delete Files", "Exit"};
+const char* const kMenuItems[8] = {
+    "Monitoring",   "Acquiring Data", "Setup Logger", "Set Port for GPS",
+    "Upload Files", "View Files",     "Delete Files", "Exit"};
 
 struct Banner {
   const char* proLine1;
@@ -29,13 +30,13 @@ struct Banner {
 };
 
 const Banner kBanners[] = {
-    {" VX42pro  V1.26 ", " VX42alg  V1.26 ", "for Pro4000 Field PC"},   // mk2 0, type42 0
-    {" VX57Bpro V1.26 ", " VX57Balg V1.26 ", "for Pro4000 Field PC"},   // 1
-    {" VX57Dpro V1.26 ", " VX57Dalg V1.26 ", "for Pro4000 Field PC"},   // 2
-    {" VX57pro  V1.26 ", " VX57alg  V1.26 ", "for Pro4000 Field PC"},   // 3
-    {" VX46pro  V1.26 ", " VX46alg  V1.26 ", "for Pro4000 Field PC"},   // 4
-    {" VX95pro  V1.26 ", " VX95alg  V1.26 ", "for Pro4000 Field PC"},   // 5
-    {" FLO42pro V1.26 ", " FLO42alg V1.26 ", "for Allegro Field PC"},   // 6
+    {" VX42pro  V1.26 ", " VX42alg  V1.26 ", "for Pro4000 Field PC"},  // mk2 0, type42 0
+    {" VX57Bpro V1.26 ", " VX57Balg V1.26 ", "for Pro4000 Field PC"},  // 1
+    {" VX57Dpro V1.26 ", " VX57Dalg V1.26 ", "for Pro4000 Field PC"},  // 2
+    {" VX57pro  V1.26 ", " VX57alg  V1.26 ", "for Pro4000 Field PC"},  // 3
+    {" VX46pro  V1.26 ", " VX46alg  V1.26 ", "for Pro4000 Field PC"},  // 4
+    {" VX95pro  V1.26 ", " VX95alg  V1.26 ", "for Pro4000 Field PC"},  // 5
+    {" FLO42pro V1.26 ", " FLO42alg V1.26 ", "for Allegro Field PC"},  // 6
 };
 const Banner kVx42S = {" VX42Spro V1.26 ", " VX42Salg V1.26 ", "for Pro4000 Field PC"};
 
@@ -60,8 +61,10 @@ void takeWorkingCopies() {
 
 // The display of the field computer the build is for.
 void selectFieldComputer() {
-  if (allegro) pc::setDisplay(40, 25, 40, 25, 1);
-  else pc::setDisplay(80, 25, 24, 16, 3);
+  if (allegro)
+    pc::setDisplay(40, 25, 40, 25, 1);
+  else
+    pc::setDisplay(80, 25, 24, 16, 3);
 }
 
 void endOfProgram() {
@@ -74,7 +77,9 @@ void endOfProgram() {
 
 }  // namespace
 
-const char* editionVersion() { return "V1.26"; }
+const char* editionVersion() {
+  return "V1.26";
+}
 
 const char* bannerLine1() {
   if (!g_line1[0]) takeWorkingCopies();

@@ -5,7 +5,9 @@
 #include "platform/console.h"
 
 namespace {
-void at(int col, int row) { pc::gotoxy(col + geo.colmove, row + geo.rowmove); }
+void at(int col, int row) {
+  pc::gotoxy(col + geo.colmove, row + geo.rowmove);
+}
 
 void value(int row, const char* label, float v, const char* unit) {
   at(4, row);
@@ -21,8 +23,10 @@ void blank(int row, int n) {
 void showValues(float cht, float chb, int16_t compcurr) {
   switch (mk2) {
     case 0:
-      if (survey.component == 0) value(7, "Cond:", cht, " mS/m");
-      else blank(7, 19);
+      if (survey.component == 0)
+        value(7, "Cond:", cht, " mS/m");
+      else
+        blank(7, 19);
       value(8, "Inph:", chb, " ppt");
       break;
     case 1:

@@ -47,7 +47,9 @@ void videoBios(REGS* in, REGS* out) {
 }
 }  // namespace
 
-FieldPc& fieldPc() { return g_fieldPc; }
+FieldPc& fieldPc() {
+  return g_fieldPc;
+}
 
 int batteryLevel() {
   if (g_fieldPc.batteryOverride >= 0) return g_fieldPc.batteryOverride & 0xFF;

@@ -23,7 +23,7 @@ int int86(int intno, REGS* in, REGS* out);
 struct FieldPc {
   uint8_t suspendSetting = 0x50;  // high nibble: minutes before automatic suspend
   bool autoPanOff = false;
-  int batteryOverride = -1;       // 0..255, or -1 for the host's battery
+  int batteryOverride = -1;  // 0..255, or -1 for the host's battery
 };
 FieldPc& fieldPc();
 

@@ -9,11 +9,15 @@ namespace pc {
 namespace {
 int64_t g_offsetMs = 0;  // DOS time minus host local time
 
-int64_t dosWallMs() { return backend().localWallMs() + g_offsetMs; }
+int64_t dosWallMs() {
+  return backend().localWallMs() + g_offsetMs;
+}
 
 constexpr int64_t kDayMs = 86400000;
 
-int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t floorDiv(int64_t a, int64_t b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 void civil(int64_t wallMs, std::tm* out) {
   std::time_t secs = static_cast<std::time_t>(floorDiv(wallMs, 1000));
@@ -21,9 +25,13 @@ void civil(int64_t wallMs, std::tm* out) {
 }
 }  // namespace
 
-void resetClockOffset() { g_offsetMs = 0; }
+void resetClockOffset() {
+  g_offsetMs = 0;
+}
 
-long ticksToMs(long ticks) { return static_cast<long>(ticks * 1000.0 / kTicksPerSecond); }
+long ticksToMs(long ticks) {
+  return static_cast<long>(ticks * 1000.0 / kTicksPerSecond);
+}
 
 long clock() {
   idlePoll();
@@ -81,9 +89,15 @@ void settime(const time* t) {
   g_offsetMs += wanted - ofDay;
 }
 
-void delay(unsigned ms) { waitUntil(backend().nowMs() + ms); }
+void delay(unsigned ms) {
+  waitUntil(backend().nowMs() + ms);
+}
 
-void sound(unsigned hz) { backend().speaker(hz); }
-void nosound() { backend().speaker(0); }
+void sound(unsigned hz) {
+  backend().speaker(hz);
+}
+void nosound() {
+  backend().speaker(0);
+}
 
 }  // namespace pc

@@ -19,7 +19,7 @@ struct time {
   unsigned char ti_sec;
 };
 
-long clock();                      // milliseconds since the program started
+long clock();                        // milliseconds since the program started
 long biostime(int cmd, long ticks);  // cmd 0: ticks since midnight (18.2 a second)
 void getdate(date* d);
 void gettime(time* t);

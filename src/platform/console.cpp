@@ -15,12 +15,15 @@ void blankAll(Console& c) {
     for (auto& cell : row) cell = 0x0720;
 }
 
-void touch() { ++g_console.version; }
+void touch() {
+  ++g_console.version;
+}
 
 void scrollUpOne() {
   Console& c = g_console;
   std::memmove(&c.cells[0][0], &c.cells[1][0], sizeof(c.cells[0]) * (c.rows - 1));
-  for (int x = 0; x < c.cols; ++x) c.cells[c.rows - 1][x] = static_cast<uint16_t>(c.attr << 8 | ' ');
+  for (int x = 0; x < c.cols; ++x)
+    c.cells[c.rows - 1][x] = static_cast<uint16_t>(c.attr << 8 | ' ');
 }
 
 // Console output as the BIOS teletype does it, except that the cursor wraps
@@ -40,7 +43,10 @@ void emit(unsigned char ch) {
       return;
     case 10:
       c.pendingWrap = false;
-      if (c.cury < c.rows) ++c.cury; else scrollUpOne();
+      if (c.cury < c.rows)
+        ++c.cury;
+      else
+        scrollUpOne();
       touch();
       return;
     case 13:
@@ -54,10 +60,16 @@ void emit(unsigned char ch) {
   if (c.pendingWrap) {
     c.pendingWrap = false;
     c.curx = 1;
-    if (c.cury < c.rows) ++c.cury; else scrollUpOne();
+    if (c.cury < c.rows)
+      ++c.cury;
+    else
+      scrollUpOne();
   }
   c.cells[c.cury - 1][c.curx - 1] = static_cast<uint16_t>(c.attr << 8 | ch);
-  if (c.curx < c.cols) ++c.curx; else c.pendingWrap = true;
+  if (c.curx < c.cols)
+    ++c.curx;
+  else
+    c.pendingWrap = true;
   touch();
 }
 
@@ -66,7 +78,9 @@ bool inside(int x, int y) {
 }
 }  // namespace
 
-Console& console() { return g_console; }
+Console& console() {
+  return g_console;
+}
 
 void resetConsole() {
   g_console = Console{};
@@ -98,10 +112,16 @@ void gotoxy(int x, int y) {
   touch();
 }
 
-int wherex() { return g_console.curx; }
-int wherey() { return g_console.cury; }
+int wherex() {
+  return g_console.curx;
+}
+int wherey() {
+  return g_console.cury;
+}
 
-void textattr(int attr) { g_console.attr = static_cast<uint8_t>(attr); }
+void textattr(int attr) {
+  g_console.attr = static_cast<uint8_t>(attr);
+}
 
 void clreol() {
   Console& c = g_console;

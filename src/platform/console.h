@@ -29,9 +29,9 @@ struct Console {
   bool pendingWrap = false;            // cursor sits past the last column
   uint8_t attr = 7;
   int cursorType = NORMALCURSOR;
-  int mode = 3;                        // text mode number (3: colour 80x25, 1: 40x25)
-  unsigned long version = 0;           // grows on every change, for front ends
-  unsigned long bells = 0;             // bells rung so far
+  int mode = 3;               // text mode number (3: colour 80x25, 1: 40x25)
+  unsigned long version = 0;  // grows on every change, for front ends
+  unsigned long bells = 0;    // bells rung so far
 };
 
 Console& console();

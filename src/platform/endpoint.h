@@ -12,7 +12,7 @@ namespace pc {
 struct LineSettings {
   int baud = 9600;
   int dataBits = 8;
-  int parity = 0;    // kit parity code
+  int parity = 0;  // kit parity code
   int stopBits = 1;
   int protocol = 0;  // kit flow-control code
 };
@@ -36,14 +36,18 @@ class SerialEndpoint {
   // A host file descriptor to wait on for input, or -1.
   virtual int pollFd() const { return -1; }
   // Machine time (ms) at which something next changes on a simulated line, or -1.
-  virtual int64_t nextEventMs(int64_t nowMs) const { (void)nowMs; return -1; }
+  virtual int64_t nextEventMs(int64_t nowMs) const {
+    (void)nowMs;
+    return -1;
+  }
   // A description for messages ("/dev/ttyUSB0", "sim:meter").
   virtual std::string describe() const = 0;
 };
 
 // Endpoints are made from the --comN= texts. The platform knows device paths
 // and "pty"; other kinds ("sim:meter") are registered by the simulation.
-using EndpointFactory = std::function<std::unique_ptr<SerialEndpoint>(const std::string& endpointText)>;
+using EndpointFactory =
+    std::function<std::unique_ptr<SerialEndpoint>(const std::string& endpointText)>;
 void registerEndpointKind(const std::string& prefix, EndpointFactory factory);
 std::unique_ptr<SerialEndpoint> makeEndpoint(const std::string& endpointText, std::string* error);
 

@@ -146,8 +146,8 @@ int fillBlock(ffblk* blk) {
     std::time_t mt = st.st_mtime;
     localtime_r(&mt, &tm);
     blk->ff_ftime = static_cast<unsigned>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
-    blk->ff_fdate =
-        static_cast<unsigned>(std::max(0, tm.tm_year - 80) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
+    blk->ff_fdate = static_cast<unsigned>(std::max(0, tm.tm_year - 80) << 9 | (tm.tm_mon + 1) << 5 |
+                                          tm.tm_mday);
     return 0;
   }
   blk->ff_index = static_cast<int>(names.size());
@@ -156,11 +156,21 @@ int fillBlock(ffblk* blk) {
 }
 }  // namespace
 
-void setWorkingDirectory(const std::string& hostPath) { g_workdir = hostPath.empty() ? "." : hostPath; }
-const std::string& workingDirectory() { return g_workdir; }
-void setDiskBudget(long long bytes) { g_budget = bytes; }
-long long diskBudget() { return g_budget; }
-void setWritesFail(bool fail) { g_writesFail = fail; }
+void setWorkingDirectory(const std::string& hostPath) {
+  g_workdir = hostPath.empty() ? "." : hostPath;
+}
+const std::string& workingDirectory() {
+  return g_workdir;
+}
+void setDiskBudget(long long bytes) {
+  g_budget = bytes;
+}
+long long diskBudget() {
+  return g_budget;
+}
+void setWritesFail(bool fail) {
+  g_writesFail = fail;
+}
 
 std::string hostPathFor(const char* dosName) {
   if (!dosName) return "";
@@ -181,9 +191,12 @@ FILE* fopen(const char* name, const char* mode) {
   std::string m;
   bool text = true;
   for (const char* c = mode; *c; ++c) {
-    if (*c == 'b') text = false;
-    else if (*c == 't') text = true;
-    else m += *c;
+    if (*c == 'b')
+      text = false;
+    else if (*c == 't')
+      text = true;
+    else
+      m += *c;
   }
   m += 'b';
   struct stat st;
@@ -287,10 +300,18 @@ char* fgets(char* buf, int n, FILE* f) {
   return buf;
 }
 
-int fseek(FILE* f, long offset, int whence) { return std::fseek(f->f, offset, whence); }
-long ftell(FILE* f) { return std::ftell(f->f); }
-int feof(FILE* f) { return std::feof(f->f); }
-int ferror(FILE* f) { return f->failed || std::ferror(f->f); }
+int fseek(FILE* f, long offset, int whence) {
+  return std::fseek(f->f, offset, whence);
+}
+long ftell(FILE* f) {
+  return std::ftell(f->f);
+}
+int feof(FILE* f) {
+  return std::feof(f->f);
+}
+int ferror(FILE* f) {
+  return f->failed || std::ferror(f->f);
+}
 
 int fflush(FILE* f) {
   if (std::fflush(f->f) != 0) f->failed = true;
@@ -325,9 +346,13 @@ int findfirst(const char* pattern, ffblk* blk, int attrib) {
   return fillBlock(blk);
 }
 
-int findnext(ffblk* blk) { return fillBlock(blk); }
+int findnext(ffblk* blk) {
+  return fillBlock(blk);
+}
 
-int getdisk() { return 2; }  // C:
+int getdisk() {
+  return 2;
+}  // C:
 
 void getdfree(unsigned char, dfree* d) {
   if (g_budget >= 0) {  // a disk of one-byte clusters, so that tests count exactly

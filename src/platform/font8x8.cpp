@@ -36,7 +36,11 @@ uint32_t le32(const uint8_t* p) {
 
 // Decodes one UTF-8 character of a PSF2 table; returns its length, 0 if malformed.
 int utf8At(const uint8_t* p, const uint8_t* end, char32_t& cp) {
-  int len = p[0] < 0x80 ? 1 : (p[0] & 0xE0) == 0xC0 ? 2 : (p[0] & 0xF0) == 0xE0 ? 3 : (p[0] & 0xF8) == 0xF0 ? 4 : 0;
+  int len = p[0] < 0x80             ? 1
+            : (p[0] & 0xE0) == 0xC0 ? 2
+            : (p[0] & 0xF0) == 0xE0 ? 3
+            : (p[0] & 0xF8) == 0xF0 ? 4
+                                    : 0;
   if (len == 0 || end - p < len) return 0;
   cp = len == 1 ? p[0] : p[0] & (0x7F >> len);
   for (int i = 1; i < len; ++i) {
@@ -90,14 +94,26 @@ bool Font8x8::load(const std::string& path, std::string* error) {
     if (!psf2) {
       for (; end - p >= 2; p += 2) {
         uint16_t u = static_cast<uint16_t>(p[0] | p[1] << 8);
-        if (u == 0xFFFF) { p += 2; break; }
-        if (u == 0xFFFE) inSequence = true;
-        else if (!inSequence) index_.emplace(u, g);
+        if (u == 0xFFFF) {
+          p += 2;
+          break;
+        }
+        if (u == 0xFFFE)
+          inSequence = true;
+        else if (!inSequence)
+          index_.emplace(u, g);
       }
     } else {
       while (p < end) {
-        if (*p == 0xFF) { ++p; break; }
-        if (*p == 0xFE) { inSequence = true; ++p; continue; }
+        if (*p == 0xFF) {
+          ++p;
+          break;
+        }
+        if (*p == 0xFE) {
+          inSequence = true;
+          ++p;
+          continue;
+        }
         char32_t cp;
         int len = utf8At(p, end, cp);
         if (len == 0) return bad("has a damaged Unicode table");
@@ -138,7 +154,9 @@ const uint8_t* Font8x8::glyphFor(char32_t unicode) const {
   return it != index_.end() ? &glyphs_[static_cast<size_t>(it->second) * 8] : blank_.data();
 }
 
-const uint8_t* Font8x8::cp437Glyph(unsigned char ch) const { return glyphFor(cp437ToUnicode(ch)); }
+const uint8_t* Font8x8::cp437Glyph(unsigned char ch) const {
+  return glyphFor(cp437ToUnicode(ch));
+}
 
 const Font8x8* consoleFont(std::string* error) {
   static std::unique_ptr<Font8x8> font;

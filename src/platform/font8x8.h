@@ -47,7 +47,11 @@ void drawCell(IndexedImage& image, int x, int y, const Font8x8& font, unsigned c
               uint8_t bg);
 
 // The colours of a text attribute: foreground 0-15, background 0-7 (bit 7 blinks).
-inline uint8_t attrForeground(uint8_t attr) { return attr & 0x0F; }
-inline uint8_t attrBackground(uint8_t attr) { return (attr >> 4) & 0x07; }
+inline uint8_t attrForeground(uint8_t attr) {
+  return attr & 0x0F;
+}
+inline uint8_t attrBackground(uint8_t attr) {
+  return (attr >> 4) & 0x07;
+}
 
 }  // namespace pc

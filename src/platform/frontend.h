@@ -8,7 +8,7 @@
 namespace pc {
 
 struct LaunchOptions {
-  std::string com[4];   // endpoint texts from --com1= .. --com4=
+  std::string com[4];  // endpoint texts from --com1= .. --com4=
   bool headless = false;
   int zoom = 1;
 };

@@ -8,12 +8,34 @@ namespace {
 constexpr unsigned char ESC = 0x1B;
 
 // Keys of the terminal, before they become DOS keys.
-enum class Named { None, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, Up, Down, Left, Right, Del, Enter };
+enum class Named {
+  None,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  Up,
+  Down,
+  Left,
+  Right,
+  Del,
+  Enter
+};
 
 // Modifier bits as xterm encodes them (parameter - 1).
 constexpr int kShift = 1, kAlt = 2, kCtrl = 4;
 
-Named functionKey(int n) { return static_cast<Named>(static_cast<int>(Named::F1) + n - 1); }
+Named functionKey(int n) {
+  return static_cast<Named>(static_cast<int>(Named::F1) + n - 1);
+}
 
 // The number in "ESC [ n ~" (VT220 style, used by xterm, tmux, rxvt, the Linux console).
 Named tildeKey(int n) {
@@ -27,15 +49,24 @@ Named tildeKey(int n) {
 // The final letter of "ESC [ 1 ; m X" and "ESC O X".
 Named letterKey(unsigned char c) {
   switch (c) {
-    case 'A': return Named::Up;
-    case 'B': return Named::Down;
-    case 'C': return Named::Right;
-    case 'D': return Named::Left;
-    case 'P': return Named::F1;
-    case 'Q': return Named::F2;
-    case 'R': return Named::F3;
-    case 'S': return Named::F4;
-    default: return Named::None;
+    case 'A':
+      return Named::Up;
+    case 'B':
+      return Named::Down;
+    case 'C':
+      return Named::Right;
+    case 'D':
+      return Named::Left;
+    case 'P':
+      return Named::F1;
+    case 'Q':
+      return Named::F2;
+    case 'R':
+      return Named::F3;
+    case 'S':
+      return Named::F4;
+    default:
+      return Named::None;
   }
 }
 
@@ -45,14 +76,29 @@ void deliver(Named k, int mods, std::vector<DosKey>& out) {
   if (k == Named::None) return;
   if (mods == 0) {
     switch (k) {
-      case Named::Up: out.push_back({true, key::Up}); return;
-      case Named::Down: out.push_back({true, key::Down}); return;
-      case Named::Left: out.push_back({true, key::Left}); return;
-      case Named::Right: out.push_back({true, key::Right}); return;
-      case Named::Del: out.push_back({true, key::Del}); return;
-      case Named::Enter: out.push_back({false, key::Enter}); return;
-      case Named::F11: return;  // the field computer has none
-      case Named::F12: out.push_back({true, kScanF12}); return;
+      case Named::Up:
+        out.push_back({true, key::Up});
+        return;
+      case Named::Down:
+        out.push_back({true, key::Down});
+        return;
+      case Named::Left:
+        out.push_back({true, key::Left});
+        return;
+      case Named::Right:
+        out.push_back({true, key::Right});
+        return;
+      case Named::Del:
+        out.push_back({true, key::Del});
+        return;
+      case Named::Enter:
+        out.push_back({false, key::Enter});
+        return;
+      case Named::F11:
+        return;  // the field computer has none
+      case Named::F12:
+        out.push_back({true, kScanF12});
+        return;
       default:
         out.push_back({true, key::F1 + static_cast<int>(k) - static_cast<int>(Named::F1)});
         return;
@@ -87,7 +133,9 @@ bool parseParams(const std::string& p, int& first, int& second, bool& hasSecond)
   return true;
 }
 
-int modsFromParam(int m) { return m >= 1 && m <= 16 ? m - 1 : -1; }
+int modsFromParam(int m) {
+  return m >= 1 && m <= 16 ? m - 1 : -1;
+}
 }  // namespace
 
 void KeyDecoder::feed(const unsigned char* bytes, int n, int64_t nowMs, std::vector<DosKey>& out) {
@@ -148,9 +196,12 @@ void KeyDecoder::step(unsigned char b, std::vector<DosKey>& out) {
       ground(b, out);
       return;
     case State::Esc:
-      if (b == '[') startSequence(State::Csi, false);
-      else if (b == 'O') startSequence(State::Ss3, false);
-      else if (b == ESC) state_ = State::EscEsc;
+      if (b == '[')
+        startSequence(State::Csi, false);
+      else if (b == 'O')
+        startSequence(State::Ss3, false);
+      else if (b == ESC)
+        state_ = State::EscEsc;
       else {
         // Alt with a key of its own: dropped, a UTF-8 character with it.
         state_ = State::Ground;
@@ -158,8 +209,10 @@ void KeyDecoder::step(unsigned char b, std::vector<DosKey>& out) {
       }
       return;
     case State::EscEsc:
-      if (b == '[') startSequence(State::Csi, true);
-      else if (b == 'O') startSequence(State::Ss3, true);
+      if (b == '[')
+        startSequence(State::Csi, true);
+      else if (b == 'O')
+        startSequence(State::Ss3, true);
       else {
         out.push_back({false, key::Esc});
         state_ = State::Esc;
@@ -187,15 +240,19 @@ void KeyDecoder::step(unsigned char b, std::vector<DosKey>& out) {
   if (state_ == State::Csi && b == '[' && params_.empty() && !odd_) {
     state_ = State::CsiBracket;  // the Linux console's F1-F5: ESC [ [ A .. E
   } else if (b >= 0x30 && b <= 0x3F) {
-    if (params_.size() < 16) params_ += static_cast<char>(b);
-    else odd_ = true;
+    if (params_.size() < 16)
+      params_ += static_cast<char>(b);
+    else
+      odd_ = true;
   } else if (b == '$' && state_ == State::Csi && !params_.empty()) {
     finishCsi(b, out);  // rxvt ends shifted keys with '$'
   } else if (b >= 0x20 && b <= 0x2F) {
     odd_ = true;
   } else if (b >= 0x40 && b <= 0x7E) {
-    if (state_ == State::Csi) finishCsi(b, out);
-    else finishSs3(b, out);
+    if (state_ == State::Csi)
+      finishCsi(b, out);
+    else
+      finishSs3(b, out);
   } else {
     // A control byte or a high byte cuts the sequence short; the sequence is
     // dropped and the byte counts on its own.

@@ -43,10 +43,10 @@ class KeyDecoder {
   void finishSs3(unsigned char final, std::vector<DosKey>& out);
 
   State state_ = State::Ground;
-  bool alt_ = false;          // the sequence came after an extra Esc (Alt held)
-  bool odd_ = false;          // intermediate bytes or overlong parameters: not ours
+  bool alt_ = false;  // the sequence came after an extra Esc (Alt held)
+  bool odd_ = false;  // intermediate bytes or overlong parameters: not ours
   std::string params_;
-  int remaining_ = 0;         // bytes still to swallow (mouse report, UTF-8 character)
+  int remaining_ = 0;  // bytes still to swallow (mouse report, UTF-8 character)
   int64_t lastByteMs_ = 0;
 };
 

@@ -10,10 +10,18 @@ namespace pc {
 bool machineKey(const DosKey& k, std::string* screenshotPath, std::string* error) {
   if (!k.extended) return false;
   switch (k.code) {
-    case key::F6: runControl("trigger"); return true;
-    case key::F7: runControl("marker"); return true;
-    case key::F8: runControl("wheel"); return true;
-    case key::F9: runControl("autowheel"); return true;
+    case key::F6:
+      runControl("trigger");
+      return true;
+    case key::F7:
+      runControl("marker");
+      return true;
+    case key::F8:
+      runControl("wheel");
+      return true;
+    case key::F9:
+      runControl("autowheel");
+      return true;
     case kScanF12:
       *screenshotPath = writeNewScreenshot(workingDirectory(), error);
       return true;
@@ -29,8 +37,10 @@ void KeyFrontEnd::deliver(const std::vector<DosKey>& keys) {
       if (k.code == kScanF12) screenshotTaken(path, error);
       continue;
     }
-    if (k.extended) pushExtendedKey(k.code);
-    else pushKey(k.code);
+    if (k.extended)
+      pushExtendedKey(k.code);
+    else
+      pushKey(k.code);
   }
 }
 

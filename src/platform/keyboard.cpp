@@ -10,15 +10,21 @@ namespace {
 std::deque<int> g_keys;
 }
 
-void pushKey(int code) { g_keys.push_back(code & 0xFF); }
+void pushKey(int code) {
+  g_keys.push_back(code & 0xFF);
+}
 
 void pushExtendedKey(int scan) {
   g_keys.push_back(0);
   g_keys.push_back(scan & 0xFF);
 }
 
-void flushKeys() { g_keys.clear(); }
-int keysWaiting() { return static_cast<int>(g_keys.size()); }
+void flushKeys() {
+  g_keys.clear();
+}
+int keysWaiting() {
+  return static_cast<int>(g_keys.size());
+}
 
 int getch() {
   for (;;) {

@@ -18,7 +18,10 @@ class NullBackend : public Backend {
   int64_t nowMs() override { return now; }
   int64_t localWallMs() override { return now; }
   void idle(int64_t deadlineMs) override {
-    if (deadlineMs > now) now = deadlineMs; else ++now;
+    if (deadlineMs > now)
+      now = deadlineMs;
+    else
+      ++now;
   }
   int64_t now = 0;
 };
@@ -30,18 +33,30 @@ int g_fruitless = 0;
 constexpr int kIdlePolls = 4;  // fruitless polls in a row before the machine rests
 }  // namespace
 
-void setBackend(Backend* b) { g_backend = b ? b : &g_nullBackend; }
-Backend& backend() { return *g_backend; }
+void setBackend(Backend* b) {
+  g_backend = b ? b : &g_nullBackend;
+}
+Backend& backend() {
+  return *g_backend;
+}
 
-void requestHalt() { g_halt = true; }
-bool haltRequested() { return g_halt; }
-void clearHalt() { g_halt = false; }
+void requestHalt() {
+  g_halt = true;
+}
+bool haltRequested() {
+  return g_halt;
+}
+void clearHalt() {
+  g_halt = false;
+}
 
 static void checkHalt() {
   if (g_halt) throw MachineHalt{};
 }
 
-void notIdle() { g_fruitless = 0; }
+void notIdle() {
+  g_fruitless = 0;
+}
 
 void idlePoll() {
   if (++g_fruitless < kIdlePolls) return;

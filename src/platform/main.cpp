@@ -15,10 +15,10 @@
 #include "platform/realtime_backend.h"
 #include "platform/sleep_inhibit.h"
 
-int loggerMain();                   // the logger's own start-up routine
-void registerSimulatedDevices();    // the simulated meter, GPS and PC peer
-extern const char editionName[];    // from the edition's build settings
-const char* editionVersion();       // the logger's version text
+int loggerMain();                 // the logger's own start-up routine
+void registerSimulatedDevices();  // the simulated meter, GPS and PC peer
+extern const char editionName[];  // from the edition's build settings
+const char* editionVersion();     // the logger's version text
 
 namespace {
 
@@ -41,9 +41,10 @@ void usage(FILE* out) {
                "  --help          this text\n"
                "  --version       the program's version\n",
                editionName, editionName);
-  std::fprintf(out,
-               "\nKeys kept by the terminal for the machine: F6 trigger, F7 marker, F8 wheel tick,\n"
-               "F9 automatic wheel on/off, F12 screenshot (PNG in the working directory).\n");
+  std::fprintf(
+      out,
+      "\nKeys kept by the terminal for the machine: F6 trigger, F7 marker, F8 wheel tick,\n"
+      "F9 automatic wheel on/off, F12 screenshot (PNG in the working directory).\n");
 }
 
 void onTerminate(int) {
@@ -121,8 +122,8 @@ int main(int argc, char** argv) {
   pc::enableHostSleepInhibitor(editionName);
 
   std::string error;
-  auto machine = opt.headless ? pc::makeHeadlessBackend(opt, &error)
-                              : pc::makeTerminalBackend(opt, &error);
+  auto machine =
+      opt.headless ? pc::makeHeadlessBackend(opt, &error) : pc::makeTerminalBackend(opt, &error);
   if (!machine) {
     std::fprintf(stderr, "%s: %s\n", editionName, error.c_str());
     return 1;
@@ -133,7 +134,7 @@ int main(int argc, char** argv) {
   sigemptyset(&sa.sa_mask);
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGHUP, &sa, nullptr);
-  signal(SIGINT, SIG_IGN);   // a slip of the finger must not end a survey
+  signal(SIGINT, SIG_IGN);  // a slip of the finger must not end a survey
   signal(SIGTSTP, SIG_IGN);
   signal(SIGQUIT, SIG_IGN);
   signal(SIGPIPE, SIG_IGN);

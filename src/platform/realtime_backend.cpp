@@ -38,7 +38,9 @@ void RealtimeBackend::wakeFromSignal() {
   }
 }
 
-int64_t RealtimeBackend::nowMs() { return (monotonicNs() - startNs_) / 1000000; }
+int64_t RealtimeBackend::nowMs() {
+  return (monotonicNs() - startNs_) / 1000000;
+}
 
 int64_t RealtimeBackend::localWallMs() {
   timespec ts;
@@ -81,8 +83,10 @@ void RealtimeBackend::idle(int64_t deadlineMs) {
     } else if (fds[i].fd == in) {
       unsigned char buf[256];
       ssize_t got = ::read(in, buf, sizeof buf);
-      if (got > 0) onInput(buf, static_cast<int>(got));
-      else if (got == 0 || (errno != EAGAIN && errno != EINTR)) onInputEnd();
+      if (got > 0)
+        onInput(buf, static_cast<int>(got));
+      else if (got == 0 || (errno != EAGAIN && errno != EINTR))
+        onInputEnd();
     }
   }
   afterWake();

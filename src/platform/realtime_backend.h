@@ -26,7 +26,10 @@ class RealtimeBackend : public Backend {
   // The file descriptor keys come from, or -1.
   virtual int inputFd() const { return -1; }
   // Bytes arrived on the input (at machine time nowMs).
-  virtual void onInput(const unsigned char* bytes, int n) { (void)bytes; (void)n; }
+  virtual void onInput(const unsigned char* bytes, int n) {
+    (void)bytes;
+    (void)n;
+  }
   // The input reached its end (end of file, hang-up); stop offering inputFd().
   virtual void onInputEnd() {}
   // A deadline of the front end's own (an Esc waiting for the rest of a sequence), or -1.

@@ -34,7 +34,9 @@ std::vector<Control>& controls() {
   return c;
 }
 
-Port* portAt(int port) { return port >= 0 && port < 4 ? &g_ports[port] : nullptr; }
+Port* portAt(int port) {
+  return port >= 0 && port < 4 ? &g_ports[port] : nullptr;
+}
 
 void pumpOne(Port& p) {
   if (!p.open || !p.endpoint) return;
@@ -58,7 +60,9 @@ void restForInput(int64_t deadlineMs) {
   if (haltRequested()) throw MachineHalt{};
 }
 
-bool isTerminator(uint8_t c) { return c == '\r' || c == '\n' || c == 0; }
+bool isTerminator(uint8_t c) {
+  return c == '\r' || c == '\n' || c == 0;
+}
 
 LineSettings lineFromCodes(int baud, int parity, int length, int stop, int protocol) {
   LineSettings l;
@@ -78,7 +82,8 @@ void registerEndpointKind(const std::string& prefix, EndpointFactory factory) {
 }
 
 std::unique_ptr<SerialEndpoint> makeDeviceEndpoint(const std::string& path, std::string* error);
-std::unique_ptr<SerialEndpoint> makePtyEndpoint(const std::string& endpointText, std::string* error);
+std::unique_ptr<SerialEndpoint> makePtyEndpoint(const std::string& endpointText,
+                                                std::string* error);
 
 std::unique_ptr<SerialEndpoint> makeEndpoint(const std::string& endpointText, std::string* error) {
   for (auto& [prefix, factory] : kinds())
@@ -87,9 +92,12 @@ std::unique_ptr<SerialEndpoint> makeEndpoint(const std::string& endpointText, st
       if (!ep && error) *error = "cannot make " + endpointText;
       return ep;
     }
-  if (endpointText == "pty" || endpointText.rfind("pty:", 0) == 0) return makePtyEndpoint(endpointText, error);
-  if (!endpointText.empty() && endpointText[0] == '/') return makeDeviceEndpoint(endpointText, error);
-  if (error) *error = "unknown port endpoint '" + endpointText + "' (a device path, pty, or sim:...)";
+  if (endpointText == "pty" || endpointText.rfind("pty:", 0) == 0)
+    return makePtyEndpoint(endpointText, error);
+  if (!endpointText.empty() && endpointText[0] == '/')
+    return makeDeviceEndpoint(endpointText, error);
+  if (error)
+    *error = "unknown port endpoint '" + endpointText + "' (a device path, pty, or sim:...)";
   return nullptr;
 }
 
@@ -128,7 +136,9 @@ bool runControl(const std::string& name) {
   return false;
 }
 
-void clearControls() { controls().clear(); }
+void clearControls() {
+  controls().clear();
+}
 
 // Machine side ----------------------------------------------------------------
 
@@ -205,7 +215,9 @@ int SetTimeout(int port, int ticks) {
   return 0;
 }
 
-int CdrvSetTimerResolution(int, int) { return 0; }
+int CdrvSetTimerResolution(int, int) {
+  return 0;
+}
 
 int BytesInReceiveBuffer(int port) {
   Port* p = portAt(port);

@@ -6,8 +6,8 @@
 
 namespace pc {
 
-int InitializePort(int port, int subport, int base, int irq, int cardType, int cardSeg,
-                   int rxSize, int txSize, int flag);
+int InitializePort(int port, int subport, int base, int irq, int cardType, int cardSeg, int rxSize,
+                   int txSize, int flag);
 int SetPortCharacteristics(int port, int baud, int parity, int length, int stop, int protocol);
 int SetBaud(int port, int baud);
 int UnInitializePort(int port);
@@ -24,7 +24,8 @@ int BytesInTransmitBuffer(int port);
 int FlushTransmitBuffer(int port);
 
 // Kit codes.
-constexpr int kBaudRates[12] = {110, 150, 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+constexpr int kBaudRates[12] = {110,  150,  300,   600,   1200,  2400,
+                                4800, 9600, 19200, 38400, 57600, 115200};
 enum Parity { PARITY_NONE = 0, PARITY_ODD = 1, PARITY_EVEN = 2, PARITY_MARK = 3, PARITY_SPACE = 4 };
 
 }  // namespace pc

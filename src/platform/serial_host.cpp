@@ -341,7 +341,8 @@ std::unique_ptr<SerialEndpoint> makeDeviceEndpoint(const std::string& path, std:
   return std::make_unique<DeviceLine>(path);
 }
 
-std::unique_ptr<SerialEndpoint> makePtyEndpoint(const std::string& endpointText, std::string* error) {
+std::unique_ptr<SerialEndpoint> makePtyEndpoint(const std::string& endpointText,
+                                                std::string* error) {
   std::string link = endpointText.size() > 4 ? endpointText.substr(4) : std::string();
   return PtyLine::make(link, error);
 }

@@ -37,8 +37,8 @@ namespace {
 volatile sig_atomic_t g_active = 0;  // the terminal is in our modes
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_continued = 0;
-termios g_saved;                      // the modes as we found them
-char g_resetSeq[512];                 // plain attributes, cursor on, main screen back
+termios g_saved;       // the modes as we found them
+char g_resetSeq[512];  // plain attributes, cursor on, main screen back
 size_t g_resetLen = 0;
 SCREEN* g_screen = nullptr;
 
@@ -91,7 +91,8 @@ void installHandlers() {
   sigemptyset(&sa.sa_mask);
   sa.sa_handler = onCrash;
   sa.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
-  for (size_t i = 0; i < std::size(kCrashSignals); ++i) sigaction(kCrashSignals[i], &sa, &g_oldCrash[i]);
+  for (size_t i = 0; i < std::size(kCrashSignals); ++i)
+    sigaction(kCrashSignals[i], &sa, &g_oldCrash[i]);
 
   sa.sa_flags = SA_RESTART;
   sa.sa_handler = onWinch;
@@ -101,7 +102,8 @@ void installHandlers() {
 }
 
 void removeHandlers() {
-  for (size_t i = 0; i < std::size(kCrashSignals); ++i) sigaction(kCrashSignals[i], &g_oldCrash[i], nullptr);
+  for (size_t i = 0; i < std::size(kCrashSignals); ++i)
+    sigaction(kCrashSignals[i], &g_oldCrash[i], nullptr);
   sigaction(SIGWINCH, &g_oldWinch, nullptr);
   sigaction(SIGCONT, &g_oldCont, nullptr);
 }
@@ -114,7 +116,8 @@ bool utf8Locale() {
 // Relative brightness of a CGA colour (0..1000).
 int luminance(uint8_t colour) {
   uint32_t rgb = kCgaPalette[colour & 15];
-  return static_cast<int>((299 * (rgb >> 16 & 0xFF) + 587 * (rgb >> 8 & 0xFF) + 114 * (rgb & 0xFF)) / 255);
+  return static_cast<int>(
+      (299 * (rgb >> 16 & 0xFF) + 587 * (rgb >> 8 & 0xFF) + 114 * (rgb & 0xFF)) / 255);
 }
 
 // A text attribute on a terminal that may have no colours: bright text is
@@ -132,8 +135,10 @@ CellStyle styleFor(uint8_t attr) {
     if (bg != 0) s.attrs = A_REVERSE;
     return s;
   }
-  if (luminance(bg) > luminance(fg)) s.attrs |= A_REVERSE;
-  else if (fg & 8) s.attrs |= A_BOLD;
+  if (luminance(bg) > luminance(fg))
+    s.attrs |= A_REVERSE;
+  else if (fg & 8)
+    s.attrs |= A_BOLD;
   return s;
 }
 
@@ -206,7 +211,8 @@ bool TerminalBackend::start(std::string* error) {
   termios t;
   ::tcgetattr(STDIN_FILENO, &t);
   t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | INPCK);
+  t.c_iflag &=
+      ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | INPCK);
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   ::tcsetattr(STDIN_FILENO, TCSANOW, &t);
@@ -263,8 +269,8 @@ void TerminalBackend::draw() {
       // The longest text that fits in the width there is.
       std::string size = std::to_string(vc) + " x " + std::to_string(vr);
       std::string msg;
-      for (const std::string& m : {"Terminal too small: " + size + " needed", "Too small: " + size + " needed",
-                                   size + " needed", size}) {
+      for (const std::string& m : {"Terminal too small: " + size + " needed",
+                                   "Too small: " + size + " needed", size + " needed", size}) {
         msg = m;
         if (static_cast<int>(m.size()) <= COLS) break;
       }
@@ -293,7 +299,8 @@ void TerminalBackend::draw() {
       mvadd_wch(oy + r, ox + col, &cc);  // the bottom right cell reports ERR but is drawn
     }
 
-  bool show = c.cursorType != NOCURSOR && c.curx >= 1 && c.curx <= vc && c.cury >= 1 && c.cury <= vr;
+  bool show =
+      c.cursorType != NOCURSOR && c.curx >= 1 && c.curx <= vc && c.cury >= 1 && c.cury <= vr;
   curs_set(show ? (c.cursorType == SOLIDCURSOR ? 2 : 1) : 0);
   if (show) ::move(oy + c.cury - 1, ox + c.curx - 1);
   refresh();

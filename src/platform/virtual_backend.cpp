@@ -2,7 +2,9 @@
 
 namespace pc {
 
-VirtualBackend::~VirtualBackend() { halt(); }
+VirtualBackend::~VirtualBackend() {
+  halt();
+}
 
 void VirtualBackend::handOver(bool toProgram) {
   std::unique_lock<std::mutex> lock(m_);

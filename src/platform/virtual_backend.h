@@ -30,11 +30,16 @@ class VirtualBackend : public Backend {
   bool finished() const { return finished_; }
   // What the program waits for: a machine time, or -1 for input only.
   int64_t waitDeadline() const { return deadline_; }
-  void setNow(int64_t ms) { if (ms > now_) now_ = ms; }
+  void setNow(int64_t ms) {
+    if (ms > now_) now_ = ms;
+  }
   // Stops a program that still runs (it unwinds from its current wait).
   void halt();
 
-  struct Tone { int64_t atMs; unsigned hz; };
+  struct Tone {
+    int64_t atMs;
+    unsigned hz;
+  };
   std::vector<Tone> tones;
 
  private:

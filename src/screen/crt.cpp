@@ -11,7 +11,9 @@ const unsigned char kBr[5] = {0xBC, 0xD9, 0xDB, 0xBE, 0xBD};
 const unsigned char kHz[5] = {0xCD, 0xC4, 0xDB, 0xCD, 0xC4};
 const unsigned char kVt[5] = {0xBA, 0xB3, 0xDB, 0xB3, 0xBA};
 
-uint16_t cellOf(int attr, unsigned char ch) { return static_cast<uint16_t>((attr & 0xFF) << 8 | ch); }
+uint16_t cellOf(int attr, unsigned char ch) {
+  return static_cast<uint16_t>((attr & 0xFF) << 8 | ch);
+}
 }  // namespace
 
 const unsigned char* scul = kUl;
@@ -22,7 +24,8 @@ const unsigned char* schz = kHz;
 const unsigned char* scvt = kVt;
 
 void CrtPokew(int row, int col, uint16_t cell) {
-  unsigned char buf[2] = {static_cast<unsigned char>(cell & 0xFF), static_cast<unsigned char>(cell >> 8)};
+  unsigned char buf[2] = {static_cast<unsigned char>(cell & 0xFF),
+                          static_cast<unsigned char>(cell >> 8)};
   pc::puttext(col + 1, row + 1, col + 1, row + 1, buf);
 }
 
@@ -46,8 +49,8 @@ void CrtBox(int type, int attr, unsigned top, unsigned left, unsigned bottom, un
 }
 
 void DrawBox(int top, int left, int bottom, int right) {
-  CrtBox(0, 7, static_cast<unsigned>(top), static_cast<unsigned>(left), static_cast<unsigned>(bottom),
-         static_cast<unsigned>(right));
+  CrtBox(0, 7, static_cast<unsigned>(top), static_cast<unsigned>(left),
+         static_cast<unsigned>(bottom), static_cast<unsigned>(right));
 }
 
 void CrtFillBox(uint16_t cell, int top, int left, int bottom, int right) {
@@ -63,7 +66,9 @@ void CrtPokeBox(const void* buf, int top, int left, int bottom, int right) {
   pc::puttext(left + 1, top + 1, right + 1, bottom + 1, buf);
 }
 
-void CrtGotoxy(int x, int y) { pc::gotoxy(x + 1, y + 1); }
+void CrtGotoxy(int x, int y) {
+  pc::gotoxy(x + 1, y + 1);
+}
 
 void CrtEeop() {
   pc::text_info ti;
@@ -89,8 +94,12 @@ void CrtScroll(int lines, int upper, int left, int lower, int right, int attr) {
   pc::int86(0x10, &r, &r);
 }
 
-void CrtHideCursor() { pc::setcursortype(pc::NOCURSOR); }
-void CrtShowCursor() { pc::setcursortype(pc::NORMALCURSOR); }
+void CrtHideCursor() {
+  pc::setcursortype(pc::NOCURSOR);
+}
+void CrtShowCursor() {
+  pc::setcursortype(pc::NORMALCURSOR);
+}
 
 int CrtGetMode() {
   pc::text_info ti;

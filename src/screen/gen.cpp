@@ -10,7 +10,9 @@
 #include "screen/geometry.h"
 
 namespace {
-void at(int col, int row) { pc::gotoxy(col + geo.colmove, row + geo.rowmove); }
+void at(int col, int row) {
+  pc::gotoxy(col + geo.colmove, row + geo.rowmove);
+}
 
 // Reads an integer at a fixed position the way atol does (blanks, sign, digits),
 // but saturating instead of overflowing; a position past the text's end reads 0.
@@ -19,7 +21,9 @@ long numberAt(const char* s, size_t pos) {
 }
 
 // The leading "0" of a field below 10.
-const char* lead(int v) { return v < 10 ? "0" : ""; }
+const char* lead(int v) {
+  return v < 10 ? "0" : "";
+}
 
 // Copies text into the caller's buffer of size bytes, cut to fit.
 void copyCut(char* dest, size_t size, const char* text) {
@@ -30,7 +34,9 @@ void copyCut(char* dest, size_t size, const char* text) {
 }
 }  // namespace
 
-void drawFrame() { DrawBox(geo.rowmove, geo.colmove, geo.rowmove + 15, geo.colmove + 23); }
+void drawFrame() {
+  DrawBox(geo.rowmove, geo.colmove, geo.rowmove + 15, geo.colmove + 23);
+}
 
 void genmenu(const char* const* items, int n, int firstRow, int col, int highlighted, int clear,
              int firstItem) {
@@ -95,8 +101,10 @@ int scrollSelect(const char* const* items, int count, int firstRow, int col) {
     int k = readKey();
     if (k == pc::key::Up || k == pc::key::Down) {
       writeitem(items[index], firstRow + index, col, 7);
-      if (k == pc::key::Up) index = index == 0 ? count - 1 : index - 1;
-      else index = index == count - 1 ? 0 : index + 1;
+      if (k == pc::key::Up)
+        index = index == 0 ? count - 1 : index - 1;
+      else
+        index = index == count - 1 ? 0 : index + 1;
       writeitem(items[index], firstRow + index, col, 0x70);
     } else if (k == pc::key::Enter) {
       return index;

@@ -14,10 +14,14 @@ inline bool readValue(pc::FILE* f, int16_t& v) {
   return true;
 }
 
-inline bool readValue(pc::FILE* f, float& v) { return pc::fscanf(f, "%f", &v) == 1; }
+inline bool readValue(pc::FILE* f, float& v) {
+  return pc::fscanf(f, "%f", &v) == 1;
+}
 
 // One value and its line end; false when the write was refused.
-inline bool writeLine(pc::FILE* f, int16_t v) { return pc::fprintf(f, "%d\n", v) >= 0; }
+inline bool writeLine(pc::FILE* f, int16_t v) {
+  return pc::fprintf(f, "%d\n", v) >= 0;
+}
 inline bool writeLine(pc::FILE* f, float v) {
   return pc::fprintf(f, "%f\n", static_cast<double>(v)) >= 0;
 }

@@ -6,21 +6,31 @@
 
 const char* iniFileName() {
   switch (mk2) {
-    case 0: return type42 == 1 ? "VX42S.INI" : "VX42.INI";
-    case 1: return "VX57B.INI";
-    case 2: return "VX57D.INI";
-    case 3: return "VX57.INI";
-    case 4: return "VX46.INI";
-    case 5: return "VX95.INI";
-    case 6: return "FLO42.INI";
-    default: return "VX57.INI";
+    case 0:
+      return type42 == 1 ? "VX42S.INI" : "VX42.INI";
+    case 1:
+      return "VX57B.INI";
+    case 2:
+      return "VX57D.INI";
+    case 3:
+      return "VX57.INI";
+    case 4:
+      return "VX46.INI";
+    case 5:
+      return "VX95.INI";
+    case 6:
+      return "FLO42.INI";
+    default:
+      return "VX57.INI";
   }
 }
 
 namespace {
 
 // Only the VX46 has channels five and six.
-bool hasSixChannels() { return mk2 == 4; }
+bool hasSixChannels() {
+  return mk2 == 4;
+}
 
 bool readGraphicSettings(pc::FILE* f) {
   return readValue(f, cfg.chte) && readValue(f, cfg.chbl) && readValue(f, cfg.chthree) &&
@@ -34,8 +44,9 @@ void readSettings(pc::FILE* f) {
   (void)(readValue(f, cfg.unitType) && readValue(f, cfg.portType) && readValue(f, cfg.audioType) &&
          readValue(f, cfg.pauseKey) && readValue(f, cfg.displayType) &&
          (cfg.displayType <= 0 || readGraphicSettings(f)) && readValue(f, cfg.stategps) &&
-         readValue(f, cfg.portTypeGps) && readValue(f, cfg.baudgps) && readValue(f, cfg.databitgps) &&
-         readValue(f, cfg.paritygps) && readValue(f, cfg.stopbitgps));
+         readValue(f, cfg.portTypeGps) && readValue(f, cfg.baudgps) &&
+         readValue(f, cfg.databitgps) && readValue(f, cfg.paritygps) &&
+         readValue(f, cfg.stopbitgps));
 }
 
 // Writes and closes the file; true when all of it was written.

@@ -15,7 +15,7 @@ struct LoggerSettings {
   int16_t chfour = 1;
   int16_t chfive = 1;
   int16_t chsix = 1;
-  float rmin = 0.0f;        // graphic display range
+  float rmin = 0.0f;  // graphic display range
   float rmax = 100.0f;
   int16_t stategps = 0;     // 0 Disabled, 1 Enabled
   int16_t portTypeGps = 0;  // 0 COM1, 1 COM2

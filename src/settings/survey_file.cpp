@@ -10,14 +10,22 @@ namespace {
 
 const char* modelSuffix() {
   switch (mk2) {
-    case 0: return type42 == 1 ? "42S" : "42";
-    case 1: return "57B";
-    case 2: return "57D";
-    case 3: return "57";
-    case 4: return "46";
-    case 5: return "95";
-    case 6: return "FLO";
-    default: return "";
+    case 0:
+      return type42 == 1 ? "42S" : "42";
+    case 1:
+      return "57B";
+    case 2:
+      return "57D";
+    case 3:
+      return "57";
+    case 4:
+      return "46";
+    case 5:
+      return "95";
+    case 6:
+      return "FLO";
+    default:
+      return "";
   }
 }
 
@@ -29,8 +37,8 @@ struct ModeDefaults {
 };
 
 const ModeDefaults kModeDefaults[11] = {
-    {0, 0.2f, 0.2f, 0},  {0, 0.2f, 0.2f, 0},  {0, 0.2f, 0.65f, 0}, {0, 0.5f, 0.1f, 0},
-    {0, 0.5f, 0.32f, 0}, {2, 0.5f, 0.2f, 0},  {2, 0.25f, 0.2f, 0}, {2, 0.2f, 0.2f, 0},
+    {0, 0.2f, 0.2f, 0},   {0, 0.2f, 0.2f, 0}, {0, 0.2f, 0.65f, 0}, {0, 0.5f, 0.1f, 0},
+    {0, 0.5f, 0.32f, 0},  {2, 0.5f, 0.2f, 0}, {2, 0.25f, 0.2f, 0}, {2, 0.2f, 0.2f, 0},
     {2, 0.125f, 0.2f, 0}, {2, 0.2f, 0.2f, 0}, {2, 0.2f, 0.2f, 1},
 };
 

@@ -14,8 +14,8 @@ struct SurveySetup {
   char surLine[10] = "0       ";  // line name, at most 9 characters
   float surveyLine = 0.0f;
   float lineInc = 1.0f;
-  int16_t sequence = 0;           // 0 Alternate, 1 One Way
-  int16_t lineDir = 3;            // 0 West, 1 South, 2 North, 3 East
+  int16_t sequence = 0;  // 0 Alternate, 1 One Way
+  int16_t lineDir = 3;   // 0 West, 1 South, 2 North, 3 East
   float startStation = 0.0f;
   float stationInc = 1.0f;
   float currStation = 0.0f;

@@ -117,8 +117,8 @@ bool parseMeterOptions(const std::string& endpointText, MeterOptions* o, std::st
   size_t pos = kind.size();
   while (pos < endpointText.size()) {
     const size_t next = endpointText.find(':', pos + 1);
-    const std::string opt =
-        endpointText.substr(pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
+    const std::string opt = endpointText.substr(
+        pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
     pos = next == std::string::npos ? endpointText.size() : next;
     const size_t eq = opt.find('=');
     const std::string key = opt.substr(0, eq);

@@ -7,16 +7,16 @@
 #include "sim/meter.h"
 
 void registerSimulatedDevices() {
-  pc::registerEndpointKind("sim:meter",
-                           [](const std::string& endpointText) -> std::unique_ptr<pc::SerialEndpoint> {
-                             sim::MeterOptions options;
-                             std::string error;
-                             if (!sim::parseMeterOptions(endpointText, &options, &error)) {
-                               // Said before the machine starts, next to the launcher's own
-                               // complaint.
-                               std::fprintf(stderr, "%s: %s\n", endpointText.c_str(), error.c_str());
-                               return nullptr;
-                             }
-                             return std::make_unique<sim::SimulatedMeter>(options, endpointText);
-                           });
+  pc::registerEndpointKind(
+      "sim:meter", [](const std::string& endpointText) -> std::unique_ptr<pc::SerialEndpoint> {
+        sim::MeterOptions options;
+        std::string error;
+        if (!sim::parseMeterOptions(endpointText, &options, &error)) {
+          // Said before the machine starts, next to the launcher's own
+          // complaint.
+          std::fprintf(stderr, "%s: %s\n", endpointText.c_str(), error.c_str());
+          return nullptr;
+        }
+        return std::make_unique<sim::SimulatedMeter>(options, endpointText);
+      });
 }

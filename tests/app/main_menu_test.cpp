@@ -1,18 +1,21 @@
 // The main menu as an operator meets it, for every edition.
+#include "app/main_menu.h"
+
 #include <gtest/gtest.h>
 
 #include "app/build.h"
-#include "app/main_menu.h"
 #include "app/state.h"
 #include "sim_machine.h"
 
 namespace {
 
 std::string expectedLine1() {
-  const char* pro[] = {" VX42pro  V1.26 ", " VX57Bpro V1.26 ", " VX57Dpro V1.26 ", " VX57pro  V1.26 ",
-                       " VX46pro  V1.26 ", " VX95pro  V1.26 ", " FLO42pro V1.26 "};
-  const char* alg[] = {" VX42alg  V1.26 ", " VX57Balg V1.26 ", " VX57Dalg V1.26 ", " VX57alg  V1.26 ",
-                       " VX46alg  V1.26 ", " VX95alg  V1.26 ", " FLO42alg V1.26 "};
+  const char* pro[] = {" VX42pro  V1.26 ", " VX57Bpro V1.26 ", " VX57Dpro V1.26 ",
+                       " VX57pro  V1.26 ", " VX46pro  V1.26 ", " VX95pro  V1.26 ",
+                       " FLO42pro V1.26 "};
+  const char* alg[] = {" VX42alg  V1.26 ", " VX57Balg V1.26 ", " VX57Dalg V1.26 ",
+                       " VX57alg  V1.26 ", " VX46alg  V1.26 ", " VX95alg  V1.26 ",
+                       " FLO42alg V1.26 "};
   if (mk2 == 0 && type42 == 1) return allegro ? " VX42Salg V1.26 " : " VX42Spro V1.26 ";
   if (mk2 == 3 && jd == 1) return allegro ? " VX57JDa  V1.26 " : " VX57JDp  V1.26 ";
   return allegro ? alg[mk2] : pro[mk2];

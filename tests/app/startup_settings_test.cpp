@@ -38,16 +38,16 @@ TEST(StartupSettings, FirstRunWritesTheDefaultsOfSetupZero) {
   const char* measure[7][2] = {{"0", "0"}, {"0", "0"}, {"2", "2"}, {"2", "0"},
                                {"2", "0"}, {"0", "0"}, {"0", "0"}};
   EXPECT_EQ(m.readFile(setupZeroName()),
-            dosLines({"0", measure[mk2][0], measure[mk2][1], "0.200000", "0.200000", "1", "0       ",
-                      "1.000000", "0", "3", "0.000000", "1.000000"}));
+            dosLines({"0", measure[mk2][0], measure[mk2][1], "0.200000", "0.200000", "1",
+                      "0       ", "1.000000", "0", "3", "0.000000", "1.000000"}));
   EXPECT_FALSE(m.fileExists(iniFileName()));  // only a setup screen creates it
 }
 
 TEST(StartupSettings, FilesPresentAtStartUpAreReadAndSetupZeroWrittenBack) {
   SimMachine m;
   m.writeFile(iniFileName(), dosLines({"1", "0", "0", "2", "0", "0", "0", "3", "1", "0", "0"}));
-  std::string setup = dosLines({"2", "1", "1", "0.300000", "0.500000", "4", "LINE7", "2.000000", "1",
-                                "0", "25.000000", "-0.500000"});
+  std::string setup = dosLines({"2", "1", "1", "0.300000", "0.500000", "4", "LINE7", "2.000000",
+                                "1", "0", "25.000000", "-0.500000"});
   m.writeFile(setupZeroName(), setup);
   m.start();
   ASSERT_TRUE(m.waitForText("Monitoring"));

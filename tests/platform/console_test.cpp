@@ -1,6 +1,7 @@
+#include "platform/console.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
 #include "sim_machine.h"
 
 TEST(Console, TextAtTheLastCellDoesNotScroll) {

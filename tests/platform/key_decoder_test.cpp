@@ -1,10 +1,11 @@
 // The bytes terminals send, and the keys of the field computer they become.
+#include "platform/key_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/key_decoder.h"
 #include "platform/keyboard.h"
 
 namespace {
@@ -12,13 +13,18 @@ namespace {
 using pc::DosKey;
 using pc::KeyDecoder;
 
-DosKey ext(int scan) { return {true, scan}; }
-DosKey byte(int code) { return {false, code}; }
+DosKey ext(int scan) {
+  return {true, scan};
+}
+DosKey byte(int code) {
+  return {false, code};
+}
 
 std::vector<DosKey> decodeAtOnce(const std::string& bytes) {
   KeyDecoder d;
   std::vector<DosKey> out;
-  d.feed(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), 0, out);
+  d.feed(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), 0,
+         out);
   d.expire(1000, out);
   return out;
 }
@@ -44,45 +50,85 @@ struct Case {
 
 std::string printable(const std::string& s) {
   std::string r;
-  for (unsigned char c : s) r += c == 0x1B ? std::string("ESC ") : c < 0x20 || c > 0x7E ? "\\x" + std::to_string(c) + " " : std::string(1, c);
+  for (unsigned char c : s)
+    r += c == 0x1B              ? std::string("ESC ")
+         : c < 0x20 || c > 0x7E ? "\\x" + std::to_string(c) + " "
+                                : std::string(1, c);
   return r;
 }
 
 const std::vector<Case>& cases() {
   using namespace pc::key;
   static const std::vector<Case> all = {
-      // Function keys: xterm/tmux/screen (SS3), VT220 and rxvt (CSI n ~), the Linux console (CSI [ X).
-      {"F1", "\x1bOP", {ext(F1)}}, {"F1", "\x1b[11~", {ext(F1)}}, {"F1", "\x1b[[A", {ext(F1)}},
-      {"F2", "\x1bOQ", {ext(F2)}}, {"F2", "\x1b[12~", {ext(F2)}}, {"F2", "\x1b[[B", {ext(F2)}},
-      {"F3", "\x1bOR", {ext(F3)}}, {"F3", "\x1b[13~", {ext(F3)}}, {"F3", "\x1b[[C", {ext(F3)}},
-      {"F4", "\x1bOS", {ext(F4)}}, {"F4", "\x1b[14~", {ext(F4)}}, {"F4", "\x1b[[D", {ext(F4)}},
-      {"F5", "\x1b[15~", {ext(F5)}}, {"F5", "\x1b[[E", {ext(F5)}},
-      {"F6", "\x1b[17~", {ext(F6)}}, {"F9", "\x1b[20~", {ext(F9)}}, {"F10", "\x1b[21~", {ext(F10)}},
+      // Function keys: xterm/tmux/screen (SS3), VT220 and rxvt (CSI n ~), the Linux console (CSI [
+      // X).
+      {"F1", "\x1bOP", {ext(F1)}},
+      {"F1", "\x1b[11~", {ext(F1)}},
+      {"F1", "\x1b[[A", {ext(F1)}},
+      {"F2", "\x1bOQ", {ext(F2)}},
+      {"F2", "\x1b[12~", {ext(F2)}},
+      {"F2", "\x1b[[B", {ext(F2)}},
+      {"F3", "\x1bOR", {ext(F3)}},
+      {"F3", "\x1b[13~", {ext(F3)}},
+      {"F3", "\x1b[[C", {ext(F3)}},
+      {"F4", "\x1bOS", {ext(F4)}},
+      {"F4", "\x1b[14~", {ext(F4)}},
+      {"F4", "\x1b[[D", {ext(F4)}},
+      {"F5", "\x1b[15~", {ext(F5)}},
+      {"F5", "\x1b[[E", {ext(F5)}},
+      {"F6", "\x1b[17~", {ext(F6)}},
+      {"F9", "\x1b[20~", {ext(F9)}},
+      {"F10", "\x1b[21~", {ext(F10)}},
       {"F12", "\x1b[24~", {ext(pc::kScanF12)}},
       // Arrows in normal and application cursor mode, Del.
-      {"Up", "\x1b[A", {ext(Up)}}, {"Up", "\x1bOA", {ext(Up)}},
-      {"Down", "\x1b[B", {ext(Down)}}, {"Down", "\x1bOB", {ext(Down)}},
-      {"Right", "\x1b[C", {ext(Right)}}, {"Right", "\x1bOC", {ext(Right)}},
-      {"Left", "\x1b[D", {ext(Left)}}, {"Left", "\x1bOD", {ext(Left)}},
+      {"Up", "\x1b[A", {ext(Up)}},
+      {"Up", "\x1bOA", {ext(Up)}},
+      {"Down", "\x1b[B", {ext(Down)}},
+      {"Down", "\x1bOB", {ext(Down)}},
+      {"Right", "\x1b[C", {ext(Right)}},
+      {"Right", "\x1bOC", {ext(Right)}},
+      {"Left", "\x1b[D", {ext(Left)}},
+      {"Left", "\x1bOD", {ext(Left)}},
       {"Del", "\x1b[3~", {ext(Del)}},
       // Plain keys.
-      {"Enter", "\r", {byte(Enter)}}, {"Enter", "\n", {byte(Enter)}}, {"keypad Enter", "\x1bOM", {byte(Enter)}},
-      {"Backspace", "\x08", {byte(Backspace)}}, {"Backspace", "\x7f", {byte(Backspace)}},
+      {"Enter", "\r", {byte(Enter)}},
+      {"Enter", "\n", {byte(Enter)}},
+      {"keypad Enter", "\x1bOM", {byte(Enter)}},
+      {"Backspace", "\x08", {byte(Backspace)}},
+      {"Backspace", "\x7f", {byte(Backspace)}},
       {"Ctrl+C, Ctrl+Z", "\x03\x1a", {byte(3), byte(26)}},
       {"text", "aZ 9~", {byte('a'), byte('Z'), byte(' '), byte('9'), byte('~')}},
-      // The two combinations the logger knows, as xterm, tmux, rxvt and meta-prefix terminals send them.
-      {"Ctrl+F5", "\x1b[15;5~", {ext(CtrlF5)}}, {"Ctrl+F5 (rxvt)", "\x1b[15^", {ext(CtrlF5)}},
-      {"Alt+F1", "\x1b[1;3P", {ext(AltF1)}}, {"Alt+F1", "\x1b\x1bOP", {ext(AltF1)}},
-      {"Alt+F1", "\x1b\x1b[11~", {ext(AltF1)}}, {"Alt+F1", "\x1b[11;3~", {ext(AltF1)}},
-      {"Alt+F1", "\x1bO3P", {ext(AltF1)}}, {"Alt+F1", "\x1b\x1b[[A", {ext(AltF1)}},
+      // The two combinations the logger knows, as xterm, tmux, rxvt and meta-prefix terminals send
+      // them.
+      {"Ctrl+F5", "\x1b[15;5~", {ext(CtrlF5)}},
+      {"Ctrl+F5 (rxvt)", "\x1b[15^", {ext(CtrlF5)}},
+      {"Alt+F1", "\x1b[1;3P", {ext(AltF1)}},
+      {"Alt+F1", "\x1b\x1bOP", {ext(AltF1)}},
+      {"Alt+F1", "\x1b\x1b[11~", {ext(AltF1)}},
+      {"Alt+F1", "\x1b[11;3~", {ext(AltF1)}},
+      {"Alt+F1", "\x1bO3P", {ext(AltF1)}},
+      {"Alt+F1", "\x1b\x1b[[A", {ext(AltF1)}},
       // Dropped whole: keys and combinations the field computer lacks, reports, UTF-8.
-      {"Ctrl+Up", "\x1b[1;5A", {}}, {"Shift+F1", "\x1b[1;2P", {}}, {"Insert", "\x1b[2~", {}},
-      {"F11", "\x1b[23~", {}}, {"Home", "\x1b[H", {}}, {"Ctrl+F1", "\x1b[1;5P", {}},
-      {"Alt+a", "\x1b" "a", {}}, {"Alt+Backspace", "\x1b\x7f", {}},
-      {"SGR mouse", "\x1b[<0;10;5M", {}}, {"X10 mouse", "\x1b[M !!", {}}, {"urxvt mouse", "\x1b[32;10;5M", {}},
-      {"device attributes", "\x1b[?1;2c", {}}, {"paste start", "\x1b[200~", {}},
-      {"NUL", std::string(1, '\0'), {}}, {"UTF-8", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", {}},
-      {"Alt+UTF-8", "\x1b\xc3\xa9", {}}, {"Latin-1", "\xe9", {}},
+      {"Ctrl+Up", "\x1b[1;5A", {}},
+      {"Shift+F1", "\x1b[1;2P", {}},
+      {"Insert", "\x1b[2~", {}},
+      {"F11", "\x1b[23~", {}},
+      {"Home", "\x1b[H", {}},
+      {"Ctrl+F1", "\x1b[1;5P", {}},
+      {"Alt+a",
+       "\x1b"
+       "a",
+       {}},
+      {"Alt+Backspace", "\x1b\x7f", {}},
+      {"SGR mouse", "\x1b[<0;10;5M", {}},
+      {"X10 mouse", "\x1b[M !!", {}},
+      {"urxvt mouse", "\x1b[32;10;5M", {}},
+      {"device attributes", "\x1b[?1;2c", {}},
+      {"paste start", "\x1b[200~", {}},
+      {"NUL", std::string(1, '\0'), {}},
+      {"UTF-8", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", {}},
+      {"Alt+UTF-8", "\x1b\xc3\xa9", {}},
+      {"Latin-1", "\xe9", {}},
       // Sequences among keys leave the keys around them alone.
       {"mixed", "a\x1b[Ab", {byte('a'), ext(Up), byte('b')}},
       {"mouse then key", "\x1b[<0;10;5Mx", {byte('x')}},

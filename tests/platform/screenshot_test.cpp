@@ -50,7 +50,8 @@ bool all(const std::vector<uint32_t>& v, uint32_t c) {
 class Screenshot : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (access(pc::kConsoleFontPath, R_OK) != 0) GTEST_SKIP() << pc::kConsoleFontPath << " is missing";
+    if (access(pc::kConsoleFontPath, R_OK) != 0)
+      GTEST_SKIP() << pc::kConsoleFontPath << " is missing";
   }
   std::string shoot() {
     std::string path = m.path("shot.png"), error;
@@ -83,11 +84,11 @@ TEST_F(Screenshot, DrawsTheVisibleCellsInTheirColours) {
   ASSERT_TRUE(readPng(shoot(), pic));
   ASSERT_EQ(pic.width, 320);
   ASSERT_EQ(pic.height, 200);
-  EXPECT_TRUE(all(pic.cell(0, 0), kGrey));   // reverse blank
-  EXPECT_TRUE(all(pic.cell(0, 2), kGrey));   // block in light grey on black
-  EXPECT_TRUE(all(pic.cell(0, 6), kBlue));   // blank on blue
-  EXPECT_TRUE(all(pic.cell(0, 5), kYellow)); // block in yellow
-  EXPECT_TRUE(all(pic.cell(1, 0), kBlack));  // plain blank
+  EXPECT_TRUE(all(pic.cell(0, 0), kGrey));    // reverse blank
+  EXPECT_TRUE(all(pic.cell(0, 2), kGrey));    // block in light grey on black
+  EXPECT_TRUE(all(pic.cell(0, 6), kBlue));    // blank on blue
+  EXPECT_TRUE(all(pic.cell(0, 5), kYellow));  // block in yellow
+  EXPECT_TRUE(all(pic.cell(1, 0), kBlack));   // plain blank
   EXPECT_TRUE(all(pic.cell(24, 39), kGrey));
 
   // The line lies across the middle of its cell, its top and bottom rows dark.

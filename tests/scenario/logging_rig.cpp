@@ -36,7 +36,9 @@ std::string dataSuffix() {
   return k[mk2];
 }
 
-LoggingRig::LoggingRig() { meter = m.attach(0, std::make_unique<ScriptedLine>("meter")); }
+LoggingRig::LoggingRig() {
+  meter = m.attach(0, std::make_unique<ScriptedLine>("meter"));
+}
 
 void LoggingRig::meterSends(int64_t periodMs, std::function<std::string(int)> make) {
   if (stream >= 0) meter->stopStream(stream);
@@ -44,7 +46,8 @@ void LoggingRig::meterSends(int64_t periodMs, std::function<std::string(int)> ma
 }
 
 void LoggingRig::meterSendsPlain(int64_t periodMs) {
-  meterSends(periodMs, [](int i) { return meterString(plainStatus(), -100 - (i % 50), -10 - i % 7); });
+  meterSends(periodMs,
+             [](int i) { return meterString(plainStatus(), -100 - (i % 50), -10 - i % 7); });
 }
 
 std::string LoggingRig::createFile() {

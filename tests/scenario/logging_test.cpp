@@ -12,7 +12,9 @@
 
 namespace {
 
-bool isReading(const std::string& r) { return r[0] == 'T' || (r[0] >= '2' && r[0] <= '6'); }
+bool isReading(const std::string& r) {
+  return r[0] == 'T' || (r[0] >= '2' && r[0] <= '6');
+}
 
 std::vector<std::string> readingsOf(const std::vector<std::string>& recs) {
   std::vector<std::string> out;
@@ -21,7 +23,9 @@ std::vector<std::string> readingsOf(const std::vector<std::string>& recs) {
   return out;
 }
 
-int stringLength() { return mk2 == 3 || mk2 == 4 ? 7 : mk2 == 6 ? 8 : 12; }
+int stringLength() {
+  return mk2 == 3 || mk2 == 4 ? 7 : mk2 == 6 ? 8 : 12;
+}
 
 // What a reading record must hold for a string the meter sent: the string
 // without its line end, blank-padded to 12, the place in front.
@@ -33,8 +37,8 @@ std::string storedPart(char place, const std::string& sent) {
 }
 
 int centis(const std::string& r) {
-  int h = std::stoi(r.substr(13, 2)), mi = std::stoi(r.substr(15, 2)), s = std::stoi(r.substr(17, 2)),
-      c = std::stoi(r.substr(19, 2));
+  int h = std::stoi(r.substr(13, 2)), mi = std::stoi(r.substr(15, 2)),
+      s = std::stoi(r.substr(17, 2)), c = std::stoi(r.substr(19, 2));
   return ((h * 60 + mi) * 60 + s) * 100 + c;
 }
 
@@ -47,7 +51,8 @@ void saveSetup(int mode, int samples = 1) {
 
 TEST(Monitoring, ShowsLiveReadingsAndStoresNothing) {
   LoggingRig rig;
-  rig.meterSends(100, [](int i) { return meterString(plainStatus(), -100 - 37 * (i % 9), -20 - i % 5); });
+  rig.meterSends(
+      100, [](int i) { return meterString(plainStatus(), -100 - 37 * (i % 9), -20 - i % 5); });
   rig.m.start();
   ASSERT_TRUE(rig.m.waitForText("Monitoring"));
   rig.m.press(Key::Enter);
@@ -324,12 +329,18 @@ TEST(Failures, GarbageFromTheMeterNeverBreaksTheFile) {
   LoggingRig rig;
   rig.meterSends(50, [](int i) {
     switch (i % 6) {
-      case 0: return std::string("XYZ\r\n");
-      case 1: return std::string("T\xC1\r\n");
-      case 2: return std::string("\xFF\xFE\x80T\x81-01\r");
-      case 3: return meterString(plainStatus() | 0x80, -321, -12);
-      case 4: return std::string(40, 'T') + "\r\n";
-      default: return std::string("\n\n\r");
+      case 0:
+        return std::string("XYZ\r\n");
+      case 1:
+        return std::string("T\xC1\r\n");
+      case 2:
+        return std::string("\xFF\xFE\x80T\x81-01\r");
+      case 3:
+        return meterString(plainStatus() | 0x80, -321, -12);
+      case 4:
+        return std::string(40, 'T') + "\r\n";
+      default:
+        return std::string("\n\n\r");
     }
   });
   std::string name = rig.createFile();
@@ -426,7 +437,6 @@ TEST(Recording, ASecondSurveyStartsAgainAtTheStartStation) {
 }
 
 }  // namespace
-
 
 namespace {
 

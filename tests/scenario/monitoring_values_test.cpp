@@ -8,11 +8,11 @@
 namespace {
 
 struct Case {
-  std::string sent;   // without the line end
-  std::string row7;   // frame columns 4.. of rows 7 to 10
+  std::string sent;  // without the line end
+  std::string row7;  // frame columns 4.. of rows 7 to 10
   std::string row8;
-  std::string gain;   // frame columns 9-12 of row 9 ("" when not shown)
-  std::string dip;    // frame columns 10-19 of row 10 ("" when not shown)
+  std::string gain;  // frame columns 9-12 of row 9 ("" when not shown)
+  std::string dip;   // frame columns 10-19 of row 10 ("" when not shown)
 };
 
 Case caseForThisBuild() {
@@ -20,7 +20,8 @@ Case caseForThisBuild() {
     case 0:  // range 10 (code 1), vertical: -1000 x -0.0025, -400 x -0.0025 (SH: / 3.35)
       return {"T!-1000-0400", "Cond:     2.50 mS/m",
               type42 == 1 ? "Inph:     0.30 ppt" : "Inph:     1.00 ppt", "  10", "Vertical  "};
-    case 1:  // range 1000: conductivity -250 x -1.0 from the second field, in-phase -1000 x -0.00288
+    case 1:  // range 1000: conductivity -250 x -1.0 from the second field, in-phase -1000 x
+             // -0.00288
       return {"T!-1000-0250", "Cond:   250.00 mS/m", "Inph:     2.88 ppt", "1000", "Vertical  "};
     case 2:  // conductivity, range 100: both fields x -0.1
       return {"T$-0123-0456", "C/V :    12.30 mS/m", "C/H :    45.60 mS/m", " 100", ""};

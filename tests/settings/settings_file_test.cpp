@@ -48,7 +48,9 @@ void expectInitialGraphic() {
   EXPECT_EQ(cfg.rmax, 100.0f);
 }
 
-TEST(SettingsFile, NameByBuild) { EXPECT_EQ(iniFileName(), expectedName()); }
+TEST(SettingsFile, NameByBuild) {
+  EXPECT_EQ(iniFileName(), expectedName());
+}
 
 TEST(SettingsFile, TextDisplayWritesElevenLinesWithoutTheGraphicGroup) {
   SimMachine m;
@@ -137,7 +139,8 @@ TEST(SettingsFile, FileEndingAfterTheDisplayTypeKeepsTheRest) {
 TEST(SettingsFile, ValueThatIsNotANumberStopsTheReading) {
   // LF-only line ends are read as well as CR LF.
   SimMachine m;
-  m.writeFile(expectedName(), dosLines({"1", "1", "yes", "2", "0", "1", "1", "4", "0", "2", "1"}, "\n"));
+  m.writeFile(expectedName(),
+              dosLines({"1", "1", "yes", "2", "0", "1", "1", "4", "0", "2", "1"}, "\n"));
   cfg.audioType = 0;
   cfg.pauseKey = 1;
   inifile(0);
@@ -151,7 +154,8 @@ TEST(SettingsFile, ValueThatIsNotANumberStopsTheReading) {
 
 TEST(SettingsFile, ValuesAreTakenAsReadWithoutRangeChecks) {
   SimMachine m;
-  m.writeFile(expectedName(), dosLines({"7", "-1", "0", "9", "0", "1", "0", "99", "0", "0", "0"}, "\n"));
+  m.writeFile(expectedName(),
+              dosLines({"7", "-1", "0", "9", "0", "1", "0", "99", "0", "0", "0"}, "\n"));
   inifile(0);
   EXPECT_EQ(cfg.unitType, 7);
   EXPECT_EQ(cfg.portType, -1);

@@ -1,5 +1,7 @@
 // The survey setup files: layout, defaults by setup number and model, and
 // the reading rules for damaged, short and hand-edited files.
+#include "settings/survey_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,7 +12,6 @@
 #include "app/build.h"
 #include "app/state.h"
 #include "platform/files.h"
-#include "settings/survey_file.h"
 #include "sim_machine.h"
 
 namespace {
@@ -27,7 +28,9 @@ std::string suffix() {
   return mk2 >= 0 && mk2 <= 6 ? s[mk2] : "";
 }
 
-std::string fileOf(int n) { return "SUR" + suffix() + std::to_string(n) + ".INI"; }
+std::string fileOf(int n) {
+  return "SUR" + suffix() + std::to_string(n) + ".INI";
+}
 
 // Component and dipole defaults of setup n for this model.
 struct Pair {
@@ -49,8 +52,8 @@ Pair measureDefaults(int n) {
 // The file of setup 0's defaults as this build writes it.
 std::string defaultSetup0File() {
   Pair p = measureDefaults(0);
-  return dosLines({"0", std::to_string(p.component), std::to_string(p.dipole), "0.200000", "0.200000",
-                   "1", "0       ", "1.000000", "0", "3", "0.000000", "1.000000"});
+  return dosLines({"0", std::to_string(p.component), std::to_string(p.dipole), "0.200000",
+                   "0.200000", "1", "0       ", "1.000000", "0", "3", "0.000000", "1.000000"});
 }
 
 TEST(SurveyFile, NamesByBuild) {
@@ -67,10 +70,10 @@ TEST(SurveyFile, DefaultsOfEverySetupNumber) {
     float timeInc, wheelInc;
     int sequence;
   };
-  const Row rows[11] = {{0, 0.2f, 0.2f, 0},   {0, 0.2f, 0.2f, 0},  {0, 0.2f, 0.65f, 0},
-                        {0, 0.5f, 0.1f, 0},   {0, 0.5f, 0.32f, 0}, {2, 0.5f, 0.2f, 0},
-                        {2, 0.25f, 0.2f, 0},  {2, 0.2f, 0.2f, 0},  {2, 0.125f, 0.2f, 0},
-                        {2, 0.2f, 0.2f, 0},   {2, 0.2f, 0.2f, 1}};
+  const Row rows[11] = {{0, 0.2f, 0.2f, 0},  {0, 0.2f, 0.2f, 0},  {0, 0.2f, 0.65f, 0},
+                        {0, 0.5f, 0.1f, 0},  {0, 0.5f, 0.32f, 0}, {2, 0.5f, 0.2f, 0},
+                        {2, 0.25f, 0.2f, 0}, {2, 0.2f, 0.2f, 0},  {2, 0.125f, 0.2f, 0},
+                        {2, 0.2f, 0.2f, 0},  {2, 0.2f, 0.2f, 1}};
   SimMachine m;
   for (int n = 0; n <= 10; ++n) {
     SCOPED_TRACE("setup " + std::to_string(n));
@@ -140,9 +143,8 @@ TEST(SurveyFile, ManualSetupRoundTrip) {
   survey.startStation = 100.25f;
   survey.stationInc = -0.5f;
   EXPECT_EQ(readsurvey(7, 1), 1);
-  EXPECT_EQ(m.readFile(fileOf(7)),
-            dosLines({"2", "1", "2", "0.650000", "0.125000", "12", "NORTH12", "-2.500000", "1", "2",
-                      "100.250000", "-0.500000"}));
+  EXPECT_EQ(m.readFile(fileOf(7)), dosLines({"2", "1", "2", "0.650000", "0.125000", "12", "NORTH12",
+                                             "-2.500000", "1", "2", "100.250000", "-0.500000"}));
   SurveySetup written = survey;
   resetState();
   survey.currStation = 42.0f;
@@ -202,8 +204,8 @@ TEST(SurveyFile, LineOneHoldsTheConfiguredMode) {
 
 TEST(SurveyFile, OnlySetupZeroResetsTheCurrentStation) {
   SimMachine m;
-  std::string file =
-      dosLines({"0", "2", "0", "0.200000", "0.200000", "1", "A", "1.000000", "0", "3", "12.500000", "1.000000"});
+  std::string file = dosLines({"0", "2", "0", "0.200000", "0.200000", "1", "A", "1.000000", "0",
+                               "3", "12.500000", "1.000000"});
   m.writeFile(fileOf(0), file);
   m.writeFile(fileOf(3), file);
   survey.currStation = 99.0f;
@@ -227,8 +229,8 @@ TEST(SurveyFile, EmptyFileGivesTheDefaultsOfItsNumber) {
 TEST(SurveyFile, LongLineNameIsCutAndTheNextValuesStillRead) {
   // LF-only line ends, as from an editor on another computer.
   SimMachine m;
-  m.writeFile(fileOf(0), dosLines({"2", "1", "1", "0.3", "0.4", "5", "ABCDEFGHIJKL", "2.5", "1", "0",
-                                   "-3", "-1.5"},
+  m.writeFile(fileOf(0), dosLines({"2", "1", "1", "0.3", "0.4", "5", "ABCDEFGHIJKL", "2.5", "1",
+                                   "0", "-3", "-1.5"},
                                   "\n"));
   readsurvey(0, 0);
   EXPECT_STREQ(survey.surLine, "ABCDEFGHI");
@@ -269,19 +271,21 @@ TEST(SurveyFile, UnreadableValueStopsTheReading) {
   struct Case {
     const char* what;
     std::string file;
-    int mode;         // instrumentMode after reading
-    float lineInc;    // 7 = kept
-    float stationInc; // 0.4 = kept
+    int mode;          // instrumentMode after reading
+    float lineInc;     // 7 = kept
+    float stationInc;  // 0.4 = kept
   };
   const Case cases[] = {
       // Not a number on line 8: it and every later value keep their values;
       // the kept increment is not taken for a tick count.
-      {"not a number", dosLines({"1", "2", "0", "0.5", "0.2", "1", "L", "abc", "1", "2", "5", "-1"}), 1,
-       7.0f, 0.4f},
+      {"not a number",
+       dosLines({"1", "2", "0", "0.5", "0.2", "1", "L", "abc", "1", "2", "5", "-1"}), 1, 7.0f,
+       0.4f},
       // Ends after line 3.
       {"early end", dosLines({"2", "1", "1"}), 2, 7.0f, 0.4f},
       {"complete, LF only",
-       dosLines({"1", "2", "0", "0.5", "0.2", "1", "L", "3", "1", "2", "5", "-1"}, "\n"), 1, 3.0f, -0.5f},
+       dosLines({"1", "2", "0", "0.5", "0.2", "1", "L", "3", "1", "2", "5", "-1"}, "\n"), 1, 3.0f,
+       -0.5f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

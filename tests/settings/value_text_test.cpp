@@ -1,8 +1,8 @@
+#include "settings/value_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "settings/value_text.h"
 
 TEST(OptionText, IndexOutsideTheListShowsTheFallback) {
   const char* const units[] = {"meters", "feet"};

@@ -60,20 +60,23 @@ std::vector<std::string> endpointTextsOfThisModel() {
   std::vector<std::string> endpointTexts = {"sim:meter", "sim:meter:seed=7"};
   switch (mk2) {
     case 0:
-      endpointTexts.insert(endpointTexts.end(), {"sim:meter:dipole=H", "sim:meter:dipole=both:component=inph"});
+      endpointTexts.insert(endpointTexts.end(),
+                           {"sim:meter:dipole=H", "sim:meter:dipole=both:component=inph"});
       break;
     case 1:
       endpointTexts.push_back("sim:meter:dipole=both");
       break;
     case 2:
-      endpointTexts.insert(endpointTexts.end(), {"sim:meter:component=inph", "sim:meter:component=both"});
+      endpointTexts.insert(endpointTexts.end(),
+                           {"sim:meter:component=inph", "sim:meter:component=both"});
       break;
     case 3:
-      endpointTexts.insert(endpointTexts.end(),
-                   {"sim:meter:dipole=H:component=inph", "sim:meter:dipole=both:component=both"});
+      endpointTexts.insert(endpointTexts.end(), {"sim:meter:dipole=H:component=inph",
+                                                 "sim:meter:dipole=both:component=both"});
       break;
     case 4:
-      endpointTexts.insert(endpointTexts.end(), {"sim:meter:dipole=H:sep=40", "sim:meter:dipole=both:sep=all"});
+      endpointTexts.insert(endpointTexts.end(),
+                           {"sim:meter:dipole=H:sep=40", "sim:meter:dipole=both:sep=all"});
       break;
     default:
       break;
@@ -139,10 +142,10 @@ TEST_F(SimulatedMeterTest, EveryStringDecodesToWhatWasSent) {
 
 TEST_F(SimulatedMeterTest, AlternatesWhatItShowsWhenAskedForBoth) {
   std::string endpointText = mk2 == 2   ? "sim:meter:component=both"
-                     : mk2 == 3 ? "sim:meter:dipole=both:component=both"
-                     : mk2 == 4 ? "sim:meter:dipole=both:sep=all"
-                     : mk2 <= 1 ? "sim:meter:dipole=both"
-                                : "";
+                             : mk2 == 3 ? "sim:meter:dipole=both:component=both"
+                             : mk2 == 4 ? "sim:meter:dipole=both:sep=all"
+                             : mk2 <= 1 ? "sim:meter:dipole=both"
+                                        : "";
   if (endpointText.empty()) GTEST_SKIP() << "this meter shows one thing";
   auto m = makeMeter(endpointText);
   m->open(pc::LineSettings{});

@@ -34,7 +34,9 @@ int64_t SimMachine::localMs(int year, int month, int day, int hour, int minute, 
   return static_cast<int64_t>(timegm(&tm)) * 1000;
 }
 
-int64_t SimMachine::defaultStart() { return localMs(2026, 3, 5, 9, 40, 0); }
+int64_t SimMachine::defaultStart() {
+  return localMs(2026, 3, 5, 9, 40, 0);
+}
 
 SimMachine::SimMachine(int64_t localWallStartMs)
     : backend_(std::make_unique<pc::VirtualBackend>(localWallStartMs)) {
@@ -56,13 +58,23 @@ SimMachine::~SimMachine() {
   if (dir_.rfind("/tmp/fieldlogger-test-", 0) == 0) std::filesystem::remove_all(dir_, ec);
 }
 
-void SimMachine::start() { start([] { loggerMain(); }); }
-void SimMachine::start(std::function<void()> program) { backend_->start(std::move(program)); }
+void SimMachine::start() {
+  start([] { loggerMain(); });
+}
+void SimMachine::start(std::function<void()> program) {
+  backend_->start(std::move(program));
+}
 
-bool SimMachine::ended() const { return backend_->finished(); }
-int64_t SimMachine::now() const { return backend_->nowMs(); }
+bool SimMachine::ended() const {
+  return backend_->finished();
+}
+int64_t SimMachine::now() const {
+  return backend_->nowMs();
+}
 
-void SimMachine::resumeOnce() { backend_->resume(); }
+void SimMachine::resumeOnce() {
+  backend_->resume();
+}
 
 bool SimMachine::waitUntil(const std::function<bool()>& cond, int64_t limitMs,
                            const std::string& what) {
@@ -106,8 +118,10 @@ void SimMachine::advance(int64_t ms) {
 }
 
 void SimMachine::queueKey(int key) {
-  if (key & Key::kExt) pc::pushExtendedKey(key & 0xFF);
-  else pc::pushKey(key);
+  if (key & Key::kExt)
+    pc::pushExtendedKey(key & 0xFF);
+  else
+    pc::pushKey(key);
 }
 
 void SimMachine::press(int key, int64_t limitMs) {
@@ -153,7 +167,9 @@ std::string SimMachine::row(int screenRow) const {
   return screenText(screenRow - 1, 0, pc::console().viewCols);
 }
 
-std::string SimMachine::frameRow(int fr) const { return frameText(fr, 1, 24); }
+std::string SimMachine::frameRow(int fr) const {
+  return frameText(fr, 1, 24);
+}
 
 std::string SimMachine::frameText(int fr, int fc, int len) const {
   return screenText(geo.rowmove + fr - 1, geo.colmove + fc - 1, len);
@@ -163,13 +179,17 @@ char SimMachine::charAt(int r, int c) const {
   return static_cast<char>(pc::cellAt(r - 1, c - 1) & 0xFF);
 }
 
-int SimMachine::attrAt(int r, int c) const { return pc::cellAt(r - 1, c - 1) >> 8; }
+int SimMachine::attrAt(int r, int c) const {
+  return pc::cellAt(r - 1, c - 1) >> 8;
+}
 
 int SimMachine::frameAttr(int fr, int fc) const {
   return attrAt(geo.rowmove + fr, geo.colmove + fc);
 }
 
-unsigned long SimMachine::bells() const { return pc::console().bells; }
+unsigned long SimMachine::bells() const {
+  return pc::console().bells;
+}
 
 std::string SimMachine::dump() const {
   const auto& c = pc::console();

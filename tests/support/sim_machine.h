@@ -60,8 +60,8 @@ class SimMachine {
   int64_t now() const;
 
   // The screen. Rows and columns are 1-based screen positions.
-  std::string row(int screenRow) const;       // the visible width of the row
-  std::string frameRow(int frameRow) const;   // the 24 columns of the menu frame on that row
+  std::string row(int screenRow) const;      // the visible width of the row
+  std::string frameRow(int frameRow) const;  // the 24 columns of the menu frame on that row
   std::string frameText(int frameRow, int frameCol, int len) const;
   char charAt(int screenRow, int screenCol) const;
   int attrAt(int screenRow, int screenCol) const;
