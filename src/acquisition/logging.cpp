@@ -141,7 +141,7 @@ void endOnDiskFull(int logg) {
   closePorts();
   survey.instrumentMode = survey.instrumentModeSav;
   closeDataFileOfRun(logg);
-  DrawBox(geo.rowmove + 10, geo.colmove + 1, geo.rowmove + 14, geo.colmove + 22);
+  frameBox(11, 15);
   writeitem("  OUT OF DISK SPACE ", 12, 3, 7);
   writeitem("                    ", 13, 3, 7);
   writeitem("  press any key...  ", 14, 3, 7);
@@ -407,7 +407,7 @@ void logging(int logg) {
                                           "   to VX46 and GPS  ", "   to VX95 and GPS  ",
                                           "   to VX42 and GPS  "};
     pc::putch(7);
-    DrawBox(geo.rowmove + 9, geo.colmove + 1, geo.rowmove + 14, geo.colmove + 22);
+    frameBox(10, 15);
     writeitem(" Same port assigned ", 11, 3, 0x70);
     writeitem(mk2 >= 0 && mk2 <= 6 ? kModel[mk2] : "   to meter and GPS ", 12, 3, 0x70);
     writeitem(" change either port ", 13, 3, 0x70);

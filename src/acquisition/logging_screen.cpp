@@ -9,10 +9,6 @@
 #include "screen/gen.h"
 
 namespace {
-void at(int col, int row) {
-  pc::gotoxy(col + geo.colmove, row + geo.rowmove);
-}
-
 const char* const kLabelsCondInph[4] = {"Cond:", "Inph:", "     ", "Dip.:"};
 const char* const kLabelsVx95[4] = {"Quad:", "Inph:", "     ", "     "};
 const char* const kLabelsFlo42[4] = {"Th  :", "Inph:", "     ", "     "};
@@ -48,7 +44,7 @@ void drawStandByLegends() {
 }
 
 int confirmExit() {
-  DrawBox(geo.rowmove + 11, geo.colmove + 1, geo.rowmove + 14, geo.colmove + 22);
+  frameBox(12, 15);
   writeitem("    Exit Logging    ", 13, 3, 0x70);
   writeitem("    (Y)es  (N)o     ", 14, 3, 0x70);
   int k = readKey();
@@ -82,9 +78,9 @@ void drawPauseText() {
 
 void drawSampleCounter(int sample) {
   writeitem(" Sample    of     ", 15, 4, 7);
-  at(12, 15);
+  frameGotoxy(12, 15);
   pc::cprintf("%2d", sample);
-  at(18, 15);
+  frameGotoxy(18, 15);
   pc::cprintf("%2d", survey.sampperread);
 }
 
@@ -96,7 +92,7 @@ void drawStandByBar() {
 void drawGpsStatusLine(int logg) {
   (void)logg;
   if (cfg.stategps == 1) {
-    at(4, 11);
+    frameGotoxy(4, 11);
     pc::cprintf("%s%c", "GPS", 220);
     writeitem("PN/A", 11, 15, 7);
     writeitem("S0", 11, 21, 7);
@@ -131,7 +127,7 @@ void loggingScreen(int logg) {
     pc::cputs(modeName(survey.instrumentModeSav));
     writeitem("Line: ", 5, 4, 7);
     pc::cputs(survey.surLine);
-    at(4, 6);
+    frameGotoxy(4, 6);
     if (run.numofread == 1)
       pc::cputs("Stn :");
     else
@@ -139,7 +135,7 @@ void loggingScreen(int logg) {
     pc::cprintf("%9.2f", survey.currStation);
     writeitem(cfg.unitType == 0 ? " m" : "ft", 6, 19, 7);
     if (cfg.stategps == 1) {
-      at(8, 11);
+      frameGotoxy(8, 11);
       pc::cprintf("%c%-5d", '#', dat.recordgps);
     }
   }

@@ -20,14 +20,6 @@
 #include "settings/setup_menus.h"
 
 namespace {
-void at(int col, int row) {
-  pc::gotoxy(col + geo.colmove, row + geo.rowmove);
-}
-
-void box(int top, int bottom) {
-  DrawBox(geo.rowmove + top - 1, geo.colmove + 1, geo.rowmove + bottom - 1, geo.colmove + 22);
-}
-
 void flushInputs() {
   pc::FlushReceiveBuffer(cfg.portType);
   if (cfg.stategps == 1) pc::FlushReceiveBuffer(cfg.portTypeGps);
@@ -64,17 +56,17 @@ void showReadingValues(const char* rec) {
   pc::textattr(0x70);
   auto line = [](int row, const char* label, int slot, const char* fmt) {
     if (!rdg.ncivh[slot]) return;
-    at(3, row);
+    frameGotoxy(3, row);
     pc::cputs(label);
     pc::cprintf(fmt, rdg.civh[slot]);
   };
   switch (mk2) {
     case 4:
-      at(3, 10);
+      frameGotoxy(3, 10);
       pc::cprintf("%s%8.2f mS/m", " Cond:", rdg.cht);
-      at(3, 11);
+      frameGotoxy(3, 11);
       pc::cprintf("%s%s", " Dip.: ", rdg.dip == 'V' ? "Vertical  " : "Horizontal");
-      at(3, 12);
+      frameGotoxy(3, 12);
       pc::cprintf("%s%2.0f m", " Sep.: ", rdg.chb);
       break;
     case 5:
@@ -96,10 +88,10 @@ void showReadingValues(const char* rec) {
 }
 
 void showReadingBox(const char* rec) {
-  box(8, 15);
+  frameBox(8, 15);
   writeitem(" Delete Reading ", 8, 5, 7);
   reverseRow(9, "                    ");
-  at(3, 9);
+  frameGotoxy(3, 9);
   pc::textattr(0x70);
   if (run.numofread == 1)
     pc::cputs(" Station:");
@@ -113,7 +105,7 @@ void showReadingBox(const char* rec) {
 }
 
 void showCommentBox(const char* rec) {
-  box(8, 15);
+  frameBox(8, 15);
   writeitem(" Delete Reading ", 8, 5, 7);
   reverseRow(9, "                    ");
   reverseRow(10, "                    ");
@@ -127,7 +119,7 @@ void showCommentBox(const char* rec) {
 }
 
 void showLineStartBox() {
-  box(8, 15);
+  frameBox(8, 15);
   writeitem(" Delete Reading ", 8, 5, 7);
   reverseRow(9, "                    ");
   reverseRow(10, "  No More Readings  ");
@@ -191,11 +183,11 @@ void resyncOnComment() {
 }  // namespace
 
 bool standByComment(int logg) {
-  box(11, 15);
+  frameBox(11, 15);
   reverseRow(12, "    Enter comment   ");
   reverseRow(13, "    >           <   ");
   reverseRow(14, "   <ENTER> to end   ");
-  at(8, 13);
+  frameGotoxy(8, 13);
   CrtShowCursor();
   char buf[13] = "C           ";
   int pos = 0;
@@ -211,7 +203,7 @@ bool standByComment(int logg) {
         writeitem(" ", 13, 7 + pos, 0x70);
         buf[pos] = ' ';
         --pos;
-        at(8 + pos, 13);
+        frameGotoxy(8 + pos, 13);
       } else {
         pc::putch(7);
       }
@@ -220,7 +212,7 @@ bool standByComment(int logg) {
     if (k >= 32 && k <= 126) {
       ++pos;
       buf[pos] = static_cast<char>(k);
-      at(7 + pos, 13);
+      frameGotoxy(7 + pos, 13);
       pc::cprintf("%c", k);
       if (pos == 11) break;
     }
@@ -309,13 +301,13 @@ bool standByDeleteReadings(int logg) {
 }
 
 void showFreeMemory(int logg) {
-  box(11, 15);
+  frameBox(11, 15);
   writeitem("  Available Memory  ", 12, 3, 7);
   writeitem("                    ", 13, 3, 7);
   writeitem("                    ", 14, 3, 7);
-  at(5, 13);
+  frameGotoxy(5, 13);
   pc::cprintf("%10ld Kb", static_cast<long>(diskcheck() / 1000));
-  at(5, 14);
+  frameGotoxy(5, 14);
   pc::cprintf("%10ld Rdgs", static_cast<long>(diskcheck() / 22));
   pc::delay(3000);
   loggingScreen(logg);
@@ -327,10 +319,10 @@ void showBattery(int logg) {
   r.h.al = 0x08;
   pc::int86(0x10, &r, &r);
   double volts = r.h.al * 10.0 / 255.0;
-  box(11, 15);
+  frameBox(11, 15);
   writeitem("  Computer Battery  ", 12, 3, 7);
   writeitem("                    ", 13, 3, 7);
-  at(10, 13);
+  frameGotoxy(10, 13);
   pc::cprintf("%5.2f V", volts);
   writeitem("  press any key...  ", 14, 3, 7);
   readKey();

@@ -38,10 +38,6 @@ void beep() {
   pc::putch(7);
 }
 
-void at(int col, int row) {
-  pc::gotoxy(col + geo.colmove, row + geo.rowmove);
-}
-
 void drawLegends() {
   static const char* const kCreate[4] = {"F1", "CreateFile ", "F2", "Cancel"};
   static const char* const kOverwrite[2] = {"F3", "Overwrite"};
@@ -80,7 +76,7 @@ bool proposeName(char* filename, const pc::date& pora, const pc::time& czas) {
 }
 
 void refuse() {
-  DrawBox(geo.rowmove + 10, geo.colmove + 1, geo.rowmove + 14, geo.colmove + 22);
+  frameBox(11, 15);
   writeitem(" File already exists", 12, 3, 0x70);
   writeitem("   Enter new name   ", 13, 3, 0x70);
   writeitem("   press any key    ", 14, 3, 0x70);
@@ -103,7 +99,7 @@ void enterName(char* filename) {
   writeitem(hintLine(), 14, 3, 7);
   writeitem("             ", kNameRow, kNameCol, 7);
   writeitem(">        <", kNameRow, kNameCol, 0x70);
-  at(kNameCol + 1, kNameRow);
+  frameGotoxy(kNameCol + 1, kNameRow);
   char name[kMaxTyped + 1] = {};
   int i = -1;
   for (;;) {
@@ -125,7 +121,7 @@ void enterName(char* filename) {
       }
       writeitem(" ", kNameRow, kNameCol + 1 + i, 0x70);
       name[i--] = 0;
-      at(kNameCol + 1 + i + 1, kNameRow);
+      frameGotoxy(kNameCol + 1 + i + 1, kNameRow);
     } else if (c == pc::key::Enter) {
       if (i < 0) {
         beep();

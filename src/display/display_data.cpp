@@ -3,19 +3,16 @@
 #include "app/build.h"
 #include "app/state.h"
 #include "platform/console.h"
+#include "screen/gen.h"
 
 namespace {
-void at(int col, int row) {
-  pc::gotoxy(col + geo.colmove, row + geo.rowmove);
-}
-
 void value(int row, const char* label, float v, const char* unit) {
-  at(4, row);
+  frameGotoxy(4, row);
   pc::cprintf("%s%9.2f%s", label, v, unit);
 }
 
 void blank(int row, int n) {
-  at(4, row);
+  frameGotoxy(4, row);
   pc::cprintf("%*s", n, "");
 }
 
@@ -53,13 +50,13 @@ void showValues(float cht, float chb, int16_t compcurr) {
       break;
     case 4:
       value(7, "Cond:", cht, " mS/m");
-      at(4, 8);
+      frameGotoxy(4, 8);
       pc::cprintf("%s%2.0f%s", "Separation: ", chb, " m");
       break;
     case 5:
-      at(4, 7);
+      frameGotoxy(4, 7);
       pc::cprintf("%s%9.1f%s", "Quad:", cht, " mV  ");
-      at(4, 8);
+      frameGotoxy(4, 8);
       pc::cprintf("%s%9.1f%s", "Inph:", chb, " mV ");
       break;
     case 6:
@@ -81,26 +78,26 @@ void displayData(int logg, float cht, float chb, int16_t gain, char marker, char
     }
     run.startStationTag = 1;
     if (run.numofread > 1) {
-      at(7, 6);
+      frameGotoxy(7, 6);
       pc::cprintf("%1d", run.ireading);
     }
-    at(9, 6);
+    frameGotoxy(9, 6);
     pc::cprintf("%9.2f", survey.currStation);
   }
 
   if (mk2 < 6 && jd == 0) {
-    at(9, 9);
+    frameGotoxy(9, 9);
     pc::cprintf("%4d", gain);
   }
   if (mk2 != 2 && mk2 != 5) {
-    at(10, 10);
+    frameGotoxy(10, 10);
     pc::cprintf("%s", dip == 'V' ? "Vertical  " : "Horizontal");
   }
   showValues(cht, chb, compcurr);
   if (mk2 < 6) {
-    at(18, 12);
+    frameGotoxy(18, 12);
     pc::cputs("Mkr:");
-    at(22, 12);
+    frameGotoxy(22, 12);
     pc::cprintf("%c", survey.instrumentMode == 2 ? 'N' : marker == 'M' ? 'Y' : 'N');
   }
 }

@@ -10,10 +10,6 @@
 #include "screen/geometry.h"
 
 namespace {
-void at(int col, int row) {
-  pc::gotoxy(col + geo.colmove, row + geo.rowmove);
-}
-
 // Reads an integer at a fixed position the way atol does (blanks, sign, digits),
 // but saturating instead of overflowing; a position past the text's end reads 0.
 long numberAt(const char* s, size_t pos) {
@@ -34,6 +30,14 @@ void copyCut(char* dest, size_t size, const char* text) {
 }
 }  // namespace
 
+void frameGotoxy(int col, int row) {
+  pc::gotoxy(col + geo.colmove, row + geo.rowmove);
+}
+
+void frameBox(int top, int bottom) {
+  DrawBox(geo.rowmove + top - 1, geo.colmove + 1, geo.rowmove + bottom - 1, geo.colmove + 22);
+}
+
 void drawFrame() {
   DrawBox(geo.rowmove, geo.colmove, geo.rowmove + 15, geo.colmove + 23);
 }
@@ -48,7 +52,7 @@ void genmenu(const char* const* items, int n, int firstRow, int col, int highlig
   drawFrame();
   for (int i = firstItem - 1; i < n; ++i) {
     if (i < 0) continue;
-    at(col, firstRow + i);
+    frameGotoxy(col, firstRow + i);
     if (i == highlighted) {
       pc::textattr(0x70);
       pc::cputs(items[i]);
@@ -62,7 +66,7 @@ void genmenu(const char* const* items, int n, int firstRow, int col, int highlig
 void gentitle(const char* const* lines, int n, int firstRow) {
   for (int i = 0; i < n; ++i) {
     int len = static_cast<int>(std::strlen(lines[i]));
-    at((24 - len) / 2 + 1, firstRow + i);
+    frameGotoxy((24 - len) / 2 + 1, firstRow + i);
     pc::cputs(lines[i]);
   }
 }
@@ -70,7 +74,7 @@ void gentitle(const char* const* lines, int n, int firstRow) {
 void genlabel(const char* const* strings, int n, int row) {
   int total = 0;
   for (int i = 0; i < n; ++i) total += static_cast<int>(std::strlen(strings[i]));
-  at((24 - total) / 2 + 1, row);
+  frameGotoxy((24 - total) / 2 + 1, row);
   for (int i = 0; i < n; i += 2) {
     pc::textattr(0x70);
     pc::cputs(strings[i]);
@@ -80,7 +84,7 @@ void genlabel(const char* const* strings, int n, int row) {
 }
 
 void writeitem(const char* s, int row, int col, int attr) {
-  at(col, row);
+  frameGotoxy(col, row);
   pc::textattr(attr);
   pc::cputs(s);
   pc::textattr(7);
@@ -168,7 +172,7 @@ void blankRows(int first, int last, int col, int n) {
 
 int messageBox(int top, const char* line1, const char* line2, const char* line3) {
   pc::putch(7);
-  DrawBox(geo.rowmove + top - 1, geo.colmove + 1, geo.rowmove + top + 3, geo.colmove + 22);
+  frameBox(top, top + 4);
   writeitem(line1, top + 1, 3, 0x70);
   writeitem(line2, top + 2, 3, 0x70);
   writeitem(line3, top + 3, 3, 0x70);

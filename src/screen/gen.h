@@ -18,6 +18,10 @@ void PoraString(char* s, pc::date d, int convert, int sep);
 
 // Draws the menu frame (a double-line box of 24 x 16 at colmove, rowmove).
 void drawFrame();
+// Moves the cursor to a frame position.
+void frameGotoxy(int col, int row);
+// A double-line box over frame columns 2 to 23, from frame row top to bottom.
+void frameBox(int top, int bottom);
 // The message box shared by many screens: a bell, a double-line box over
 // frame columns 2 to 23 from frame row top to top + 4, three 20-character
 // lines in reverse video at column 3, a wait for a key, then the box area
