@@ -113,11 +113,6 @@ void clearValueFields() {
   for (int row = 7; row <= 10; ++row) writeitem("         ", row, 9, 7);
 }
 
-void flushInputs() {
-  pc::FlushReceiveBuffer(meterPort());
-  if (gpsOn()) pc::FlushReceiveBuffer(cfg.portTypeGps);
-}
-
 void closePorts() {
   openClosePort(0);
   if (gpsOn()) openClosePortGps(0);
@@ -241,7 +236,7 @@ Outcome command(Loop& l, int option) {
     endOnDiskFull(l.logg);
     return Outcome::End;
   }
-  flushInputs();
+  flushReceiveBuffers();
   return Outcome::Go;
 }
 
@@ -426,16 +421,8 @@ void logging(int logg) {
     pc::FlushReceiveBuffer(cfg.portTypeGps);
   }
 
-  pc::REGS r{};
-  r.h.ah = 0x2F;
-  r.h.al = 0x00;
-  pc::int86(0x10, &r, &r);
-  run.susptime = static_cast<int16_t>(r.h.al & 0xF0);
-  r = pc::REGS{};
-  r.h.ah = 0x2F;
-  r.h.al = 0x15;
-  r.h.bl = 0;
-  pc::int86(0x10, &r, &r);
+  run.susptime = static_cast<int16_t>(pc::fieldPcCall(0x00) & 0xF0);  // the suspend setting
+  pc::fieldPcCall(0x15, 0);                                           // no suspend during the run
 
   run.sampactive = survey.instrumentModeSav == 2 && survey.sampperread > 1 ? 1 : 0;
   setupCurves();
@@ -443,9 +430,5 @@ void logging(int logg) {
   loggingScreen(logg);  // the graphic screen falls back to the text screen until it exists
   getReading(logg);
 
-  r = pc::REGS{};
-  r.h.ah = 0x2F;
-  r.h.al = 0x15;
-  r.h.bl = static_cast<uint8_t>(run.susptime / 16);
-  pc::int86(0x10, &r, &r);
+  pc::fieldPcCall(0x15, run.susptime / 16);
 }

@@ -43,6 +43,11 @@ void openClosePortGps(int open) {
            cfg.stopbitgps == 1 ? 1 : 0, 4);
 }
 
+void flushReceiveBuffers() {
+  pc::FlushReceiveBuffer(cfg.portType);
+  if (cfg.stategps == 1) pc::FlushReceiveBuffer(cfg.portTypeGps);
+}
+
 int resetVX83(int open, int logg) {
   const bool textScreen = !graphicScreenShown(logg);
   if (textScreen) writeitem("Please wait...    ", 12, 5, 7);

@@ -6,6 +6,7 @@
 #include "acquisition/logging.h"
 #include "acquisition/logging_screen.h"
 #include "acquisition/meter_decode.h"
+#include "acquisition/ports.h"
 #include "app/build.h"
 #include "app/state.h"
 #include "datafile/records.h"
@@ -20,11 +21,6 @@
 #include "settings/setup_menus.h"
 
 namespace {
-void flushInputs() {
-  pc::FlushReceiveBuffer(cfg.portType);
-  if (cfg.stategps == 1) pc::FlushReceiveBuffer(cfg.portTypeGps);
-}
-
 bool isReading(char kind) {
   return kind == 'T' || (kind >= '2' && kind <= '6');
 }
@@ -227,7 +223,7 @@ bool standByComment(int logg) {
   if (mk2 != 6) writeitem("Mkr:", 12, 18, 7);
   drawStandByBar();
   drawGpsStatusLine(logg);
-  flushInputs();
+  flushReceiveBuffers();
   return ok;
 }
 
@@ -236,7 +232,7 @@ bool standByNewLine(int logg) {
   setupSurveyTable(-1);
   run.startStationTag = 0;  // a new line starts at the station it was given
   bool ok = writeNewLine();
-  flushInputs();
+  flushReceiveBuffers();
   loggingScreen(logg);
   return ok;
 }
@@ -246,7 +242,7 @@ bool standByNewStation(int logg) {
   setupSurveyTable(-2);
   run.startStationTag = 0;
   bool ok = writeNewStation();
-  flushInputs();
+  flushReceiveBuffers();
   loggingScreen(logg);
   return ok;
 }
@@ -314,11 +310,7 @@ void showFreeMemory(int logg) {
 }
 
 void showBattery(int logg) {
-  pc::REGS r{};
-  r.h.ah = 0x2F;
-  r.h.al = 0x08;
-  pc::int86(0x10, &r, &r);
-  double volts = r.h.al * 10.0 / 255.0;
+  double volts = pc::fieldPcCall(0x08) * 10.0 / 255.0;
   frameBox(11, 15);
   writeitem("  Computer Battery  ", 12, 3, 7);
   writeitem("                    ", 13, 3, 7);

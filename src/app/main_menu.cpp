@@ -100,11 +100,7 @@ void Pro4000_AutoPanOff() {
     geo.lastxpixel = 191;
     geo.lastrow = 16;
   }
-  pc::REGS r{};
-  r.h.ah = 0x2F;
-  r.h.al = 0x1A;
-  r.h.bl = 0x00;
-  pc::int86(0x10, &r, &r);
+  pc::fieldPcCall(0x1A, 0x00);  // automatic display panning off
 }
 
 int mainMenuItem(int n) {

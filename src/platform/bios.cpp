@@ -57,6 +57,15 @@ int batteryLevel() {
   return pct < 0 ? 255 : pct * 255 / 100;
 }
 
+int fieldPcCall(int al, int bl) {
+  REGS r{};
+  r.h.ah = 0x2F;
+  r.h.al = static_cast<uint8_t>(al);
+  r.h.bl = static_cast<uint8_t>(bl);
+  int86(0x10, &r, &r);
+  return r.h.al;
+}
+
 int int86(int intno, REGS* in, REGS* out) {
   REGS result = *in;
   if (intno == 0x10) videoBios(in, &result);

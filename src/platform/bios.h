@@ -18,6 +18,9 @@ union REGS {
 };
 
 int int86(int intno, REGS* in, REGS* out);
+// The field computer's own video BIOS function: INT 10h with AH = 2Fh and the
+// given AL and BL (AX and BX kept by the caller's copy); returns AL.
+int fieldPcCall(int al, int bl = 0);
 
 // Field computer state, for tests and front ends.
 struct FieldPc {
