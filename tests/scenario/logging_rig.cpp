@@ -74,13 +74,28 @@ void LoggingRig::startRecording() {
   m.waitForText("to pause");
 }
 
-void LoggingRig::pauseAndExit() {
+bool LoggingRig::recordReadings(const std::string& name, size_t n) {
+  startRecording();
+  bool enough = waitForReadings(name, n);
+  pause();
+  return enough;
+}
+
+void LoggingRig::pause() {
   m.press('p');
   m.waitForText("STAND BY");
+}
+
+void LoggingRig::exitStandBy() {
   m.press(Key::F5);
   m.waitForText("Exit Logging");
   m.press('y');
   m.waitForText("Acquiring Data");
+}
+
+void LoggingRig::pauseAndExit() {
+  pause();
+  exitStandBy();
 }
 
 std::vector<std::string> LoggingRig::records(const std::string& name) const {

@@ -32,7 +32,12 @@ struct LoggingRig {
   void logData();
   // Enter in stand-by, then waits for the recording screen.
   void startRecording();
-  // The pause key (any key), F5, Y: back in the Acquire Data menu.
+  // Enter, then waits for n readings in the file and pauses: Stand-by again.
+  bool recordReadings(const std::string& name, size_t n);
+  // The pause key (any key): Stand-by.
+  void pause();
+  // F5, Y in Stand-by: back in the Acquire Data menu.
+  void exitStandBy();
   void pauseAndExit();
   // Records of a data file, 22 bytes each (with the line feed).
   std::vector<std::string> records(const std::string& name) const;

@@ -1,6 +1,8 @@
 // Logging runs as an operator makes them, with a scripted meter on COM1.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/build.h"
 #include "app/state.h"
 #include "logging_rig.h"
@@ -72,6 +74,9 @@ TEST(Monitoring, ShowsLiveReadingsAndStoresNothing) {
   rig.m.press(Key::F2);
   ASSERT_TRUE(rig.m.waitForText("Acquiring Data"));
   EXPECT_FALSE(rig.meter->isOpen());
+  for (auto& entry : std::filesystem::directory_iterator(rig.m.dir()))
+    EXPECT_NE(entry.path().extension(), dataSuffix()) << entry.path();
+  EXPECT_STREQ(dat.datafile, "NONE");
   EXPECT_EQ(rig.meter->settings().baud, 9600);
   EXPECT_EQ(rig.meter->settings().dataBits, 8);
   EXPECT_EQ(rig.meter->settings().parity, 0);
@@ -224,9 +229,7 @@ TEST(StandBy, CommentNewLineNewStationMemoryAndBattery) {
   rig.m.press('n');  // refused exit: stand-by again
   ASSERT_TRUE(rig.m.waitForText("STAND BY"));
   EXPECT_FALSE(rig.m.showsText("Exit Logging"));
-  rig.m.press(Key::F5);
-  rig.m.press('Y');
-  ASSERT_TRUE(rig.m.waitForText("Acquiring Data"));
+  rig.exitStandBy();
 
   auto recs = rig.records(name);
   ASSERT_EQ(recs.size(), 6u + 1 + 4 + 1);
@@ -247,8 +250,7 @@ TEST(StandBy, CommentOfElevenCharactersEndsByItself) {
   rig.m.type("ABCDEFGHIJK");
   ASSERT_TRUE(rig.m.waitForText("STAND BY"));
   EXPECT_EQ(rig.records(name).back().substr(0, 13), "CABCDEFGHIJK ");
-  rig.m.press(Key::F5);
-  rig.m.press('y');
+  rig.exitStandBy();
 }
 
 TEST(StandBy, DeletingBackToTheLineStartGivesTheNextReadingTheFirstStation) {
@@ -256,10 +258,7 @@ TEST(StandBy, DeletingBackToTheLineStartGivesTheNextReadingTheFirstStation) {
   rig.meterSendsPlain();
   std::string name = rig.createFile();
   rig.logData();
-  rig.startRecording();
-  ASSERT_TRUE(rig.waitForReadings(name, 3));
-  rig.m.press('p');
-  ASSERT_TRUE(rig.m.waitForText("STAND BY"));
+  ASSERT_TRUE(rig.recordReadings(name, 3));
   const size_t n = rig.readingsIn(name);
   EXPECT_FLOAT_EQ(survey.currStation, static_cast<float>(n - 1));
 
@@ -281,14 +280,10 @@ TEST(StandBy, DeletingBackToTheLineStartGivesTheNextReadingTheFirstStation) {
   EXPECT_EQ(deleted, n);
   EXPECT_EQ(rig.readingsIn(name), 0u);
 
-  rig.m.press(Key::Enter);
-  ASSERT_TRUE(rig.waitForReadings(name, 1));
-  rig.m.press('p');
-  ASSERT_TRUE(rig.m.waitForText("STAND BY"));
+  ASSERT_TRUE(rig.recordReadings(name, 1));
   size_t again = rig.readingsIn(name);
   EXPECT_FLOAT_EQ(survey.currStation, static_cast<float>(again - 1));
-  rig.m.press(Key::F5);
-  rig.m.press('y');
+  rig.exitStandBy();
 }
 
 TEST(StandBy, ExitOnTheFirstRecordShownKeepsEverything) {
@@ -296,10 +291,7 @@ TEST(StandBy, ExitOnTheFirstRecordShownKeepsEverything) {
   rig.meterSendsPlain();
   std::string name = rig.createFile();
   rig.logData();
-  rig.startRecording();
-  ASSERT_TRUE(rig.waitForReadings(name, 2));
-  rig.m.press('p');
-  ASSERT_TRUE(rig.m.waitForText("STAND BY"));
+  ASSERT_TRUE(rig.recordReadings(name, 2));
   float station = survey.currStation;
   std::string before = rig.m.readFile(name);
   rig.m.press(Key::Del);
@@ -309,8 +301,7 @@ TEST(StandBy, ExitOnTheFirstRecordShownKeepsEverything) {
   EXPECT_EQ(rig.m.readFile(name), before);
   EXPECT_FLOAT_EQ(survey.currStation, station);
   EXPECT_EQ(run.ireading, 0);
-  rig.m.press(Key::F5);
-  rig.m.press('y');
+  rig.exitStandBy();
 }
 
 TEST(Failures, SilentMeterEndsWithNoConnection) {
@@ -426,14 +417,10 @@ TEST(Recording, ASecondSurveyStartsAgainAtTheStartStation) {
   ASSERT_TRUE(rig.m.waitForText("Acquiring Data"));
   rig.logData();
   std::string second = "030509B" + dataSuffix();
-  rig.startRecording();
-  ASSERT_TRUE(rig.waitForReadings(second, 1));
-  rig.m.press('p');
-  ASSERT_TRUE(rig.m.waitForText("STAND BY"));
+  ASSERT_TRUE(rig.recordReadings(second, 1));
   // The n-th reading of the new line is at station n - 1, as in the first survey.
   EXPECT_FLOAT_EQ(survey.currStation, static_cast<float>(rig.readingsIn(second) - 1));
-  rig.m.press(Key::F5);
-  rig.m.press('y');
+  rig.exitStandBy();
 }
 
 }  // namespace
