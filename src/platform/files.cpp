@@ -13,6 +13,8 @@
 #include <set>
 #include <vector>
 
+#include "platform/trace.h"
+
 namespace pc {
 
 struct FILE {
@@ -139,6 +141,7 @@ int fillBlock(ffblk* blk) {
     if (!validDosName(n) || !dosMatch(blk->ff_pattern, n) || !isRegular(n, &st)) continue;
     blk->ff_index = i + 1;
     std::string u = upper(n);
+    traceFileFound(u, static_cast<long>(st.st_size));
     std::snprintf(blk->ff_name, sizeof blk->ff_name, "%s", u.c_str());
     blk->ff_fsize = static_cast<long>(st.st_size);
     blk->ff_attrib = 0x20;
@@ -172,17 +175,23 @@ void setWritesFail(bool fail) {
   g_writesFail = fail;
 }
 
+// A name is looked for as given, then in upper case, and only then among
+// all the directory's names (a directory of 20,000 files is not read at each
+// reopen of the data file). A new file gets the upper-case name, as DOS
+// stores names.
 std::string hostPathFor(const char* dosName) {
   if (!dosName) return "";
   std::string n = normalise(dosName);
   if (!plainName(n)) return "";
   std::string wanted = upper(n);
-  std::string found;
-  for (auto& e : listDir()) {
-    if (e == n) return g_workdir + "/" + e;
-    if (found.empty() && upper(e) == wanted) found = e;
+  struct stat st;
+  for (const std::string& guess : {n, wanted}) {
+    std::string path = g_workdir + "/" + guess;
+    if (::lstat(path.c_str(), &st) == 0) return path;
   }
-  return g_workdir + "/" + (found.empty() ? n : found);
+  for (auto& e : listDir())
+    if (upper(e) == wanted) return g_workdir + "/" + e;
+  return g_workdir + "/" + wanted;
 }
 
 FILE* fopen(const char* name, const char* mode) {
@@ -200,9 +209,13 @@ FILE* fopen(const char* name, const char* mode) {
   }
   m += 'b';
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return nullptr;
+  const bool writes = m.find_first_of("wa+") != std::string::npos;
+  if (!writes && exists) traceFileRead(normalise(name), path);
   ::FILE* f = std::fopen(path.c_str(), m.c_str());
   if (!f) return nullptr;
+  if (writes) traceFileWritten(normalise(name));
   auto* s = new FILE;
   s->f = f;
   s->text = text;

@@ -1,6 +1,8 @@
 // The machine shown in a terminal: the visible part of the console centred
-// in the terminal, drawn with ncursesw; keys read as raw bytes and decoded
-// by the key decoder (ncurses' own key reading is not used).
+// in the terminal, a status line below it when there is room, keys read as
+// raw bytes and decoded by the key decoder. Each show builds a picture of the
+// terminal's cells and writes only the cells that changed, in one write; the
+// terminal's escape sequences come from its terminfo entry.
 //
 // The terminal is left as it was found on every way out: normal shutdown,
 // SIGTERM/SIGHUP (the launcher halts the machine, which unwinds to
@@ -20,14 +22,12 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/font8x8.h"
+#include "platform/endpoint.h"
 #include "platform/frontend.h"
 #include "platform/key_front_end.h"
-
-// ncurses last: its macros (clear, erase, move, timeout...) must not meet the
-// declarations above.
-#include <ncurses.h>
+#include "platform/status_line.h"
+#include "platform/term_caps.h"
+#include "platform/term_picture.h"
 
 namespace pc {
 
@@ -38,14 +38,27 @@ volatile sig_atomic_t g_active = 0;  // the terminal is in our modes
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_continued = 0;
 termios g_saved;       // the modes as we found them
+termios g_ours;        // the modes we run with
 char g_resetSeq[512];  // plain attributes, cursor on, main screen back
 size_t g_resetLen = 0;
-SCREEN* g_screen = nullptr;
+TermCaps g_caps;
 
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction g_oldCrash[std::size(kCrashSignals)];
 struct sigaction g_oldWinch, g_oldCont;
 alignas(16) char g_altStack[64 * 1024];
+
+void writeAll(const char* data, size_t len) {
+  while (len > 0) {
+    ssize_t w = ::write(STDOUT_FILENO, data, len);
+    if (w > 0) {
+      data += w;
+      len -= static_cast<size_t>(w);
+    } else if (w < 0 && errno != EINTR && errno != EAGAIN) {
+      return;  // the terminal is gone
+    }
+  }
+}
 
 void restoreFromSignal() {
   if (!g_active) return;
@@ -70,15 +83,6 @@ void onWinch(int) {
 void onCont(int) {
   g_continued = 1;
   RealtimeBackend::wakeFromSignal();
-}
-
-void appendCap(const char* name) {
-  char* s = tigetstr(const_cast<char*>(name));
-  if (!s || s == reinterpret_cast<char*>(-1)) return;
-  size_t n = std::strlen(s);
-  if (g_resetLen + n >= sizeof g_resetSeq) return;
-  std::memcpy(g_resetSeq + g_resetLen, s, n);
-  g_resetLen += n;
 }
 
 void installHandlers() {
@@ -113,33 +117,16 @@ bool utf8Locale() {
   return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
 }
 
-// Relative brightness of a CGA colour (0..1000).
-int luminance(uint8_t colour) {
-  uint32_t rgb = kCgaPalette[colour & 15];
-  return static_cast<int>(
-      (299 * (rgb >> 16 & 0xFF) + 587 * (rgb >> 8 & 0xFF) + 114 * (rgb & 0xFF)) / 255);
-}
-
-// A text attribute on a terminal that may have no colours: bright text is
-// bold, a background lighter than the text is reverse video.
-struct CellStyle {
-  attr_t attrs = A_NORMAL;
-  bool blank = false;  // text and background alike: nothing readable to show
-};
-
-CellStyle styleFor(uint8_t attr) {
-  uint8_t fg = attrForeground(attr), bg = attrBackground(attr);
-  CellStyle s;
-  if (fg == bg) {
-    s.blank = true;
-    if (bg != 0) s.attrs = A_REVERSE;
-    return s;
+// The longest text that says the terminal is too small in the width there is.
+std::string tooSmallText(int vc, int vr, int width) {
+  std::string size = std::to_string(vc) + " x " + std::to_string(vr);
+  std::string msg;
+  for (const std::string& m : {"Terminal too small: " + size + " needed",
+                               "Too small: " + size + " needed", size + " needed", size}) {
+    msg = m;
+    if (static_cast<int>(m.size()) <= width) break;
   }
-  if (luminance(bg) > luminance(fg))
-    s.attrs |= A_REVERSE;
-  else if (fg & 8)
-    s.attrs |= A_BOLD;
-  return s;
+  return msg;
 }
 
 class TerminalBackend : public KeyFrontEnd {
@@ -147,25 +134,37 @@ class TerminalBackend : public KeyFrontEnd {
   ~TerminalBackend() override { shutdownFrontEnd(); }
   bool start(std::string* error);
   void speaker(unsigned hz) override {
-    if (hz > 0 && !speakerOn_ && g_active) beep();
+    if (hz > 0 && !speakerOn_) bell_ = true;
     speakerOn_ = hz > 0;
   }
 
  protected:
   void render() override;
   void onSignalWake() override;
+  int64_t frontDeadlineMs() override {
+    int64_t keys = KeyFrontEnd::frontDeadlineMs();
+    int64_t status = portStateChangeMs(nowMs());  // "no data" appears by itself
+    if (keys < 0) return status;
+    return status >= 0 && status < keys ? status : keys;
+  }
   void screenshotTaken(const std::string& path, const std::string&) override {
-    if (path.empty() && g_active) beep();  // the operator learns it failed
+    if (path.empty()) bell_ = true;  // the operator learns it failed
   }
 
  private:
-  void draw();
-  unsigned long lastVersion_ = 0;
+  void readSize();
+  // The one step that makes the terminal's picture.
+  void compose(TermPicture& pic, const std::string& status);
+
+  TermPainter painter_{&g_caps};
+  TermPicture picture_;
+  unsigned long lastVersion_ = ~0ul;
   unsigned long lastBells_ = 0;
-  bool dirty_ = true;  // the whole screen must be drawn again
+  std::string lastStatus_;
+  bool dirty_ = true;  // the whole terminal must be drawn again
+  bool bell_ = false;
   bool speakerOn_ = false;
-  bool tooSmall_ = false;
-  int ox_ = -1, oy_ = -1, vc_ = -1, vr_ = -1;
+  int cols_ = 80, rows_ = 24;
 };
 
 bool TerminalBackend::start(std::string* error) {
@@ -186,37 +185,20 @@ bool TerminalBackend::start(std::string* error) {
     *error = std::string("cannot read the terminal modes: ") + std::strerror(errno);
     return false;
   }
-  g_screen = newterm(nullptr, stdout, stdin);
-  if (!g_screen) {
-    const char* term = std::getenv("TERM");
-    *error = std::string("cannot use the terminal type '") + (term ? term : "") + "'";
-    return false;
-  }
-  set_term(g_screen);
-  g_resetLen = 0;
-  appendCap("sgr0");
-  appendCap("cnorm");
-  appendCap("rmcup");
-
-  raw();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  typeahead(-1);  // we read the input ourselves; ncurses must not peek at it
-  leaveok(stdscr, FALSE);
-  scrollok(stdscr, FALSE);
+  if (!loadTermCaps(&g_caps, error)) return false;
+  std::string reset = g_caps.plain + g_caps.showCursor + g_caps.leaveScreen;
+  g_resetLen = std::min(reset.size(), sizeof g_resetSeq);
+  std::memcpy(g_resetSeq, reset.data(), g_resetLen);
 
   // Bytes exactly as typed: no signals from Ctrl+C or Ctrl+Z, no flow
-  // control, no CR/LF translation.
-  termios t;
-  ::tcgetattr(STDIN_FILENO, &t);
-  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-  t.c_iflag &=
+  // control, no CR/LF translation, no echo.
+  g_ours = g_saved;
+  g_ours.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  g_ours.c_iflag &=
       ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | INPCK);
-  t.c_cc[VMIN] = 1;
-  t.c_cc[VTIME] = 0;
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &t);
-  def_prog_mode();
+  g_ours.c_cc[VMIN] = 1;
+  g_ours.c_cc[VTIME] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &g_ours);
 
   g_active = 1;
   installHandlers();
@@ -225,8 +207,19 @@ bool TerminalBackend::start(std::string* error) {
     std::atexit([] { shutdownFrontEnd(); });
     atExitSet = true;
   }
+  std::string enter = g_caps.enterScreen + g_caps.hideCursor;
+  writeAll(enter.data(), enter.size());
+  readSize();
   inputFd_ = STDIN_FILENO;
   return true;
+}
+
+void TerminalBackend::readSize() {
+  winsize ws{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    cols_ = ws.ws_col;
+    rows_ = ws.ws_row;
+  }
 }
 
 void TerminalBackend::onSignalWake() {
@@ -234,17 +227,29 @@ void TerminalBackend::onSignalWake() {
   if (g_continued) {
     // Someone stopped us and the shell may have changed the modes meanwhile.
     g_continued = 0;
-    reset_prog_mode();
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &g_ours);
+    std::string enter = g_caps.enterScreen;
+    writeAll(enter.data(), enter.size());
     dirty_ = true;
   }
   if (g_resized) {
     g_resized = 0;
-    winsize ws{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-      resizeterm(ws.ws_row, ws.ws_col);
+    readSize();
     dirty_ = true;
   }
-  if (dirty_) ::clear();  // the terminal's own picture cannot be trusted: repaint all
+}
+
+void TerminalBackend::compose(TermPicture& pic, const std::string& status) {
+  const Console& c = console();
+  pic.reset(cols_, rows_);
+  const int vc = c.viewCols, vr = c.viewRows;
+  if (cols_ < vc || rows_ < vr) {
+    pic.text(0, 0, tooSmallText(vc, vr, cols_));
+    return;
+  }
+  const int ox = (cols_ - vc) / 2, oy = (rows_ - vr) / 2;
+  pictureFromConsole(pic, oy, ox);
+  if (oy + vr < rows_) pic.text(oy + vr, 0, status);
 }
 
 void TerminalBackend::render() {
@@ -252,58 +257,21 @@ void TerminalBackend::render() {
   const Console& c = console();
   if (c.bells != lastBells_) {
     lastBells_ = c.bells;
-    beep();
+    bell_ = true;
   }
-  if (dirty_ || c.version != lastVersion_) draw();
-}
-
-void TerminalBackend::draw() {
-  const Console& c = console();
-  lastVersion_ = c.version;
-  bool full = dirty_;
+  const Console& con = console();
+  const bool statusRoom = rows_ > con.viewRows && cols_ >= con.viewCols;
+  std::string status = statusRoom ? statusLineText(cols_, nowMs()) : std::string();
+  if (!dirty_ && c.version == lastVersion_ && status == lastStatus_ && !bell_) return;
+  if (dirty_) painter_.invalidate();
   dirty_ = false;
-  const int vc = c.viewCols, vr = c.viewRows;
-  if (COLS < vc || LINES < vr) {
-    if (!tooSmall_ || full) {
-      ::erase();
-      // The longest text that fits in the width there is.
-      std::string size = std::to_string(vc) + " x " + std::to_string(vr);
-      std::string msg;
-      for (const std::string& m : {"Terminal too small: " + size + " needed",
-                                   "Too small: " + size + " needed", size + " needed", size}) {
-        msg = m;
-        if (static_cast<int>(m.size()) <= COLS) break;
-      }
-      mvaddnstr(0, 0, msg.c_str(), COLS);
-      tooSmall_ = true;
-    }
-    curs_set(0);
-    refresh();
-    return;
-  }
-  const int ox = (COLS - vc) / 2, oy = (LINES - vr) / 2;
-  if (tooSmall_ || ox != ox_ || oy != oy_ || vc != vc_ || vr != vr_) ::erase();  // blank margins
-  tooSmall_ = false;
-  ox_ = ox;
-  oy_ = oy;
-  vc_ = vc;
-  vr_ = vr;
-
-  for (int r = 0; r < vr; ++r)
-    for (int col = 0; col < vc; ++col) {
-      uint16_t cell = cellAt(r, col);
-      CellStyle st = styleFor(static_cast<uint8_t>(cell >> 8));
-      wchar_t wc[2] = {st.blank ? L' ' : static_cast<wchar_t>(cp437ToUnicode(cell & 0xFF)), 0};
-      cchar_t cc;
-      setcchar(&cc, wc, st.attrs, 0, nullptr);
-      mvadd_wch(oy + r, ox + col, &cc);  // the bottom right cell reports ERR but is drawn
-    }
-
-  bool show =
-      c.cursorType != NOCURSOR && c.curx >= 1 && c.curx <= vc && c.cury >= 1 && c.cury <= vr;
-  curs_set(show ? (c.cursorType == SOLIDCURSOR ? 2 : 1) : 0);
-  if (show) ::move(oy + c.cury - 1, ox + c.curx - 1);
-  refresh();
+  lastVersion_ = c.version;
+  lastStatus_ = status;
+  compose(picture_, status);
+  std::string out = painter_.paint(picture_);
+  if (bell_) out += g_caps.ringBell;
+  bell_ = false;
+  if (!out.empty()) writeAll(out.data(), out.size());
 }
 
 }  // namespace
@@ -320,14 +288,10 @@ std::unique_ptr<Backend> makeTerminalBackend(const LaunchOptions&, std::string* 
 
 void shutdownFrontEnd() {
   if (!g_active) return;
-  endwin();
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
   g_active = 0;
+  writeAll(g_resetSeq, g_resetLen);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
   removeHandlers();
-  if (g_screen) {
-    delscreen(g_screen);
-    g_screen = nullptr;
-  }
 }
 
 }  // namespace pc

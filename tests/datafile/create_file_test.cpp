@@ -143,8 +143,9 @@ TEST(CreateFile, EightCharacterNameWithBeepsOnRefusedKeys) {
   ASSERT_TRUE(m.waitForEnd());
   EXPECT_EQ(std::string(dat.datafile), "abcDEF1Z " + extension());
   EXPECT_EQ(std::strlen(dat.datafile), 13u);
-  EXPECT_TRUE(m.fileExists("abcDEF1Z" + extension()));
+  EXPECT_TRUE(m.fileExists("ABCDEF1Z" + extension()));  // DOS stores names in upper case
   EXPECT_FALSE(m.fileExists("abcDEF1Z " + extension()));
+  EXPECT_FALSE(m.fileExists("abcDEF1Z" + extension()));
 }
 
 TEST(CreateFile, CancelLeavesEverythingAsItWas) {

@@ -1,0 +1,21 @@
+// The escape sequences of the terminal the program runs in, from its
+// terminfo entry (ANSI sequences where the entry has none).
+#pragma once
+#include <string>
+
+namespace pc {
+
+struct TermCaps {
+  std::string enterScreen, leaveScreen;  // the alternate screen
+  std::string hideCursor, showCursor, blockCursor;
+  std::string clearAll, plain, bold, reverse, ringBell;
+  std::string cup;  // the terminfo pattern of cursor positioning
+
+  // Cursor to a 0-based row and column.
+  std::string moveTo(int row, int col) const;
+};
+
+// Reads the entry of $TERM; false (and why) when there is none.
+bool loadTermCaps(TermCaps* caps, std::string* error);
+
+}  // namespace pc

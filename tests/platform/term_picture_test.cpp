@@ -1,0 +1,83 @@
+// The terminal front end's drawing: a picture of cells diffed against what
+// the terminal shows; and the status line fitted under the screen.
+#include "platform/term_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/endpoint.h"
+#include "platform/machine.h"
+#include "platform/status_line.h"
+#include "scripted_line.h"
+
+namespace {
+
+pc::TermCaps plainCaps() {
+  pc::TermCaps c;
+  c.clearAll = "<CLR>";
+  c.plain = "<P>";
+  c.bold = "<B>";
+  c.reverse = "<R>";
+  c.hideCursor = "<H>";
+  c.showCursor = "<S>";
+  c.blockCursor = "<K>";
+  return c;
+}
+
+TEST(TermPainter, WritesOnlyTheCellsThatChanged) {
+  pc::TermCaps caps = plainCaps();
+  pc::TermPainter painter(&caps);
+  pc::TermPicture pic;
+  pic.reset(10, 3);
+  pic.text(1, 2, "abc");
+  std::string first = painter.paint(pic);
+  EXPECT_EQ(first.rfind("<P><CLR>", 0), 0u) << first;  // the first paint clears and draws all
+  EXPECT_NE(first.find("abc"), std::string::npos);
+
+  EXPECT_EQ(painter.paint(pic), "");  // nothing changed: nothing written
+
+  pic.text(1, 3, "X");
+  pic.at(2, 9) = {U'\u2550', 0, 7};  // reverse video, a box line
+  std::string second = painter.paint(pic);
+  EXPECT_EQ(second, "\x1b[2;4HX\x1b[3;10H<P><R>\u2550<P>") << second;
+
+  painter.invalidate();  // a resize or a continue: the whole picture again
+  EXPECT_EQ(painter.paint(pic).rfind("<P><CLR>", 0), 0u);
+}
+
+TEST(TermPainter, ShowsTheCursorWhereThePictureHasIt) {
+  pc::TermCaps caps = plainCaps();
+  pc::TermPainter painter(&caps);
+  pc::TermPicture pic;
+  pic.reset(4, 2);
+  std::string hidden = painter.paint(pic);
+  EXPECT_NE(hidden.find("<H>"), std::string::npos);
+  pic.cursorRow = 1;
+  pic.cursorCol = 2;
+  EXPECT_EQ(painter.paint(pic), "\x1b[2;3H<S>");
+  pic.blockCursor = true;
+  EXPECT_EQ(painter.paint(pic), "<K>");
+}
+
+TEST(StatusLine, PortsFirstThenTheMachinesKeysAsRoomAllows) {
+  pc::resetMachine();
+  pc::bindPort(0, std::make_unique<ScriptedLine>("/dev/pts/7"));
+  pc::bindPort(1, std::make_unique<ScriptedLine>("sim:meter"));
+  std::string wide = pc::statusLineText(120, 0);
+  EXPECT_EQ(wide.rfind("COM1 /dev/pts/7 ready  COM2 sim:meter ready", 0), 0u) << wide;
+  EXPECT_NE(wide.find("F6 trigger F7 marker F8 wheel tick F9 auto wheel F12 screenshot"),
+            std::string::npos)
+      << wide;
+  EXPECT_EQ(wide.size(), 120u);
+  std::string brief = pc::statusLineText(90, 0);
+  EXPECT_NE(brief.find("F6 trig F7 mark F8 tick F9 auto F12 shot"), std::string::npos) << brief;
+  std::string narrow = pc::statusLineText(80, 0);  // keys that do not fit are left out
+  EXPECT_EQ(narrow,
+            "COM1 /dev/pts/7 ready  COM2 sim:meter ready      F6 trig F7 mark F8 tick F9 auto");
+  std::string tiny = pc::statusLineText(24, 0);
+  EXPECT_EQ(tiny, "COM1 /dev/pts/7 ready  C");
+  pc::unbindAllPorts();
+}
+
+}  // namespace
