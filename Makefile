@@ -1,12 +1,14 @@
 # make demo : sets up, builds and starts VX57alg in the terminal with the simulated meter on COM1
 # make test : sets up, builds and runs every test
 # make fuzz : builds the fuzz targets with clang and runs each for FUZZ_TIME seconds
+# make format-check : the sources as clang-format would write them
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_TIME ?= 10
-FUZZ_EDITIONS = VX42alg VX42Salg VX57Balg VX57Dalg VX57alg VX57JDa VX46alg VX95alg FLO42alg
+FUZZ_TARGETS = fuzz_reading_decode
+SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: all setup configure build demo demo-pro test test-sanitize fuzz bench clean
+.PHONY: all setup configure build demo demo-pro test test-sanitize fuzz fuzz-build format-check bench clean
 
 all: build
 
@@ -35,18 +37,24 @@ test-sanitize: setup
 	@cmake --build $(BUILD)-sanitize -j $(JOBS)
 	cd $(BUILD)-sanitize && ctest -j $(JOBS) --output-on-failure
 
-fuzz:
+fuzz-build:
 	@FUZZ=1 scripts/bootstrap
 	@CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON -DBUILD_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_targets
-	@for ed in $(FUZZ_EDITIONS); do \
-	  mkdir -p $(BUILD)-fuzz/corpus/$$ed; \
-	  echo "fuzz: conv42old, $$ed, $(FUZZ_TIME) s"; \
-	  $(BUILD)-fuzz/tests/fuzz/fuzz_conv42old_$$ed -max_total_time=$(FUZZ_TIME) -print_final_stats=1 \
-	    $(BUILD)-fuzz/corpus/$$ed 2>$(BUILD)-fuzz/fuzz_$$ed.log \
-	    || { tail -40 $(BUILD)-fuzz/fuzz_$$ed.log; exit 1; }; \
-	  grep -E "stat::number_of_executed_units|stat::new_units_added" $(BUILD)-fuzz/fuzz_$$ed.log; \
+
+fuzz: fuzz-build
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(BUILD)-fuzz/corpus/$$t; \
+	  echo "fuzz: $$t, $(FUZZ_TIME) s"; \
+	  $(BUILD)-fuzz/tests/fuzz/$$t -max_total_time=$(FUZZ_TIME) -print_final_stats=1 \
+	    $(BUILD)-fuzz/corpus/$$t 2>$(BUILD)-fuzz/$$t.log \
+	    || { tail -40 $(BUILD)-fuzz/$$t.log; exit 1; }; \
+	  grep -E "stat::number_of_executed_units|stat::new_units_added" $(BUILD)-fuzz/$$t.log; \
 	done
+
+format-check:
+	@FORMAT=1 scripts/bootstrap
+	@clang-format --dry-run -Werror $(SOURCES)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-fuzz

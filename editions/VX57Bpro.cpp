@@ -1,5 +1,5 @@
 // Build settings of the VX57Bpro edition.
-#include "app/build.h"
+#include "core/build.h"
 
 extern const int16_t mk2 = 1;
 extern const int16_t type42 = 0;

@@ -1,5 +1,5 @@
 // Build settings of the VX57Dalg edition.
-#include "app/build.h"
+#include "core/build.h"
 
 extern const int16_t mk2 = 2;
 extern const int16_t type42 = 0;

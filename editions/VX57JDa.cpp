@@ -1,5 +1,5 @@
 // Build settings of the VX57JDa edition.
-#include "app/build.h"
+#include "core/build.h"
 
 extern const int16_t mk2 = 3;
 extern const int16_t type42 = 0;

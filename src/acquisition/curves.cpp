@@ -1,110 +1,42 @@
 #include "acquisition/curves.h"
 
-#include "app/build.h"
-#include "app/state.h"
+#include "core/logger_settings.h"
+#include "core/logging_run.h"
+#include "core/model.h"
+#include "core/survey_setup.h"
 
 namespace {
-void set(int i, bool on) {
-  static const int16_t* const kSwitch[6] = {&cfg.chte,   &cfg.chbl,   &cfg.chthree,
-                                            &cfg.chfour, &cfg.chfive, &cfg.chsix};
-  if (on && *kSwitch[i] == 1) run.curve[i] = 1;
+// A setting outside its menu's list counts as "any other value" (bit 7).
+bool allows(uint8_t mask, int value) {
+  const int bit = value >= 0 && value < 7 ? value : 7;
+  return (mask >> bit) & 1;
 }
 
-void manualMode(int co, int di) {
-  switch (mk2) {
-    case 0:
-      set(0, co == 0 && di != 1);
-      set(1, co == 0 && di != 0);
-      set(2, di != 1);
-      set(3, di != 0);
-      if (di == 2) run.numofread = 2;
-      break;
-    case 1:
-      set(0, di != 1);
-      set(1, di != 0);
-      set(2, di != 1);
-      set(3, di != 0);
-      if (di == 2) run.numofread = 2;
-      break;
-    case 2:
-      set(0, co != 1);
-      set(1, co != 1);
-      set(2, co != 2);
-      set(3, co != 2);
-      if (co == 0) run.numofread = 2;
-      break;
-    case 3:
-      set(0, co != 1 && di != 1);
-      set(1, co != 1 && di != 0);
-      set(2, co != 2 && di != 1);
-      set(3, co != 2 && di != 0);
-      if (co == 0 && di == 2)
-        run.numofread = 4;
-      else if (co == 0 || di == 2)
-        run.numofread = 2;
-      break;
-    case 4:
-      for (int i = 0; i < 6; ++i) set(i, true);
-      run.numofread = static_cast<int16_t>(di + 1);
-      break;
-    case 5:
-      set(0, true);
-      set(2, true);
-      break;
-    case 6:
-      set(0, true);
-      if (cfg.chbl == 1) run.curve[2] = 1;  // the in-phase curve follows the second switch
-      break;
-    default:
-      break;
-  }
+bool switchOn(int i) {
+  const int16_t* const kSwitch[6] = {&cfg.chte,   &cfg.chbl,   &cfg.chthree,
+                                     &cfg.chfour, &cfg.chfive, &cfg.chsix};
+  return *kSwitch[i] == 1;
 }
 
-void timedMode(int co, int di) {
-  switch (mk2) {
-    case 0:
-      set(0, co == 0 && di == 0);
-      set(1, co == 0 && di == 1);
-      set(2, di == 0);
-      set(3, di == 1);
-      break;
-    case 1:
-      set(0, di == 0);
-      set(1, di == 1);
-      set(2, di == 0);
-      set(3, di == 1);
-      break;
-    case 2:
-      set(0, co == 2);
-      set(1, co == 2);
-      set(2, co == 1);
-      set(3, co == 1);
-      break;
-    case 3:
-      set(0, co == 2 && di == 0);
-      set(1, co == 2 && di == 1);
-      set(2, co == 1 && di == 0);
-      set(3, co == 1 && di == 1);
-      break;
-    case 4:
-      for (int i = 0; i < 6; ++i) set(i, di == i);
-      break;
-    case 5:
-    case 6:
-      set(0, true);
-      set(2, true);
-      break;
-    default:
-      break;
-  }
+// Readings that make one station in manual mode: one for each dipole and
+// component the meter alternates between.
+int16_t readingsPerStation(const MeterModel& m, int co, int di) {
+  if (m.separations) return static_cast<int16_t>(di + 1);
+  int n = 1;
+  if (m.componentsAlternate && co == 0) n *= 2;
+  if (m.dipolesAlternate && di == 2) n *= 2;
+  return static_cast<int16_t>(n);
 }
 }  // namespace
 
 void setupCurves() {
-  run.numofread = 1;
-  for (auto& c : run.curve) c = 0;
-  if (survey.instrumentModeSav == 2)
-    manualMode(survey.component, survey.dipole);
-  else
-    timedMode(survey.component, survey.dipole);
+  const MeterModel& m = thisModel();
+  const bool manualMode = survey.instrumentModeSav == 2;
+  const int co = survey.component, di = survey.dipole;
+  run.numofread = manualMode ? readingsPerStation(m, co, di) : 1;
+  for (int i = 0; i < 6; ++i) {
+    const CurveRule& rule = manualMode ? m.manualCurves[i] : m.timedCurves[i];
+    const int gate = manualMode ? m.manualCurveSwitch[i] : i;
+    run.curve[i] = allows(rule.components, co) && allows(rule.dipoles, di) && switchOn(gate);
+  }
 }

@@ -9,8 +9,13 @@
 #include "acquisition/meter_decode.h"
 #include "acquisition/ports.h"
 #include "acquisition/standby.h"
-#include "app/build.h"
-#include "app/state.h"
+#include "core/datafile_state.h"
+#include "core/decoded_reading.h"
+#include "core/logger_settings.h"
+#include "core/logging_run.h"
+#include "core/model.h"
+#include "core/survey_setup.h"
+#include "datafile/disk_space.h"
 #include "datafile/records.h"
 #include "display/display_data.h"
 #include "gps/nmea.h"
@@ -327,14 +332,6 @@ Stored record(const Cycle& c) {
 
 }  // namespace
 
-int32_t diskcheck() {
-  pc::dfree d{};
-  pc::getdfree(0, &d);
-  long long bytes = static_cast<long long>(d.df_avail) * d.df_sclus * d.df_bsec - 9900;
-  if (bytes < 0) return 0;
-  return bytes > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bytes);
-}
-
 int getReading(int logg) {
   const int len = dlugstring();
   Loop l;
@@ -397,14 +394,10 @@ int getReading(int logg) {
 void logging(int logg) {
   dat.recordgps = 0;
   if (cfg.portType == cfg.portTypeGps && cfg.stategps == 1) {
-    static const char* const kModel[7] = {"   to VX42 and GPS  ", "  to VX57B and GPS  ",
-                                          "  to VX57D and GPS  ", "   to VX57 and GPS  ",
-                                          "   to VX46 and GPS  ", "   to VX95 and GPS  ",
-                                          "   to VX42 and GPS  "};
     pc::putch(7);
     frameBox(10, 15);
     writeitem(" Same port assigned ", 11, 3, 0x70);
-    writeitem(mk2 >= 0 && mk2 <= 6 ? kModel[mk2] : "   to meter and GPS ", 12, 3, 0x70);
+    writeitem(thisModel().samePortLine, 12, 3, 0x70);
     writeitem(" change either port ", 13, 3, 0x70);
     writeitem("    press any key   ", 14, 3, 0x70);
     readKey();

@@ -4,5 +4,3 @@
 
 void logging(int logg);
 int getReading(int logg);
-// Free bytes on the working directory's drive less 9900, never below 0.
-int32_t diskcheck();

@@ -1,7 +1,10 @@
 #include "acquisition/logging_screen.h"
 
-#include "app/build.h"
-#include "app/state.h"
+#include "core/datafile_state.h"
+#include "core/logger_settings.h"
+#include "core/logging_run.h"
+#include "core/model.h"
+#include "core/survey_setup.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/serial.h"
@@ -16,24 +19,27 @@ const char* const kLabelsGain[2] = {"Gain:", "Dip.:"};
 
 char g_enter[3] = {17, static_cast<char>(217), 0};
 
+// The labels of the value rows, by model.
+struct ValueLabels {
+  const char* const* rows;
+  int count;
+  int firstRow;
+};
+const ValueLabels kValueLabels[kModelCount] = {
+    {kLabelsCondInph, 4, 7},  // VX42
+    {kLabelsCondInph, 4, 7},  // VX42 SH
+    {kLabelsCondInph, 4, 7},  // VX57B
+    {kLabelsGain, 1, 9},      // VX57D: its rows name themselves
+    {kLabelsCondInph, 4, 7},  // VX57
+    {kLabelsCondInph, 4, 7},  // VX57 JD
+    {kLabelsGain, 2, 9},      // VX46
+    {kLabelsVx95, 4, 7},      // VX95
+    {kLabelsFlo42, 4, 7},     // FLO42
+};
+
 void drawLabels() {
-  switch (mk2) {
-    case 2:
-      genmenu(kLabelsGain, 1, 9, 4, -1, 1, 1);
-      break;
-    case 4:
-      genmenu(kLabelsGain, 2, 9, 4, -1, 1, 1);
-      break;
-    case 5:
-      genmenu(kLabelsVx95, 4, 7, 4, -1, 1, 1);
-      break;
-    case 6:
-      genmenu(kLabelsFlo42, 4, 7, 4, -1, 1, 1);
-      break;
-    default:
-      genmenu(kLabelsCondInph, 4, 7, 4, -1, 1, 1);
-      break;
-  }
+  const ValueLabels& l = kValueLabels[modelIndex(thisModel())];
+  genmenu(l.rows, l.count, l.firstRow, 4, -1, 1, 1);
 }
 
 void drawStandByLegends() {
@@ -142,7 +148,7 @@ void loggingScreen(int logg) {
   drawGpsStatusLine(logg);
   const char* title[1] = {logg == kMonitoring ? " Monitoring" : " Log Data Menu "};
   gentitle(title, 1, 1);
-  if (mk2 != 6) writeitem("Mkr:", 12, 18, 7);
+  if (thisModel().hasStatus) writeitem("Mkr:", 12, 18, 7);
   loggCommand(logg);
 }
 

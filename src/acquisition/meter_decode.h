@@ -1,8 +1,10 @@
-// The meter's reading strings: how long a good one is, whether a received
-// string is usable, what its status character says about the trigger, and
-// how it turns into channel values for the meter model of the build.
+// The meter's reading strings for the model of the build: how long a good
+// one is, whether a received string is usable, and conv42old, which decodes
+// one into the logger's decoded reading.
 #pragma once
 #include <cstdint>
+
+#include "core/reading_decode.h"
 
 // Decodes a zero-terminated reading string (live, or read back from a data
 // file) into the outputs and the channel slots rdg.civh / rdg.ncivh. Reads
@@ -17,19 +19,3 @@ int dlugstring();
 
 // A received string is usable when it is long enough and starts with "T".
 bool goodReadingString(const char* rr, int len);
-
-// The record-this-reading state after looking at a string's status
-// character: 1 record, 0 not, -1 trigger still held after a recorded
-// reading (manual mode records one reading per trigger press). Wheel mode
-// and strings without the leading "T" leave the state as it was.
-int16_t triggerState(const char* rr, int16_t manual, int16_t instrumentModeSav);
-
-// The status character with bit 7 dropped (0 for a string shorter than two
-// characters).
-int statusBits(const char* rr);
-
-// The reading of a numeric field, as the C library's atof reads it, but
-// decimal only and independent of the host's locale: leading white space,
-// an optional sign, digits with an optional point and exponent; 0 when no
-// number starts there.
-double fieldValue(const char* s);

@@ -1,7 +1,7 @@
 #include "acquisition/ports.h"
 
 #include "acquisition/logging_screen.h"
-#include "app/state.h"
+#include "core/logger_settings.h"
 #include "platform/clock.h"
 #include "platform/serial.h"
 #include "screen/gen.h"

@@ -3,12 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "acquisition/logging.h"
 #include "acquisition/logging_screen.h"
 #include "acquisition/meter_decode.h"
 #include "acquisition/ports.h"
-#include "app/build.h"
-#include "app/state.h"
+#include "core/datafile_state.h"
+#include "core/decoded_reading.h"
+#include "core/logger_settings.h"
+#include "core/logging_run.h"
+#include "core/model.h"
+#include "core/survey_setup.h"
+#include "datafile/disk_space.h"
+#include "datafile/record_reader.h"
 #include "datafile/records.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
@@ -21,13 +26,6 @@
 #include "settings/setup_menus.h"
 
 namespace {
-bool isReading(char kind) {
-  return kind == 'T' || (kind >= '2' && kind <= '6');
-}
-int placeOf(char kind) {
-  return kind == 'T' ? 1 : kind - '0';
-}
-
 void stepStation(float sign) {
   survey.currStation += sign * survey.stationInc;
 }
@@ -36,7 +34,9 @@ void stepStation(float sign) {
 // it. False at the start of the file.
 bool readBack(char rec[23]) {
   long pos = pc::ftell(dat.fileptr) - kRecordLength;
-  if (pos < 0 || !readRecordAt(pos, rec)) return false;
+  PcFileSource source(dat.fileptr);
+  if (!readRecord(source, pos, rec)) return false;
+  pc::fseek(dat.fileptr, pos, SEEK_SET);
   rec[21] = 0;
   return true;
 }
@@ -45,40 +45,30 @@ void reverseRow(int row, const char* text) {
   writeitem(text, row, 3, 0x70);
 }
 
+// The values of a stored reading, on rows 10 to 13 of the box: a row for
+// each channel slot the reading fills (row 10 + slot), or for the VX46 its
+// conductivity, dipole and coil separation.
 void showReadingValues(const char* rec) {
+  const MeterModel& m = thisModel();
   char rr[13] = {};
-  std::memcpy(rr, rec, static_cast<size_t>(dlugstring()));
+  std::memcpy(rr, rec, static_cast<size_t>(m.stringLength));
   conv42old(rr, &rdg.cht, &rdg.chb, &rdg.dip, &rdg.gain, &rdg.mkr, &rdg.compcurr);
   pc::textattr(0x70);
-  auto line = [](int row, const char* label, int slot, const char* fmt) {
-    if (!rdg.ncivh[slot]) return;
-    frameGotoxy(3, row);
-    pc::cputs(label);
-    pc::cprintf(fmt, rdg.civh[slot]);
-  };
-  switch (mk2) {
-    case 4:
-      frameGotoxy(3, 10);
-      pc::cprintf("%s%8.2f mS/m", " Cond:", rdg.cht);
-      frameGotoxy(3, 11);
-      pc::cprintf("%s%s", " Dip.: ", rdg.dip == 'V' ? "Vertical  " : "Horizontal");
-      frameGotoxy(3, 12);
-      pc::cprintf("%s%2.0f m", " Sep.: ", rdg.chb);
-      break;
-    case 5:
-      line(10, "Quad:", 0, "%10.2f mV  ");
-      line(12, "Inph:", 2, "%10.2f mV  ");
-      break;
-    case 6:
-      line(10, "Th  :", 0, "%10.2f m   ");
-      line(12, "Inph:", 2, "%10.2f ppt ");
-      break;
-    default:
-      line(10, "Cond/V:", 0, "%8.2f mS/m");
-      line(11, "Cond/H:", 1, "%8.2f mS/m");
-      line(12, "Inph/V:", 2, "%8.2f ppt ");
-      line(13, "Inph/H:", 3, "%8.2f ppt ");
-      break;
+  if (m.separations) {
+    frameGotoxy(3, 10);
+    pc::cprintf("%s%8.2f mS/m", " Cond:", rdg.cht);
+    frameGotoxy(3, 11);
+    pc::cprintf("%s%s", " Dip.: ", rdg.dip == 'V' ? "Vertical  " : "Horizontal");
+    frameGotoxy(3, 12);
+    pc::cprintf("%s%2.0f m", " Sep.: ", rdg.chb);
+  } else {
+    for (int slot = 0; slot < 4; ++slot) {
+      const Channel& ch = m.channels[slot];
+      if (!ch.quantity || !rdg.ncivh[slot]) continue;
+      frameGotoxy(3, 10 + slot);
+      pc::cputs(ch.label);
+      pc::cprintf(ch.format, rdg.civh[slot]);
+    }
   }
   pc::textattr(7);
 }
@@ -154,15 +144,15 @@ void resyncOnComment() {
   char rec[23];
   while (readBack(rec)) {
     char kind = rec[0];
-    if (kind == 'S' || kind == 'Z') {
+    if (startsStation(kind)) {
       run.ireading = 0;
       return;
     }
-    if (kind >= '2' && kind <= '6') {
-      resyncOnReading(kind - '0');
+    if (placeInStation(kind) >= 2) {
+      resyncOnReading(placeInStation(kind));
       return;
     }
-    if (kind == 'T') {
+    if (placeInStation(kind) == 1) {
       if (survey.instrumentModeSav != 2) {
         run.ireading = 0;
       } else if (run.numofread == 1) {
@@ -220,7 +210,7 @@ bool standByComment(int logg) {
   blankRows(11, 15, 2, 22);
   writeitem("Bt:", 12, 3, 7);
   writeitem("V", 12, 10, 7);
-  if (mk2 != 6) writeitem("Mkr:", 12, 18, 7);
+  if (thisModel().hasStatus) writeitem("Mkr:", 12, 18, 7);
   drawStandByBar();
   drawGpsStatusLine(logg);
   flushReceiveBuffers();
@@ -258,8 +248,9 @@ bool standByDeleteReadings(int logg) {
   long endedAt = -1;
   while (readBack(rec)) {
     char kind = rec[0];
-    if (isReading(kind) || kind == 'C') {
-      if (kind == 'C')
+    const bool comment = recordKind(kind) == RecordKind::Comment;
+    if (isReadingKind(kind) || comment) {
+      if (comment)
         showCommentBox(rec);
       else
         showReadingBox(rec);
@@ -270,10 +261,10 @@ bool standByDeleteReadings(int logg) {
       }
       ok = markDeleted(pc::ftell(dat.fileptr)) && ok;
       run.globalVisible = 0;
-      if (kind == 'T') stepStation(-1);
+      if (placeInStation(kind) == 1) stepStation(-1);
       continue;
     }
-    if (kind == 'S' || kind == 'Z') {
+    if (startsStation(kind)) {
       showLineStartBox();
       readKey();
       stepStation(+1);
@@ -282,13 +273,13 @@ bool standByDeleteReadings(int logg) {
       break;
     }
   }
-  if (endedOn == 'S' || endedOn == 'Z' || endedOn == 0) {
+  if (endedOn == 0 || startsStation(endedOn)) {
     run.ireading = 0;
-  } else if (endedOn == 'C') {
+  } else if (recordKind(endedOn) == RecordKind::Comment) {
     pc::fseek(dat.fileptr, endedAt, SEEK_SET);
     resyncOnComment();
   } else {
-    resyncOnReading(placeOf(endedOn));
+    resyncOnReading(placeInStation(endedOn));
   }
   blankRows(11, 15, 2, 22);
   pc::fseek(dat.fileptr, 0, SEEK_END);

@@ -1,7 +1,8 @@
 #include "app/acquire_menu.h"
 
 #include "acquisition/logging.h"
-#include "app/state.h"
+#include "core/datafile_state.h"
+#include "core/logging_run.h"
 #include "datafile/create_file.h"
 #include "platform/console.h"
 #include "screen/crt.h"

@@ -4,8 +4,12 @@
 
 #include "acquisition/logging.h"
 #include "app/acquire_menu.h"
-#include "app/build.h"
-#include "app/state.h"
+#include "core/build.h"
+#include "core/datafile_state.h"
+#include "core/geometry.h"
+#include "core/logging_run.h"
+#include "core/model.h"
+#include "core/survey_setup.h"
 #include "files/file_screens.h"
 #include "gps/gps_screens.h"
 #include "platform/bios.h"
@@ -23,23 +27,6 @@ const char* const kMenuItems[8] = {
     "Monitoring",   "Acquiring Data", "Setup Logger", "Set Port for GPS",
     "Upload Files", "View Files",     "Delete Files", "Exit"};
 
-struct Banner {
-  const char* proLine1;
-  const char* algLine1;
-  const char* proLine2;
-};
-
-const Banner kBanners[] = {
-    {" VX42pro  V1.26 ", " VX42alg  V1.26 ", "for Pro4000 Field PC"},  // mk2 0, type42 0
-    {" VX57Bpro V1.26 ", " VX57Balg V1.26 ", "for Pro4000 Field PC"},  // 1
-    {" VX57Dpro V1.26 ", " VX57Dalg V1.26 ", "for Pro4000 Field PC"},  // 2
-    {" VX57pro  V1.26 ", " VX57alg  V1.26 ", "for Pro4000 Field PC"},  // 3
-    {" VX46pro  V1.26 ", " VX46alg  V1.26 ", "for Pro4000 Field PC"},  // 4
-    {" VX95pro  V1.26 ", " VX95alg  V1.26 ", "for Pro4000 Field PC"},  // 5
-    {" FLO42pro V1.26 ", " FLO42alg V1.26 ", "for Allegro Field PC"},  // 6
-};
-const Banner kVx42S = {" VX42Spro V1.26 ", " VX42Salg V1.26 ", "for Pro4000 Field PC"};
-
 // Working copies of the texts, made at start-up.
 char g_line1[17];
 char g_line2[21];
@@ -47,12 +34,9 @@ char g_legendSelect[3] = "aa";
 char g_legendExecute[3] = "aa";
 
 void takeWorkingCopies() {
-  g_line1[0] = g_line2[0] = 0;
-  if (mk2 < 0 || mk2 > 6) return;
-  const Banner& b = mk2 == 0 && type42 == 1 ? kVx42S : kBanners[mk2];
-  std::strcpy(g_line1, allegro ? b.algLine1 : b.proLine1);
-  std::strcpy(g_line2, allegro ? "for Allegro Field PC" : b.proLine2);
-  if (jd == 1 && mk2 == 3) std::strcpy(g_line1, allegro ? " VX57JDa  V1.26 " : " VX57JDp  V1.26 ");
+  const MeterModel& m = thisModel();
+  std::strcpy(g_line1, allegro ? m.bannerAllegro : m.bannerPro4000);
+  std::strcpy(g_line2, allegro ? "for Allegro Field PC" : m.bannerLine2Pro4000);
   g_legendSelect[0] = 24;
   g_legendSelect[1] = 25;
   g_legendExecute[0] = 17;
@@ -133,7 +117,7 @@ int mainMenuItem(int n) {
 int loggerMain() {
   selectFieldComputer();
   takeWorkingCopies();
-  if (mk2 == 6) {
+  if (thisModel().fixedMeasure) {
     survey.dipole = 0;
     survey.component = 0;
   }
@@ -149,7 +133,7 @@ int loggerMain() {
   const char* banner[3] = {g_line1, g_line2, "Terrola Limited"};
   for (;;) {
     genmenu(kMenuItems, 8, 5, 5, 0, 1, 1);
-    if (mk2 >= 0 && mk2 <= 6) gentitle(banner, 3, 1);
+    gentitle(banner, 3, 1);
     genlabel(legend, 4, 15);
     int choice = scrollSelect(kMenuItems, 8, 5, 5);
     if (choice == 7) break;

@@ -1,7 +1,7 @@
 // Start-up, the main menu and the end of the program.
 #pragma once
 
-int loggerMain();
+#include "platform/launcher.h"  // loggerMain, editionVersion
 // Sets the screen geometry for the field computer and switches display panning off.
 void Pro4000_AutoPanOff();
 // Runs main-menu item n; 0 stays in the main menu, 1 ends the program.
@@ -9,4 +9,3 @@ int mainMenuItem(int n);
 // The banner line 1 for this build (" VX57alg  V1.26 "), or nullptr for an unknown model.
 const char* bannerLine1();
 const char* bannerLine2();
-const char* editionVersion();

@@ -2,9 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
-#include "app/build.h"
-#include "app/state.h"
+#include "core/datafile_state.h"
+#include "core/model.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -21,17 +22,13 @@ constexpr int kMaxTyped = 8;
 // The extension suffix starts with a blank: a proposed name puts its letter
 // there, a typed name keeps it (the file layer drops it on disk).
 const char* suffix() {
-  static const char* const kSuffix[7] = {" .R42", " .P57", " .Q57", " .R57",
-                                         " .R46", " .R95", " .R42"};
-  return mk2 >= 0 && mk2 <= 6 ? kSuffix[mk2] : kSuffix[3];
+  static const std::string s = std::string(" .") + thisModel().dataExtension;
+  return s.c_str();
 }
 
 const char* hintLine() {
-  static const char* const kHint[7] = {" extension name R42 ", " extension name P57 ",
-                                       " extension name Q57 ", " extension name R57 ",
-                                       " extension name R46 ", " extension name R95 ",
-                                       " extension name R42 "};
-  return mk2 >= 0 && mk2 <= 6 ? kHint[mk2] : kHint[3];
+  static const std::string s = std::string(" extension name ") + thisModel().dataExtension + " ";
+  return s.c_str();
 }
 
 void beep() {

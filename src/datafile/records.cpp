@@ -5,15 +5,16 @@
 #include <cstring>
 #include <string>
 
-#include "acquisition/meter_decode.h"
-#include "app/build.h"
-#include "app/state.h"
+#include "core/datafile_state.h"
+#include "core/logger_settings.h"
+#include "core/model.h"
+#include "core/survey_setup.h"
 #include "platform/files.h"
 
 namespace {
 
-constexpr int kText = kRecordLength - 1;   // characters before the line feed
-constexpr int kPiece = kRecordLength - 2;  // GPS sentence characters a record
+constexpr int kText = kRecordLength - 1;  // characters before the line feed
+constexpr int kPiece = kGpsPiece;
 
 void blankRecord(char* rec) {
   std::memset(rec, ' ', kText);
@@ -56,25 +57,6 @@ void putTwoDigits(char* field, int v) {
   }
   field[0] = static_cast<char>('0' + v / 10);
   field[1] = static_cast<char>('0' + v % 10);
-}
-
-const char* modelIdentification() {
-  switch (mk2) {
-    case 0:
-      return type42 == 1 ? "VX42SH  V126" : "VX42MK2 V126";
-    case 1:
-      return "VX57B   V126";
-    case 2:
-      return "VX57D   V126";
-    case 3:
-      return jd == 1 ? "VX57S  JV126" : "VX57S   V126";
-    case 4:
-      return "VX46    V126";
-    case 5:
-      return "VX95    V126";
-    default:
-      return "FLO42   V126";
-  }
 }
 
 char directionLetter(int lineDir) {
@@ -163,7 +145,7 @@ void formatTimeOfDay(char* out, const pc::time& t) {
 
 void formatIdentification(char* rec) {
   blankRecord(rec);
-  putText(rec, modelIdentification(), 12);
+  putText(rec, thisModel().identification, 12);
   putText(rec + 12, cfg.stategps == 0 ? "GRD" : "GPS", 3);
   const int values[4] = {cfg.unitType, survey.dipole, survey.instrumentMode, survey.component};
   for (int i = 0; i < 4; ++i)
@@ -230,7 +212,7 @@ void formatLineRecords(char (*recs)[kRecordLength], const pc::date& d, const pc:
 
 void formatReading(char* rec, const char* rr, size_t len, int place, const pc::time& t) {
   blankRecord(rec);
-  size_t n = std::min(len, static_cast<size_t>(dlugstring()));
+  size_t n = std::min(len, static_cast<size_t>(thisModel().stringLength));
   std::memcpy(rec, rr, n);
   rec[0] = place >= 2 && place <= 6 ? static_cast<char>('0' + place) : 'T';
   formatTimeOfDay(rec + 13, t);

@@ -27,10 +27,8 @@
 #pragma once
 #include <cstddef>
 
+#include "datafile/record_layout.h"
 #include "platform/clock.h"
-
-constexpr int kRecordLength = 22;  // dlug
-constexpr int kReopenAfter = 100;  // records between reopen points (iback)
 
 // --- building records (no file access) --------------------------------------
 // Every builder fills exactly kRecordLength bytes of rec, the last a line feed.
@@ -39,9 +37,9 @@ void formatIdentification(char* rec);
 void formatHeaderRecord(char* rec);
 // The four line records "L", "B", "A", "Z" of a line started at d, t.
 void formatLineRecords(char (*recs)[kRecordLength], const pc::date& d, const pc::time& t);
-// A reading record: the first dlugstring() bytes of the received string (len
-// bytes of rr, any byte values), blank-padded to 12; position 0 becomes the
-// place in the station ("T" for 1, "2".."6"; any other place gives "T").
+// A reading record: the first stringLength bytes (of the model of the build) of the received string
+// (len bytes of rr, any byte values), blank-padded to 12; position 0 becomes the place in the
+// station ("T" for 1, "2".."6"; any other place gives "T").
 void formatReading(char* rec, const char* rr, size_t len, int place, const pc::time& t);
 // A comment record; text is cut at 11 characters and blank-padded.
 void formatComment(char* rec, const char* text, const pc::time& t);

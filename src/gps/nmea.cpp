@@ -1,6 +1,6 @@
 #include "gps/nmea.h"
 
-#include "app/state.h"
+#include "core/logger_settings.h"
 #include "platform/serial.h"
 
 // Sentences are not interpreted yet: what the receiver sent is taken off the

@@ -11,15 +11,11 @@
 #include "platform/endpoint.h"
 #include "platform/files.h"
 #include "platform/frontend.h"
+#include "platform/launcher.h"
 #include "platform/machine.h"
 #include "platform/realtime_backend.h"
 #include "platform/sleep_inhibit.h"
 #include "platform/trace.h"
-
-int loggerMain();                 // the logger's own start-up routine
-void registerSimulatedDevices();  // the simulated meter, GPS and PC peer
-extern const char editionName[];  // from the edition's build settings
-const char* editionVersion();     // the logger's version text
 
 namespace {
 

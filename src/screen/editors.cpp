@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/geometry.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "screen/gen.h"
-#include "screen/geometry.h"
 
 namespace {
 

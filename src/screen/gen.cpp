@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/geometry.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "screen/crt.h"
-#include "screen/geometry.h"
 
 namespace {
 // Reads an integer at a fixed position the way atol does (blanks, sign, digits),

@@ -1,35 +1,18 @@
 #include "settings/inifile.h"
 
-#include "app/build.h"
+#include "core/logger_settings.h"
+#include "core/model.h"
 #include "settings/file_values.h"
-#include "settings/logger_settings.h"
 
 const char* iniFileName() {
-  switch (mk2) {
-    case 0:
-      return type42 == 1 ? "VX42S.INI" : "VX42.INI";
-    case 1:
-      return "VX57B.INI";
-    case 2:
-      return "VX57D.INI";
-    case 3:
-      return "VX57.INI";
-    case 4:
-      return "VX46.INI";
-    case 5:
-      return "VX95.INI";
-    case 6:
-      return "FLO42.INI";
-    default:
-      return "VX57.INI";
-  }
+  return thisModel().settingsFile;
 }
 
 namespace {
 
 // Only the VX46 has channels five and six.
 bool hasSixChannels() {
-  return mk2 == 4;
+  return thisModel().separations;
 }
 
 bool readGraphicSettings(pc::FILE* f) {

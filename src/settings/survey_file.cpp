@@ -2,32 +2,11 @@
 
 #include <cstring>
 
-#include "app/build.h"
+#include "core/model.h"
+#include "core/survey_setup.h"
 #include "settings/file_values.h"
-#include "settings/survey_setup.h"
 
 namespace {
-
-const char* modelSuffix() {
-  switch (mk2) {
-    case 0:
-      return type42 == 1 ? "42S" : "42";
-    case 1:
-      return "57B";
-    case 2:
-      return "57D";
-    case 3:
-      return "57";
-    case 4:
-      return "46";
-    case 5:
-      return "95";
-    case 6:
-      return "FLO";
-    default:
-      return "";
-  }
-}
 
 struct ModeDefaults {
   int16_t instrumentMode;
@@ -40,27 +19,6 @@ const ModeDefaults kModeDefaults[11] = {
     {0, 0.2f, 0.2f, 0},   {0, 0.2f, 0.2f, 0}, {0, 0.2f, 0.65f, 0}, {0, 0.5f, 0.1f, 0},
     {0, 0.5f, 0.32f, 0},  {2, 0.5f, 0.2f, 0}, {2, 0.25f, 0.2f, 0}, {2, 0.2f, 0.2f, 0},
     {2, 0.125f, 0.2f, 0}, {2, 0.2f, 0.2f, 0}, {2, 0.2f, 0.2f, 1},
-};
-
-// Component and dipole of each setup number, by model (mk2 0 to 6).
-struct Measure {
-  int16_t component;
-  int16_t dipole;
-};
-
-const Measure kMeasures[11][7] = {
-    // VX42    VX57B   VX57D   VX57    VX46    VX95    FLO42
-    {{0, 0}, {0, 0}, {2, 2}, {2, 0}, {2, 0}, {0, 0}, {0, 0}},  // 0
-    {{0, 0}, {0, 0}, {2, 2}, {2, 0}, {2, 0}, {0, 0}, {0, 0}},  // 1
-    {{0, 1}, {0, 1}, {1, 2}, {2, 1}, {2, 0}, {0, 0}, {0, 0}},  // 2
-    {{0, 0}, {0, 0}, {2, 2}, {2, 0}, {2, 0}, {0, 0}, {0, 0}},  // 3
-    {{0, 1}, {0, 1}, {1, 2}, {2, 1}, {2, 0}, {0, 0}, {0, 0}},  // 4
-    {{0, 2}, {0, 2}, {0, 2}, {0, 2}, {2, 0}, {0, 0}, {0, 0}},  // 5
-    {{0, 0}, {0, 0}, {0, 2}, {0, 0}, {2, 0}, {0, 0}, {0, 0}},  // 6
-    {{0, 1}, {0, 1}, {0, 2}, {0, 1}, {2, 0}, {0, 0}, {0, 0}},  // 7
-    {{0, 0}, {0, 0}, {2, 2}, {2, 0}, {2, 0}, {0, 0}, {0, 0}},  // 8
-    {{0, 1}, {0, 1}, {2, 2}, {2, 1}, {2, 0}, {0, 0}, {0, 0}},  // 9
-    {{1, 0}, {0, 0}, {1, 2}, {1, 0}, {2, 0}, {0, 0}, {0, 0}},  // 10
 };
 
 // Line 7, the line name: one word, of which the 10-byte field keeps at most
@@ -126,7 +84,7 @@ bool writeSetup(pc::FILE* f) {
 }  // namespace
 
 std::string surveyFileName(int n) {
-  return std::string("SUR") + modelSuffix() + std::to_string(n) + ".INI";
+  return std::string("SUR") + thisModel().surveySuffix + std::to_string(n) + ".INI";
 }
 
 void initvalues(int n) {
@@ -136,10 +94,8 @@ void initvalues(int n) {
   survey.timeInc = d.timeInc;
   survey.wheelInc = d.wheelInc;
   survey.sequence = d.sequence;
-  if (mk2 >= 0 && mk2 <= 6) {
-    survey.component = kMeasures[n][mk2].component;
-    survey.dipole = kMeasures[n][mk2].dipole;
-  }
+  survey.component = thisModel().setups[n].component;
+  survey.dipole = thisModel().setups[n].dipole;
   survey.sampperread = 1;
   survey.surveyLine = 0.0f;
   std::strcpy(survey.surLine, "0       ");

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "acquisition/meter_decode.h"
-#include "app/build.h"
 #include "platform/machine.h"
 
 namespace sim {
@@ -90,8 +88,8 @@ constexpr int kBit7 = 128;
 char defaultDipole() {
   return 'V';
 }
-char defaultComponent() {
-  return mk2 == 0 ? 'B' : 'C';
+char defaultComponent(const MeterModel& m) {
+  return m.layout == StringLayout::Vx42 ? 'B' : 'C';
 }
 
 bool parseDouble(const std::string& s, double* out) {
@@ -102,7 +100,8 @@ bool parseDouble(const std::string& s, double* out) {
 
 }  // namespace
 
-bool parseMeterOptions(const std::string& endpointText, MeterOptions* o, std::string* error) {
+bool parseMeterOptions(const std::string& endpointText, MeterOptions* o, std::string* error,
+                       const MeterModel& m) {
   const std::string kind = "sim:meter";
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
@@ -112,8 +111,11 @@ bool parseMeterOptions(const std::string& endpointText, MeterOptions* o, std::st
       (endpointText.size() > kind.size() && endpointText[kind.size()] != ':'))
     return fail("not a simulated meter: " + endpointText);
   *o = MeterOptions{};
-  const bool hasDipole = mk2 == 0 || mk2 == 1 || mk2 == 3 || mk2 == 4;
-  const bool hasComponent = mk2 == 0 || mk2 == 2 || mk2 == 3;
+  const StringLayout l = m.layout;
+  const bool vx42 = l == StringLayout::Vx42;
+  const bool hasDipole =
+      vx42 || l == StringLayout::Vx57B || l == StringLayout::Vx57 || l == StringLayout::Vx46;
+  const bool hasComponent = vx42 || l == StringLayout::Vx57D || l == StringLayout::Vx57;
   size_t pos = kind.size();
   while (pos < endpointText.size()) {
     const size_t next = endpointText.find(':', pos + 1);
@@ -139,12 +141,11 @@ bool parseMeterOptions(const std::string& endpointText, MeterOptions* o, std::st
         o->component = 'B';
       else if (val == "inph")
         o->component = 'I';
-      else if (val == "cond" && mk2 != 0)
+      else if (val == "cond" && !vx42)
         o->component = 'C';
       else
-        return fail(mk2 == 0 ? "component takes both or inph"
-                             : "component takes cond, inph or both");
-    } else if (key == "sep" && mk2 == 4) {
+        return fail(vx42 ? "component takes both or inph" : "component takes cond, inph or both");
+    } else if (key == "sep" && l == StringLayout::Vx46) {
       if (val == "10" || val == "20" || val == "40")
         o->separation = std::atoi(val.c_str());
       else if (val == "all")
@@ -167,10 +168,11 @@ bool parseMeterOptions(const std::string& endpointText, MeterOptions* o, std::st
   return true;
 }
 
-SimulatedMeter::SimulatedMeter(MeterOptions options, std::string endpointText)
-    : opt_(options), text_(std::move(endpointText)) {
+SimulatedMeter::SimulatedMeter(MeterOptions options, std::string endpointText,
+                               const MeterModel& model)
+    : model_(&model), opt_(options), text_(std::move(endpointText)) {
   if (!opt_.dipole) opt_.dipole = defaultDipole();
-  if (!opt_.component) opt_.component = defaultComponent();
+  if (!opt_.component) opt_.component = defaultComponent(model);
   if (!opt_.separation) opt_.separation = 10;
   if (!(opt_.wheelStepM > 0.0)) opt_.wheelStepM = 0.2;
   if (opt_.autowheel) autoRuns_.push_back({0, kForever});
@@ -212,7 +214,7 @@ int64_t SimulatedMeter::byteDueUs(int64_t index, size_t byte) {
 }
 
 void SimulatedMeter::place(int64_t ms) {
-  const size_t len = static_cast<size_t>(dlugstring()) + 2;
+  const size_t len = static_cast<size_t>(model_->stringLength) + 2;
   int64_t k = ms / kStringPeriodMs;
   size_t j = 0;
   while (j < len && byteDueUs(k, j) <= ms * 1000) ++j;
@@ -427,14 +429,16 @@ SentReading SimulatedMeter::compose(int64_t index) const {
   r.startMs = index * kStringPeriodMs;
   const double x = distanceAt(r.startMs);
   r.distanceM = x;
-  r.bit6 = mk2 != 6 && bit6At(r.startMs);
+  const MeterModel& m = *model_;
+  r.bit6 = m.hasStatus && bit6At(r.startMs);
   const int b6 = r.bit6 ? 64 : 0;
   const uint64_t seed = opt_.seed;
 
   // What this string shows when the meter alternates.
   const int nd = opt_.dipole == 'B' ? 2 : 1;
-  const int nc = opt_.component == 'B' && mk2 != 0 ? 2 : 1;
-  const int64_t combo = index % (mk2 == 4 && opt_.separation < 0 ? nd * 3 : nd * nc);
+  const int nc = opt_.component == 'B' && m.layout != StringLayout::Vx42 ? 2 : 1;
+  const int64_t combo =
+      index % (m.layout == StringLayout::Vx46 && opt_.separation < 0 ? nd * 3 : nd * nc);
   const char dip = opt_.dipole == 'B' ? (combo % 2 ? 'H' : 'V') : opt_.dipole;
   const bool cond = opt_.component == 'B' ? combo / nd == 0 : opt_.component == 'C';
   r.dipole = dip;
@@ -442,9 +446,9 @@ SentReading SimulatedMeter::compose(int64_t index) const {
   auto cnd = [&](char d, int sep) { return conductivity(d, sep, x) + noise(seed, index, 0, 0.3); };
   auto inp = [&](char d) { return inphase(d, x) + noise(seed, index, 1, 0.04); };
 
-  switch (mk2) {
-    case 0: {  // range 100: code 4
-      const double sh = type42 == 1 ? 3.35 : 1.0;
+  switch (m.layout) {
+    case StringLayout::Vx42: {  // range 100: code 4
+      const double sh = m.type42 == 1 ? 3.35 : 1.0;
       const int status = kBit7 | b6 | (dip == 'V' ? 32 : 0) | 4;
       if (opt_.component == 'B') {
         r.component = 0;
@@ -462,7 +466,7 @@ SentReading SimulatedMeter::compose(int64_t index) const {
       }
       break;
     }
-    case 1: {  // range 100, in-phase on its fine scale: code 0
+    case StringLayout::Vx57B: {  // range 100, in-phase on its fine scale: code 0
       r.component = 0;
       const int status = kBit7 | b6 | (dip == 'V' ? 32 : 0);
       const double c = cnd(dip, 0), ip = inp(dip);
@@ -471,7 +475,7 @@ SentReading SimulatedMeter::compose(int64_t index) const {
       r.text = statusText(status) + field(counts(ip, -0.00288)) + field(counts(c, -0.1));
       break;
     }
-    case 2: {  // both dipoles in one string, range 100
+    case StringLayout::Vx57D: {  // both dipoles in one string, range 100
       r.dipole = 'B';
       r.component = cond ? 2 : 1;
       const int status = kBit7 | b6 | 32 | (cond ? 4 : 0);
@@ -484,16 +488,16 @@ SentReading SimulatedMeter::compose(int64_t index) const {
       r.text = statusText(status) + field(counts(v, k)) + field(counts(h, k));
       break;
     }
-    case 3: {  // range 100 (the JD variant reads ten times coarser)
+    case StringLayout::Vx57: {  // range 100 (the JD variant reads ten times coarser)
       r.component = cond ? 2 : 1;
       const int status = kBit7 | b6 | (dip == 'V' ? 32 : 0) | (cond ? 4 : 0);
-      const double k = (cond ? -0.1 : -0.00288) * (jd == 1 ? 10.0 : 1.0);
+      const double k = (cond ? -0.1 : -0.00288) * (m.jd == 1 ? 10.0 : 1.0);
       const double v = cond ? cnd(dip, 0) : inp(dip);
       carries(r, cond ? 0 : 1, v, -k);
       r.text = statusText(status) + field(counts(v, k));
       break;
     }
-    case 4: {  // range 100: code 4
+    case StringLayout::Vx46: {  // range 100: code 4
       r.component = 2;
       int sep = opt_.separation;
       if (sep < 0) sep = 10 << (combo / nd);  // 10, 20, 40
@@ -506,7 +510,7 @@ SentReading SimulatedMeter::compose(int64_t index) const {
       r.text = statusText(status) + field(counts(c, -0.025));
       break;
     }
-    case 5: {  // quadrature and in-phase in mV, range 10: code 2
+    case StringLayout::Vx95: {  // quadrature and in-phase in mV, range 10: code 2
       r.component = 0;
       const int status = kBit7 | b6 | 32 | 2;
       const double p = pipe(x, 1.5);
@@ -517,7 +521,7 @@ SentReading SimulatedMeter::compose(int64_t index) const {
       r.text = statusText(status) + field(counts(q, -0.25)) + field(counts(ip, -0.25));
       break;
     }
-    default: {  // FLO42: thickness in cm and in-phase, bare digits
+    case StringLayout::Flo42: {  // thickness in cm and in-phase, bare digits
       r.component = 0;
       const double p = pipe(x, 2.0);
       const double t = 1.5 + 1.2 * p + noise(seed, index, 0, 0.02);

@@ -1,4 +1,4 @@
-// The simulated meter: the model of the build, streaming its reading strings
+// The simulated meter: a meter model (that of the build unless told), streaming its reading strings
 // at 9600 baud on machine time while an operator walks a survey line over a
 // buried pipe. Trigger, marker and survey wheel are worked from the front
 // end's controls or from tests; everything is repeatable for a given seed.
@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/model.h"
 #include "platform/endpoint.h"
 #include "platform/wire.h"
 
@@ -31,8 +32,10 @@ struct MeterOptions {
   uint64_t seed = 1;
 };
 
-// Reads the options of an endpoint text for the meter model of this build.
-bool parseMeterOptions(const std::string& endpointText, MeterOptions* options, std::string* error);
+// Reads the options of an endpoint text for a meter model (by default the
+// model of this build).
+bool parseMeterOptions(const std::string& endpointText, MeterOptions* options, std::string* error,
+                       const MeterModel& model = thisModel());
 
 // One string as it went out, and what it carries.
 struct SentReading {
@@ -59,7 +62,8 @@ class SimulatedMeter : public pc::SerialEndpoint {
   static constexpr double kWalkingPace = 1.0;  // metres a second
   static constexpr size_t kSentKept = 20000;
 
-  explicit SimulatedMeter(MeterOptions options = {}, std::string endpointText = "sim:meter");
+  explicit SimulatedMeter(MeterOptions options = {}, std::string endpointText = "sim:meter",
+                          const MeterModel& model = thisModel());
   ~SimulatedMeter() override;
   SimulatedMeter(const SimulatedMeter&) = delete;
   SimulatedMeter& operator=(const SimulatedMeter&) = delete;
@@ -112,6 +116,7 @@ class SimulatedMeter : public pc::SerialEndpoint {
   int64_t nextDsrChangeMs(int64_t ms) const;
   int64_t autoPeriodMs() const;
 
+  const MeterModel* model_;
   MeterOptions opt_;
   std::string text_;
   bool open_ = false;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/endpoint.h"
+#include "platform/launcher.h"
 #include "sim/meter.h"
 
 void registerSimulatedDevices() {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/build.h"
-#include "app/state.h"
+#include "core/build.h"
+#include "core/geometry.h"
 #include "sim_machine.h"
 
 namespace {

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/build.h"
-#include "app/state.h"
+#include "core/build.h"
+#include "core/logger_settings.h"
+#include "core/survey_setup.h"
 #include "settings/inifile.h"
 #include "settings/survey_file.h"
 #include "sim_machine.h"

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/build.h"
-#include "app/state.h"
+#include "core/build.h"
+#include "core/datafile_state.h"
 #include "sim_machine.h"
 
 namespace {

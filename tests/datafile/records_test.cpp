@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "acquisition/meter_decode.h"
-#include "app/build.h"
-#include "app/state.h"
+#include "core/build.h"
+#include "core/datafile_state.h"
+#include "core/logger_settings.h"
+#include "core/survey_setup.h"
 #include "platform/files.h"
 #include "sim_machine.h"
 

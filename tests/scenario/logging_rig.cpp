@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "app/build.h"
+#include "core/build.h"
 
 std::string meterString(int status, int field1, int field2) {
   char buf[40];

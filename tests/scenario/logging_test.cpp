@@ -3,8 +3,11 @@
 
 #include <filesystem>
 
-#include "app/build.h"
-#include "app/state.h"
+#include "core/build.h"
+#include "core/datafile_state.h"
+#include "core/logger_settings.h"
+#include "core/logging_run.h"
+#include "core/survey_setup.h"
 #include "logging_rig.h"
 #include "platform/bios.h"
 #include "platform/files.h"

@@ -2,7 +2,7 @@
 // for the model of each build: the decoder and the value display together.
 #include <gtest/gtest.h>
 
-#include "app/build.h"
+#include "core/build.h"
 #include "logging_rig.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/geometry.h"
 #include "screen/gen.h"
-#include "screen/geometry.h"
 #include "sim_machine.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "core/geometry.h"
 #include "platform/console.h"
-#include "screen/geometry.h"
 #include "sim_machine.h"
 
 namespace {

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/build.h"
-#include "app/state.h"
+#include "core/build.h"
+#include "core/logger_settings.h"
+#include "core/state.h"
 #include "platform/files.h"
 #include "settings/inifile.h"
 #include "sim_machine.h"

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/build.h"
-#include "app/state.h"
+#include "core/build.h"
+#include "core/state.h"
+#include "core/survey_setup.h"
 #include "platform/files.h"
 #include "sim_machine.h"
 

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "acquisition/meter_decode.h"
-#include "app/build.h"
-#include "app/state.h"
+#include "core/build.h"
+#include "core/state.h"
+#include "core/survey_setup.h"
 #include "platform/endpoint.h"
 #include "platform/machine.h"
 #include "platform/serial.h"

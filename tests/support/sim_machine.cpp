@@ -9,11 +9,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/state.h"
+#include "core/geometry.h"
+#include "core/state.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
-#include "screen/geometry.h"
 
 int loggerMain();
 

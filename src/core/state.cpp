@@ -1,4 +1,11 @@
-#include "app/state.h"
+#include "core/state.h"
+
+#include "core/datafile_state.h"
+#include "core/decoded_reading.h"
+#include "core/geometry.h"
+#include "core/logger_settings.h"
+#include "core/logging_run.h"
+#include "core/survey_setup.h"
 
 ScreenGeometry geo;
 LoggerSettings cfg;

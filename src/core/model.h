@@ -1,0 +1,97 @@
+// The meter models: everything that differs between them, one entry each.
+// The edition's build settings pick the logger's own entry (thisModel());
+// PC programs, tests and fuzz targets pass any entry around as a value.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+enum class ModelId : int8_t { VX42MK2, VX42SH, VX57B, VX57D, VX57, VX57JD, VX46, VX95, FLO42 };
+constexpr int kModelCount = 9;
+
+// How a reading string carries its values (the wire format). The decoder
+// and the simulated meter are the only code that looks at it.
+enum class StringLayout : int8_t {
+  Vx42,   // conductivity and in-phase fields, ranges 10, 100, 1000
+  Vx57B,  // in-phase then conductivity
+  Vx57D,  // both dipoles of one component in one string
+  Vx57,   // one field, conductivity or in-phase by the status
+  Vx46,   // one conductivity field, the coil separation in the status
+  Vx95,   // quadrature and in-phase in mV
+  Flo42,  // thickness and in-phase digits, no status character
+};
+
+// One slot of the decoded reading (civh).
+struct Channel {
+  const char* quantity = nullptr;  // "cond", "inph", "quad", "thick"; nullptr: slot unused
+  const char* qualifier = "";      // "V", "H", "V10", ...: dipole and coil separation
+  const char* unit = "";           // "mS/m", "ppt", "mV", "m"
+  const char* label = "";          // as the reading rows show it ("Cond/V:")
+  const char* format = "";         // the value as those rows print it ("%8.2f mS/m")
+};
+
+// Which settings of a survey a curve or channel appears with: bit n of
+// components stands for component n, bit n of dipoles for dipole n.
+struct CurveRule {
+  uint8_t components = 0;  // 0: never
+  uint8_t dipoles = 0;
+};
+
+// Component and dipole of a built-in survey setup.
+struct SetupMeasure {
+  int16_t component;
+  int16_t dipole;
+};
+
+// The meter port's line, as kit codes (9600 baud, 8 data bits, no parity,
+// one stop bit, no flow control for every model).
+struct MeterLine {
+  int baud = 7;
+  int parity = 0;
+  int length = 3;
+  int stop = 0;
+  int protocol = 0;
+};
+
+struct MeterModel {
+  ModelId id;
+  int16_t mk2, type42, jd;  // the build settings of an edition of this model
+  const char* name;         // "VX57 JD": for messages and PC programs
+  StringLayout layout;
+  int stringLength;            // characters a good reading string has at least
+  const char* identification;  // 12 characters opening the identification record
+  const char* dataExtension;   // "R57"
+  const char* settingsFile;    // "VX57.INI"
+  const char* surveySuffix;    // "57": SUR57<n>.INI
+  const char* bannerAllegro;   // banner line 1 on the Allegro Field PC
+  const char* bannerPro4000;   // banner line 1 on the Pro4000 Field PC
+  const char* bannerLine2Pro4000;
+  const char* samePortLine;  // the meter's line of the same-port warning
+  std::array<Channel, 6> channels;
+  bool hasStatus;            // a status character: marker, trigger, dipole, range
+  bool showsGain;            // the logging screen shows the range
+  bool showsDipole;          // the logging screen shows the dipole
+  bool separations;          // VX46: three coil separations, six channels, dipoles 0..5
+  bool fixedMeasure;         // no component or dipole to choose: both are 0
+  bool setsComponent;        // the decoder reports the component of each string (compcurr)
+  bool componentsAlternate;  // "Both" components: one string each, so two readings a station
+  bool dipolesAlternate;     // "Both" dipoles: likewise
+  CurveRule manualCurves[6];
+  CurveRule timedCurves[6];
+  std::array<int8_t, 6>
+      manualCurveSwitch;    // the display switch (chte .. chsix) of each manual curve
+  SetupMeasure setups[11];  // built-in setups 0 to 10
+  MeterLine line;
+};
+
+// The entry of this edition.
+const MeterModel& thisModel();
+const MeterModel& modelById(ModelId id);
+const MeterModel* allModels();  // kModelCount entries
+// The model whose identification text opens rec (at least 12 characters),
+// or nullptr.
+const MeterModel* modelByIdentification(const char* rec, size_t len);
+// Index of a model in allModels(), for tables kept by model.
+inline int modelIndex(const MeterModel& m) {
+  return static_cast<int>(m.id);
+}

@@ -1,0 +1,311 @@
+#include "core/reading_decode.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using Ext = long double;
+
+// The field computer multiplied in the x87's extended precision and kept
+// the results in 32-bit floats; the stored values depend on which constants
+// were floats and which were doubles, so both kinds are spelled out.
+float timesF(double v, float k) {
+  return static_cast<float>(static_cast<Ext>(v) * static_cast<Ext>(k));
+}
+float timesD(double v, double k) {
+  return static_cast<float>(static_cast<Ext>(v) * static_cast<Ext>(k));
+}
+float overF(double v, float k) {
+  return static_cast<float>(static_cast<Ext>(v) / static_cast<Ext>(k));
+}
+float overD(double v, double k) {
+  return static_cast<float>(static_cast<Ext>(v) / static_cast<Ext>(k));
+}
+
+// Strings come from the wire or from data files that may be damaged; we
+// never look further than a reading string can reach, nor past its end.
+constexpr size_t kLongestField = 12;
+size_t boundedLength(const char* rr) {
+  size_t n = 0;
+  while (n < kLongestField && rr[n]) ++n;
+  return n;
+}
+
+double field(const char* rr, size_t len, size_t pos, size_t width) {
+  char buf[8] = {};
+  for (size_t i = 0; i < width && pos + i < len; ++i) buf[i] = rr[pos + i];
+  return fieldValue(buf);
+}
+
+void put(DecodedReading& r, int slot, float value) {
+  r.civh[slot] = value;
+  r.ncivh[slot] = 1;
+}
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+void decodeVX42(DecodedReading& r, const MeterModel& m, int component, int c, double f1,
+                double f2) {
+  float scale;
+  if (c == 0 || c == 6) {
+    r.gain = 1000;
+    scale = -0.25f;
+  } else if (c == 4) {
+    r.gain = 100;
+    scale = -0.025f;
+  } else {
+    r.gain = 10;
+    scale = -0.0025f;
+  }
+  const bool sh = m.type42 == 1;
+  const bool v = r.dip == 'V';
+  if (component == 0) {
+    r.cht = timesF(f1, scale);
+    r.chb = timesD(f2, -0.0025);
+    if (sh) r.chb = overD(r.chb, 3.35);
+    put(r, v ? 0 : 1, r.cht);
+    put(r, v ? 2 : 3, r.chb);
+  } else {
+    // In-phase only: the first field carries it, on the range's scale.
+    r.cht = static_cast<float>(f1);
+    r.chb = static_cast<float>(static_cast<Ext>(f1) * static_cast<Ext>(scale) *
+                               static_cast<Ext>(0.25f));
+    if (sh) r.chb = overD(r.chb, 3.35);
+    put(r, v ? 2 : 3, r.chb);
+  }
+}
+
+void decodeVX57B(DecodedReading& r, int c, float s, double f1, double f2) {
+  if (c >= 4) c -= 4;
+  float g, gi;
+  if (c & 1) {
+    r.gain = 1000;
+    g = -1.0f;
+  } else {
+    r.gain = 100;
+    g = -0.1f;
+  }
+  gi = (c & 2) ? -0.0288f : -0.00288f;
+  g = overF(g, s);
+  gi = overF(gi, s);
+  r.chb = timesF(f1, gi);
+  r.cht = timesF(f2, g);
+  const bool v = r.dip == 'V';
+  put(r, v ? 0 : 1, r.cht);
+  put(r, v ? 2 : 3, r.chb);
+}
+
+void decodeVX57D(DecodedReading& r, int c, float s, double f1, double f2) {
+  const bool cond = c >= 4;
+  if (cond) c -= 4;
+  r.compcurr = cond ? 2 : 1;
+  r.gain = c == 3 ? 1000 : 100;
+  r.cht = overF(f1, s);
+  r.chb = overF(f2, s);
+  // Both dipoles at once: the first field is the vertical, the second the horizontal.
+  if (cond) {
+    const double k = c == 3 ? -1.0 : -0.1;
+    r.cht = timesD(r.cht, k);
+    r.chb = timesD(r.chb, k);
+    put(r, 0, r.cht);
+    put(r, 1, r.chb);
+  } else {
+    const double k = c == 3 ? -0.0288 : -0.00288;
+    r.cht = timesD(r.cht, k);
+    r.chb = timesD(r.chb, k);
+    put(r, 2, r.cht);
+    put(r, 3, r.chb);
+  }
+}
+
+void decodeVX57(DecodedReading& r, const MeterModel& m, int c, float s, double f1) {
+  const bool cond = c >= 4;
+  if (cond) c -= 4;
+  r.compcurr = cond ? 2 : 1;
+  float g;
+  int16_t range;
+  if (c == 3) {
+    range = 1000;
+    g = cond ? -1.0f : -0.0288f;
+  } else {
+    range = 100;
+    g = cond ? -0.1f : -0.00288f;
+  }
+  g = overF(g, s);
+  if (m.jd == 1) {
+    g = timesF(g, 10.0f);
+    range = static_cast<int16_t>(range * 10);
+  }
+  r.gain = range;
+  const bool v = r.dip == 'V';
+  if (cond) {
+    r.cht = timesF(f1, g);
+    put(r, v ? 0 : 1, r.cht);
+  } else {
+    r.chb = timesF(f1, g);
+    put(r, v ? 2 : 3, r.chb);
+  }
+}
+
+void decodeVX46(DecodedReading& r, int c, int slot, double f1) {
+  struct Range {
+    int16_t gain;
+    float scale;
+  };
+  static const Range ranges[8] = {{3, -0.00075f}, {1000, -0.25f}, {10, -0.0025f}, {30, -0.0075f},
+                                  {100, -0.025f}, {300, -0.075f}, {1000, -0.25f}, {1000, -0.25f}};
+  r.gain = ranges[c].gain;
+  r.cht = timesF(f1, ranges[c].scale);
+  put(r, slot, r.cht);
+}
+
+void decodeVX95(DecodedReading& r, int c, double f1, double f2) {
+  float scale;
+  if (c == 0 || c == 6) {
+    r.gain = 1000;
+    scale = -25.0f;
+  } else if (c == 4) {
+    r.gain = 100;
+    scale = -2.5f;
+  } else {
+    r.gain = 10;
+    scale = -0.25f;
+  }
+  r.cht = timesF(f1, scale);
+  r.chb = timesD(f2, -0.25);
+  put(r, 0, r.cht);
+  put(r, 2, r.chb);
+}
+
+}  // namespace
+
+double fieldValue(const char* s) {
+  while (*s == ' ' || (*s >= '\t' && *s <= '\r')) ++s;
+  bool negative = false;
+  if (*s == '+' || *s == '-') negative = *s++ == '-';
+  if (!isDigit(*s) && *s != '.') return 0.0;
+  const char* end = s + std::strlen(s);
+  double v = 0.0;
+  auto [ptr, ec] = std::from_chars(s, end, v, std::chars_format::general);
+  if (ec == std::errc::invalid_argument) return 0.0;
+  if (ec == std::errc::result_out_of_range) {
+    // atof gives HUGE_VAL on overflow and (about) zero on underflow.
+    const char* e = s;
+    while (e < ptr && *e != 'e' && *e != 'E') ++e;
+    v = (e + 1 < ptr && e[1] == '-') ? 0.0 : HUGE_VAL;
+  }
+  return negative ? -v : v;
+}
+
+int statusBits(const char* rr) {
+  if (!rr[0]) return 0;
+  int c = static_cast<unsigned char>(rr[1]);
+  return c >= 128 ? c - 128 : c;
+}
+
+bool goodReadingString(const char* rr, int len, const MeterModel& m) {
+  return len >= m.stringLength && rr[0] == 'T';
+}
+
+int16_t triggerState(const char* rr, int16_t manual, int16_t instrumentModeSav) {
+  if (instrumentModeSav == 1 || rr[0] != 'T') return manual;
+  const bool manualMode = instrumentModeSav == 2;
+  if (statusBits(rr) < 64) return manualMode ? 0 : 1;
+  if (manualMode) return manual == 0 ? 1 : -1;
+  return 1;
+}
+
+DecodedReading decodeReading(const char* rr, const MeterModel& m, const DecodeSettings& s,
+                             int16_t previousCompcurr) {
+  DecodedReading r;
+  r.compcurr = previousCompcurr;
+  const size_t len = boundedLength(rr);
+
+  if (m.layout == StringLayout::Flo42) {
+    // Thickness in centimetres, then the in-phase, both as bare digits.
+    r.cht = overF(field(rr, len, 1, 3), 100.0f);
+    r.chb = static_cast<float>(field(rr, len, 5, 3));
+    put(r, 0, r.cht);
+    put(r, 2, r.chb);
+    r.dip = 'V';
+    r.gain = 100;
+    r.mkr = 'N';
+    return r;
+  }
+
+  int c = statusBits(rr);
+  if (c >= 64) {
+    r.mkr = 'M';
+    c -= 64;
+  } else {
+    r.mkr = 'N';
+  }
+  // In manual mode bit 6 is the trigger, not a marker.
+  if (s.manualMode) r.mkr = 'N';
+
+  float sens = 1.0f;
+  int slot = 0;
+  if (m.layout != StringLayout::Vx46) {
+    if (c >= 32) {
+      r.dip = 'V';
+      c -= 32;
+    } else {
+      r.dip = 'H';
+    }
+    if (c >= 16) {
+      sens = 8.0f;
+      c -= 16;
+    }
+    if (c >= 8) c -= 8;
+  } else {
+    if (c >= 32) {
+      r.dip = 'H';
+      c -= 32;
+      slot = 3;
+    } else {
+      r.dip = 'V';
+    }
+    if (c >= 24) {
+      r.chb = 40.0f;
+      slot += 2;
+      c -= 24;
+    } else if (c >= 16) {
+      r.chb = 10.0f;
+      c -= 16;
+    } else {
+      if (c >= 8) c -= 8;
+      r.chb = 20.0f;
+      slot += 1;
+    }
+  }
+
+  const double f1 = field(rr, len, 2, 5);
+  const double f2 = field(rr, len, 7, 5);
+  switch (m.layout) {
+    case StringLayout::Vx42:
+      decodeVX42(r, m, s.component, c, f1, f2);
+      break;
+    case StringLayout::Vx57B:
+      decodeVX57B(r, c, sens, f1, f2);
+      break;
+    case StringLayout::Vx57D:
+      decodeVX57D(r, c, sens, f1, f2);
+      break;
+    case StringLayout::Vx57:
+      decodeVX57(r, m, c, sens, f1);
+      break;
+    case StringLayout::Vx46:
+      decodeVX46(r, c, slot, f1);
+      break;
+    case StringLayout::Vx95:
+      decodeVX95(r, c, f1, f2);
+      break;
+    case StringLayout::Flo42:
+      break;
+  }
+  return r;
+}

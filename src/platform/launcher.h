@@ -1,0 +1,10 @@
+// What every program gives the launcher (the C++ main in platform/main.cpp):
+// the logger's own start-up routine, its simulated devices, and the names
+// for --help and --version. The launcher sets the machine up, calls
+// loggerMain() and takes the machine down when it returns.
+#pragma once
+
+int loggerMain();
+void registerSimulatedDevices();  // the endpoint kinds of the simulated devices
+extern const char editionName[];  // from the edition's build settings
+const char* editionVersion();     // the logger's version text

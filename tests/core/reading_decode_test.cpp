@@ -1,0 +1,135 @@
+// The plain decoder of every meter model, in one program: the shared table
+// of cases, and the parts of the protocol that do not depend on the model.
+#include "core/reading_decode.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/decode_cases.h"
+#include "core/model.h"
+
+namespace {
+
+using decode_cases::printable;
+
+// Decodes from a heap block of exactly the string's size, so that a read
+// past the terminator shows in the sanitizer build.
+DecodedReading decode(const std::string& s, const MeterModel& m, const decode_cases::Row& r) {
+  auto buf = std::make_unique<char[]>(s.size() + 1);
+  std::memcpy(buf.get(), s.c_str(), s.size() + 1);
+  return decodeReading(buf.get(), m, {r.component, r.modeSav == 2}, 77);
+}
+
+TEST(DecodeReading, DecodesTheTableOfEveryModel) {
+  for (int k = 0; k < kModelCount; ++k) {
+    const MeterModel& m = allModels()[k];
+    SCOPED_TRACE(m.name);
+    int checked = 0;
+    for (const decode_cases::Row& r : decode_cases::kRows) {
+      if (!decode_cases::ofModel(r, m)) continue;
+      ++checked;
+      const std::string s = decode_cases::input(r);
+      SCOPED_TRACE("\"" + printable(s) + "\" component " + std::to_string(r.component) + " mode " +
+                   std::to_string(r.modeSav));
+      const DecodedReading d = decode(s, m, r);
+      EXPECT_EQ(d.cht, r.cht);
+      EXPECT_EQ(d.chb, r.chb);
+      EXPECT_EQ(d.dip, r.dip);
+      EXPECT_EQ(d.gain, r.gain);
+      EXPECT_EQ(d.mkr, r.mkr);
+      EXPECT_EQ(d.compcurr, r.compcurr < 0 ? 77 : r.compcurr);
+      for (int i = 0; i < 6; ++i) {
+        const bool filled = i == r.chtSlot || i == r.chbSlot;
+        EXPECT_EQ(d.ncivh[i], filled ? 1 : 0) << "slot " << i;
+        const float want = i == r.chtSlot ? r.cht : i == r.chbSlot ? r.chb : 0.0f;
+        EXPECT_EQ(d.civh[i], want) << "slot " << i;
+      }
+    }
+    EXPECT_GT(checked, 0) << "no rows for " << m.name;
+  }
+}
+
+TEST(DecodeReading, FilledSlotsAreChannelsOfTheModel) {
+  // Every slot a decoded string fills is a channel the model's table names.
+  for (int k = 0; k < kModelCount; ++k) {
+    const MeterModel& m = allModels()[k];
+    for (const decode_cases::Row& r : decode_cases::kRows) {
+      if (!decode_cases::ofModel(r, m)) continue;
+      const DecodedReading d = decode(decode_cases::input(r), m, r);
+      for (int i = 0; i < 6; ++i) {
+        if (d.ncivh[i]) {
+          EXPECT_NE(m.channels[i].quantity, nullptr) << m.name << " slot " << i;
+        }
+      }
+    }
+  }
+}
+
+TEST(MeterStrings, TriggerRecordsOneReadingPerPressInManualMode) {
+  const std::string up = std::string("T") + static_cast<char>(36) + "-0123+0000";
+  const std::string down = std::string("T") + static_cast<char>(100) + "-0123+0000";
+  const std::string downHigh = std::string("T") + static_cast<char>(228) + "-0123+0000";
+  int16_t m = 0;
+  const std::pair<const std::string*, int16_t> steps[] = {
+      {&up, 0}, {&down, 1}, {&down, -1}, {&downHigh, -1}, {&up, 0}, {&downHigh, 1}, {&up, 0}};
+  for (const auto& [s, want] : steps) {
+    m = triggerState(s->c_str(), m, 2);
+    EXPECT_EQ(m, want) << printable(*s);
+  }
+}
+
+TEST(MeterStrings, TriggerStateInOtherModes) {
+  const std::string up = std::string("T") + static_cast<char>(36) + "-0123+0000";
+  const std::string down = std::string("T") + static_cast<char>(100) + "-0123+0000";
+  // Auto: every good string is recorded, marker or not.
+  EXPECT_EQ(triggerState(up.c_str(), 0, 0), 1);
+  EXPECT_EQ(triggerState(down.c_str(), 1, 0), 1);
+  EXPECT_EQ(triggerState(down.c_str(), -1, 0), 1);
+  // Wheel mode and strings without the "T" leave the state alone.
+  EXPECT_EQ(triggerState(down.c_str(), 0, 1), 0);
+  EXPECT_EQ(triggerState(up.c_str(), -1, 1), -1);
+  EXPECT_EQ(triggerState("", 1, 2), 1);
+  EXPECT_EQ(triggerState("X\xE4-0123", -1, 2), -1);
+  // A bare "T" has no trigger.
+  EXPECT_EQ(triggerState("T", 1, 2), 0);
+  // FLO42 strings carry digits where the status would be: never a trigger.
+  EXPECT_EQ(triggerState("T999 999", 0, 2), 0);
+}
+
+TEST(MeterStrings, FieldsReadAsDecimalNumbers) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {{"+0123", 123.0},
+               {"-0123", -123.0},
+               {" -12", -12.0},
+               {"\t7", 7.0},
+               {"12.5", 12.5},
+               {".5", 0.5},
+               {"5.", 5.0},
+               {"1e3", 1000.0},
+               {"1e", 1.0},
+               {"12\xB5"
+                "9",
+                12.0},
+               {"", 0.0},
+               {"+", 0.0},
+               {"--5", 0.0},
+               {"+-5", 0.0},
+               {".", 0.0},
+               {"x12", 0.0},
+               {"0x1F", 0.0},
+               {"nan", 0.0},
+               {"inf", 0.0},
+               {"-inf", 0.0},
+               {"1e-999", 0.0}};
+  for (const Case& c : cases) EXPECT_EQ(fieldValue(c.text), c.value) << printable(c.text);
+  EXPECT_EQ(fieldValue("9e999"), HUGE_VAL);
+  EXPECT_EQ(fieldValue("-9e999"), -HUGE_VAL);
+}
+
+}  // namespace
