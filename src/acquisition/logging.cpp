@@ -24,6 +24,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "platform/serial.h"
 #include "screen/crt.h"
 #include "screen/gen.h"
@@ -77,6 +78,11 @@ void readString(Cycle& c) {
 
 // Timed polling: the interval runs from the end of one wait to the end of the next.
 void takeTimed(Loop& l, Cycle& c) {
+  // The first whole millisecond at which the interval has passed: the
+  // machine rests until then unless bytes come.
+  long due = static_cast<long>(l.interval * 1000.0);
+  while (due / 1000.0 < l.interval) ++due;
+  pc::ClockWatch watch(l.pollStart + due);
   for (;;) {
     serveGps(l.logg);
     c.rr[0] = 0;
@@ -169,6 +175,19 @@ void exitRun(int logg) {
     pc::delay(100);
     openClosePortGps(0);
   }
+  survey.instrumentMode = survey.instrumentModeSav;
+  readsurvey(0, 1);
+  freeImages();
+}
+
+// The machine is being shut down (SIGTERM, SIGHUP, the end of a headless
+// input): the run ends as F5 then Y ends it, without the waits, so that the
+// data file is on the disk with every reading shown and the survey setup
+// (current station, line) is written.
+void endOnHalt(Loop& l) {
+  if (l.group) survey.instrumentModeSav = 2;  // an averaging group stood in for manual mode
+  closeDataFileOfRun(l.logg);
+  closePorts();
   survey.instrumentMode = survey.instrumentModeSav;
   readsurvey(0, 1);
   freeImages();
@@ -330,6 +349,7 @@ Stored record(const Cycle& c) {
   return diskcheck() < 9900 ? Stored::DiskFull : Stored::Ok;
 }
 
+int loop(Loop& l, int len);
 }  // namespace
 
 int getReading(int logg) {
@@ -357,6 +377,16 @@ int getReading(int logg) {
   run.manual = 0;
   dat.gpsster = -1;
 
+  try {
+    return loop(l, len);
+  } catch (const pc::MachineHalt&) {
+    endOnHalt(l);
+    throw;
+  }
+}
+
+namespace {
+int loop(Loop& l, const int len) {
   for (;;) {
     Cycle c;
     if (survey.instrumentMode == 0)
@@ -390,6 +420,7 @@ int getReading(int logg) {
     }
   }
 }
+}  // namespace
 
 void logging(int logg) {
   dat.recordgps = 0;

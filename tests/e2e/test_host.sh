@@ -87,4 +87,50 @@ mkdir -p "$work/headless"
   fail "headless did not end cleanly with its input"
 [ -s "$work/headless/SUR570.INI" ] || fail "the headless run wrote no survey setup"
 
+# 5. SIGHUP in the middle of a recording (a closed terminal window): every
+#    reading shown is in the file, in whole records, and the survey setup is
+#    written, as when the operator leaves with F5 and Y.
+start_recording() {  # directory, session, shell prefix
+  mkdir -p "$1"
+  t new-session -d -s "$2" -x 40 -y 25 -c "$1" \
+    "$3 sh -c 'echo \$\$ >pid; exec \"\$0\" \"\$1\"' '$prog' --com1=pty:$1/meter" || fail "tmux cannot start"
+  wait_until "[ -e '$1/meter' ]" || fail "the logger made no pseudo-terminal"
+  python3 "$here/meter_player.py" "$1/meter" "$1/sent.log" &
+  player=$!
+  wait_until "shows $2 'Terrola Limited'" || fail "the main menu did not appear"
+  for step in "Down Enter:Create File" "Enter:Create File Menu" "F1:.R57" "Down Down Down Enter:STAND BY" \
+    "Enter:to pause"; do
+    t send-keys -t "$2" ${step%%:*}
+    wait_until "shows $2 '${step#*:}'" || fail "the screen never showed '${step#*:}'"
+  done
+}
+dir="$work/hangup"
+start_recording "$dir" hangup ""
+sleep 2
+shown=$(screen hangup | sed -n '6p' | sed -E 's/.*Stn :[[:space:]]*([0-9.-]+).*/\1/')
+kill -HUP "$(cat "$dir/pid")"
+wait_until "! kill -0 $(cat "$dir/pid") 2>/dev/null" || fail "SIGHUP did not end the program"
+kill "$player" 2>/dev/null; wait "$player" 2>/dev/null; player=""
+[ -s "$dir/SUR570.INI" ] || fail "SIGHUP left no survey setup"
+python3 - "$dir" "$shown" <<'PY' || exit 1
+import glob, sys
+d, shown = sys.argv[1], float(sys.argv[2])
+data = open(glob.glob(d + "/*.R57")[0], "rb").read()
+assert len(data) % 22 == 0, "a torn record: %d bytes" % len(data)
+readings = [data[i:i + 22] for i in range(132, len(data), 22)]
+assert all(r[0:1] == b"T" and r[21:22] == b"\n" for r in readings)
+assert len(readings) >= int(shown) + 1, (len(readings), shown)
+PY
+
+# 6. A file-size limit ends the run as a full disk does, with whole records.
+dir="$work/limit"
+mkdir -p "$dir"  # Auto mode at 0.05 s: a reading for each of the player's ten strings a second
+printf '0\r\n2\r\n0\r\n0.200000\r\n0.050000\r\n1\r\n0\r\n1.000000\r\n0\r\n3\r\n0.000000\r\n1.000000\r\n' >"$dir/SUR570.INI"
+start_recording "$dir" limit "ulimit -f 2;"
+wait_until "shows limit 'OUT OF DISK SPACE'" 150 || fail "the file-size limit did not end the run"
+kill -0 "$(cat "$dir/pid")" || fail "the program died at the file-size limit"
+size=$(stat -c %s "$dir"/*.R57)
+[ $((size % 22)) = 0 ] && [ "$size" -gt 1900 ] || fail "the data file has $size bytes: not whole records"
+kill "$player" 2>/dev/null; wait "$player" 2>/dev/null; player=""
+
 echo "PASS: host"
