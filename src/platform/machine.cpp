@@ -8,6 +8,7 @@
 #include "platform/endpoint.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/trace.h"
 
 namespace pc {
 
@@ -60,6 +61,7 @@ void rest(int64_t deadlineMs) {
   checkHalt();
   backend().idle(deadlineMs);
   g_lastRestMs = backend().nowMs();
+  traceWake(g_lastRestMs);
   pumpPorts();
   checkHalt();
 }

@@ -96,6 +96,12 @@ class Tracer : public PortTap {
     writeExpect();
   }
 
+  void wake(int64_t ms) {
+    if (ms == lastMs_) return;
+    line(ms);
+    std::fprintf(out_, "%lld wake\n", static_cast<long long>(ms));
+  }
+
   void received(int port, const uint8_t* b, size_t n, int64_t ms) override {
     bytes(port, '<', b, n, ms);
   }
@@ -103,11 +109,13 @@ class Tracer : public PortTap {
     bytes(port, '>', b, n, ms);
   }
   void event(int port, const std::string& what, int64_t ms) override {
+    line(ms);
     std::fprintf(out_, "%lld COM%d %s\n", static_cast<long long>(ms), port + 1, what.c_str());
     flushNowAndThen(ms);
   }
 
   void key(bool extended, int code, int64_t ms) {
+    line(ms);
     if (extended)
       std::fprintf(out_, "%lld key 0 %d\n", static_cast<long long>(ms), code);
     else
@@ -143,10 +151,13 @@ class Tracer : public PortTap {
 
  private:
   void bytes(int port, char dir, const uint8_t* b, size_t n, int64_t ms) {
+    line(ms);
     std::fprintf(out_, "%lld COM%d %c %s\n", static_cast<long long>(ms), port + 1, dir,
                  traceQuote(std::string(reinterpret_cast<const char*>(b), n)).c_str());
     flushNowAndThen(ms);
   }
+
+  void line(int64_t ms) { lastMs_ = ms; }
 
   // A killed program loses at most a second of its trace.
   void flushNowAndThen(int64_t ms) {
@@ -180,6 +191,7 @@ class Tracer : public PortTap {
   std::string path_;
   std::FILE* out_ = nullptr;
   int64_t flushedMs_ = 0;
+  int64_t lastMs_ = -1;
   int64_t screenMs_ = -1;
   std::vector<std::string> screen_;
   std::set<std::string> written_, seen_, found_;
@@ -301,6 +313,9 @@ bool tracing() {
 void traceKey(bool extended, int code, int64_t ms) {
   if (g_tracer) g_tracer->key(extended, code, ms);
 }
+void traceWake(int64_t ms) {
+  if (g_tracer) g_tracer->wake(ms);
+}
 void traceFileRead(const std::string& dosName, const std::string& hostPath) {
   if (g_tracer) g_tracer->fileRead(dosName, hostPath);
 }
@@ -360,6 +375,8 @@ bool readTrace(const std::string& path, Trace* out, std::string* error) {
       words >> what;
       if (what == "end") {
         e.kind = TraceEvent::End;
+      } else if (what == "wake") {
+        e.kind = TraceEvent::Wake;
       } else if (what == "key") {
         int a = 0, b = -1;
         words >> a;

@@ -36,6 +36,7 @@ bool tracing();
 
 // Hooks of the machine (each does nothing while no trace runs).
 void traceKey(bool extended, int code, int64_t ms);
+void traceWake(int64_t ms);
 void traceFileRead(const std::string& dosName, const std::string& hostPath);
 void traceFileWritten(const std::string& dosName);
 void traceFileFound(const std::string& dosName, long size);
@@ -43,7 +44,7 @@ void traceFileFound(const std::string& dosName, long size);
 // A trace read back.
 struct TraceEvent {
   int64_t ms = 0;
-  enum Kind { Key, Received, Sent, PortEvent, End } kind = End;
+  enum Kind { Key, Received, Sent, PortEvent, Wake, End } kind = End;
   int port = -1;  // 0..3 for the port kinds
   bool extended = false;
   int code = 0;      // the key

@@ -6,6 +6,7 @@
 #include "platform/endpoint.h"
 #include "platform/launcher.h"
 #include "sim/meter.h"
+#include "sim/replay.h"
 
 void registerSimulatedDevices() {
   pc::registerEndpointKind(
@@ -19,5 +20,12 @@ void registerSimulatedDevices() {
           return nullptr;
         }
         return std::make_unique<sim::SimulatedMeter>(options, endpointText);
+      });
+  pc::registerEndpointKind(
+      "sim:replay:", [](const std::string& endpointText) -> std::unique_ptr<pc::SerialEndpoint> {
+        std::string error;
+        auto line = sim::makeReplayLine(endpointText, &error);
+        if (!line) std::fprintf(stderr, "%s: %s\n", endpointText.c_str(), error.c_str());
+        return line;
       });
 }
