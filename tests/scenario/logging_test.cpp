@@ -289,6 +289,58 @@ TEST(StandBy, DeletingBackToTheLineStartGivesTheNextReadingTheFirstStation) {
   rig.exitStandBy();
 }
 
+// Right after LOG DATA, and again after every reading was deleted, there is
+// nothing to delete: the station stays where it is, and the next reading is
+// taken at the line's start station.
+TEST(StandBy, DeleteWithNothingToDeleteLeavesTheStation) {
+  LoggingRig rig;
+  rig.meterSendsPlain();
+  std::string name = rig.createFile();
+  rig.logData();
+  for (int walk = 0; walk < 2; ++walk) {
+    rig.m.press(Key::Del);
+    ASSERT_TRUE(rig.m.waitForText("No More Readings"));
+    rig.m.press(' ');
+    ASSERT_TRUE(rig.m.waitForText("STAND BY"));
+    EXPECT_FLOAT_EQ(survey.currStation, 0.0f);
+    EXPECT_TRUE(rig.m.frameRow(6).find("    0.00") != std::string::npos) << rig.m.dump();
+  }
+  ASSERT_TRUE(rig.recordReadings(name, 2));
+  EXPECT_FLOAT_EQ(survey.currStation, static_cast<float>(rig.readingsIn(name) - 1));
+  rig.exitStandBy();
+}
+
+// Manual mode, one reading per station: the delete box shows the station of
+// the reading it offers to delete, and deleting all of them gives the next
+// reading the start station again.
+TEST(StandBy, ManualModeDeleteShowsEachReadingsStation) {
+  if (mk2 == 6) GTEST_SKIP() << "the FLO42 string carries digits where the trigger would be";
+  LoggingRig rig;
+  saveSetup(2);
+  rig.meterSends(100, triggerWindows({{30, 36}, {50, 56}, {70, 76}}));
+  std::string name = rig.createFile();
+  rig.logData();
+  rig.startRecording();
+  rig.m.advance(9000);
+  rig.pause();
+  if (run.numofread != 1) GTEST_SKIP() << "several readings per station in this setup";
+  ASSERT_EQ(rig.readingsIn(name), 3u);
+  EXPECT_FLOAT_EQ(survey.currStation, 2.0f);
+  rig.m.press(Key::Del);
+  for (int station = 2; station >= 0; --station) {
+    ASSERT_TRUE(rig.m.waitForText("Delete Reading"));
+    char want[32];
+    std::snprintf(want, sizeof want, " Station:%9.2f", static_cast<double>(station));
+    EXPECT_EQ(rig.m.frameText(9, 3, 18), want) << rig.m.dump();
+    rig.m.press('d');
+  }
+  ASSERT_TRUE(rig.m.waitForText("No More Readings"));
+  rig.m.press(' ');
+  ASSERT_TRUE(rig.m.waitForText("STAND BY"));
+  EXPECT_FLOAT_EQ(survey.currStation, 0.0f);
+  rig.exitStandBy();
+}
+
 TEST(StandBy, ExitOnTheFirstRecordShownKeepsEverything) {
   LoggingRig rig;
   rig.meterSendsPlain();
