@@ -3,6 +3,9 @@
 # make fuzz : builds the fuzz targets with clang and runs each for FUZZ_TIME seconds
 # make format-check : the sources as clang-format would write them
 BUILD ?= build
+# Surveys made in the demo are a user's data: kept apart from the build, which
+# make clean removes, and ignored by git.
+DEMO ?= demo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_TIME ?= 10
 FUZZ_TARGETS = fuzz_reading_decode
@@ -23,11 +26,11 @@ build: configure
 
 demo: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target VX57alg
-	mkdir -p $(BUILD)/demo && cd $(BUILD)/demo && ../VX57alg --com1=sim:meter
+	mkdir -p $(DEMO) && cd $(DEMO) && $(abspath $(BUILD))/VX57alg --com1=sim:meter
 
 demo-pro: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target VX57pro
-	mkdir -p $(BUILD)/demo && cd $(BUILD)/demo && ../VX57pro --com1=sim:meter
+	mkdir -p $(DEMO) && cd $(DEMO) && $(abspath $(BUILD))/VX57pro --com1=sim:meter
 
 test: build
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
