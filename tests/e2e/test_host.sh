@@ -45,6 +45,8 @@ wait_until() {  # condition, tenths of a second
   return 1
 }
 shows() { screen "$1" | grep -qF -- "$2"; }
+# The process has ended (a zombie that tmux has not reaped yet counts).
+gone() { ! kill -0 "$1" 2>/dev/null || ps -o stat= -p "$1" | grep -q Z; }
 t start-server \; set -g status off \; set -g exit-empty off || fail "tmux cannot start"
 
 # 1. A device path that does not exist: one line on standard error, the same
@@ -109,7 +111,7 @@ start_recording "$dir" hangup ""
 sleep 2
 shown=$(screen hangup | sed -n '6p' | sed -E 's/.*Stn :[[:space:]]*([0-9.-]+).*/\1/')
 kill -HUP "$(cat "$dir/pid")"
-wait_until "! kill -0 $(cat "$dir/pid") 2>/dev/null" || fail "SIGHUP did not end the program"
+wait_until "gone $(cat "$dir/pid")" || fail "SIGHUP did not end the program"
 kill "$player" 2>/dev/null; wait "$player" 2>/dev/null; player=""
 [ -s "$dir/SUR570.INI" ] || fail "SIGHUP left no survey setup"
 python3 - "$dir" "$shown" <<'PY' || exit 1
@@ -128,7 +130,7 @@ mkdir -p "$dir"  # Auto mode at 0.05 s: a reading for each of the player's ten s
 printf '0\r\n2\r\n0\r\n0.200000\r\n0.050000\r\n1\r\n0\r\n1.000000\r\n0\r\n3\r\n0.000000\r\n1.000000\r\n' >"$dir/SUR570.INI"
 start_recording "$dir" limit "ulimit -f 2;"
 wait_until "shows limit 'OUT OF DISK SPACE'" 150 || fail "the file-size limit did not end the run"
-kill -0 "$(cat "$dir/pid")" || fail "the program died at the file-size limit"
+gone "$(cat "$dir/pid")" && fail "the program died at the file-size limit"
 size=$(stat -c %s "$dir"/*.R57)
 [ $((size % 22)) = 0 ] && [ "$size" -gt 1900 ] || fail "the data file has $size bytes: not whole records"
 kill "$player" 2>/dev/null; wait "$player" 2>/dev/null; player=""
