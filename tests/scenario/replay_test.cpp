@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -79,9 +80,19 @@ void replay(const std::string& path) {
   }
 }
 
+// FIELDLOGGER_TRACE=FILE replays that trace instead (a user's own, before
+// it is copied here).
 TEST(TracedSessions, ReplayLeavesWhatTheSessionLeft) {
   int replayed = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(TRACE_DIR)) {
+  const char* one = std::getenv("FIELDLOGGER_TRACE");
+  std::vector<std::filesystem::path> paths;
+  if (one && *one)
+    paths.push_back(one);
+  else
+    for (const auto& entry : std::filesystem::directory_iterator(TRACE_DIR))
+      paths.push_back(entry.path());
+  for (const auto& p : paths) {
+    const std::filesystem::directory_entry entry(p);
     const std::string path = entry.path().string();
     if (entry.path().extension() != ".trace") continue;
     pc::Trace trace;
