@@ -7,6 +7,7 @@
 #include "core/datafile_state.h"
 #include "core/logger_settings.h"
 #include "core/logging_run.h"
+#include "core/model.h"
 #include "core/survey_setup.h"
 #include "logging_rig.h"
 #include "platform/bios.h"
@@ -200,6 +201,34 @@ TEST(Recording, ManualModeAveragesTheSamplesOfOneTrigger) {
   }
   EXPECT_EQ(static_cast<unsigned char>(rdgs[0][1]), plainStatus() | 0x40);
   rig.pauseAndExit();
+}
+
+// SIGTERM, SIGHUP or the end of a headless input shut the machine down: the
+// run ends as F5 then Y does, also in the middle of an averaging group, and
+// the survey setup is written with the mode that was set up.
+TEST(Recording, AShutdownEndsTheRunAsExitDoes) {
+  if (mk2 == 6) GTEST_SKIP() << "the FLO42 string carries digits where the trigger would be";
+  LoggingRig rig;
+  saveSetup(2, 3);
+  const std::string setupFile = "SUR" + std::string(thisModel().surveySuffix) + "0.INI";
+  rig.meterSends(300, [](int i) {
+    bool held = i >= 10 && i < 30;
+    return meterString(plainStatus() | (held ? 0x40 : 0), -100 - i, -10);
+  });
+  std::string name = rig.createFile();
+  rig.logData();
+  rig.startRecording();
+  ASSERT_TRUE(rig.m.waitForText("Sample", 8000));
+  std::filesystem::remove(rig.m.path(setupFile));  // read at the start; written again at the end
+  rig.m.advance(700);
+  const size_t before = rig.records(name).size();
+  rig.m.backend().halt();
+  EXPECT_TRUE(rig.m.ended());
+  EXPECT_EQ(rig.records(name).size(), before);  // whole records, none lost
+  EXPECT_STREQ(dat.datafile, "NONE");
+  EXPECT_FALSE(rig.meter->isOpen());
+  std::string setup = rig.m.readFile(setupFile);
+  EXPECT_EQ(setup.substr(0, 3), "2\r\n") << setup;
 }
 
 TEST(StandBy, CommentNewLineNewStationMemoryAndBattery) {
