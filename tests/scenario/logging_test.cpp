@@ -220,7 +220,7 @@ TEST(Recording, AShutdownEndsTheRunAsExitDoes) {
   rig.startRecording();
   ASSERT_TRUE(rig.m.waitForText("Sample", 8000));
   std::filesystem::remove(rig.m.path(setupFile));  // read at the start; written again at the end
-  rig.m.advance(700);
+  rig.m.advance(100);                              // one sample of three taken
   const size_t before = rig.records(name).size();
   rig.m.backend().halt();
   EXPECT_TRUE(rig.m.ended());
