@@ -20,7 +20,7 @@ std::unique_ptr<Backend> makeHeadlessBackend(const LaunchOptions& options, std::
 // Restores the terminal of a terminal backend (also safe to call for others).
 void shutdownFrontEnd();
 
-// Writes a PNG of the exact screen (text cells drawn with an 8x8 font).
+// Writes a PNG of the exact screen (text cells drawn with the CGA glyphs).
 bool writeScreenshot(const std::string& path, std::string* error);
 
 }  // namespace pc
