@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/endpoint.h"
 #include "platform/files.h"
+#include "platform/graphics.h"
 #include "platform/keyboard.h"
 
 namespace pc {
@@ -79,6 +80,7 @@ void waitUntil(int64_t deadlineMs) {
 void resetMachine() {
   clearHalt();
   g_fruitless = 0;
+  resetGraphics();
   resetConsole();
   resetClockOffset();
   flushKeys();
