@@ -9,23 +9,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/console.h"
 #include "platform/frontend.h"
+#include "platform/screen_picture.h"
 
 namespace pc {
-
-IndexedImage renderScreen() {
-  const Console& c = console();
-  IndexedImage image(c.viewCols * 8, c.viewRows * 8);
-  for (int r = 0; r < c.viewRows; ++r)
-    for (int col = 0; col < c.viewCols; ++col) {
-      uint16_t cell = cellAt(r, col);
-      auto attr = static_cast<uint8_t>(cell >> 8);
-      drawCell(image, col * 8, r * 8, static_cast<unsigned char>(cell & 0xFF), attrForeground(attr),
-               attrBackground(attr));
-    }
-  return image;
-}
 
 bool writePng(int fd, const IndexedImage& image, std::string* error) {
   std::vector<uint8_t> rgb(image.pixels.size() * 3);
@@ -57,7 +44,7 @@ bool writePng(int fd, const IndexedImage& image, std::string* error) {
 }
 
 bool writeScreenshot(const std::string& path, std::string* error) {
-  IndexedImage image = renderScreen();
+  IndexedImage image = screenImage();
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     if (error) *error = path + ": " + std::strerror(errno);
@@ -67,7 +54,7 @@ bool writeScreenshot(const std::string& path, std::string* error) {
 }
 
 std::string writeNewScreenshot(const std::string& dir, std::string* error) {
-  IndexedImage image = renderScreen();
+  IndexedImage image = screenImage();
   std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);

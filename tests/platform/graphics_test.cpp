@@ -11,6 +11,7 @@
 
 #include "platform/console.h"
 #include "platform/font8x8.h"
+#include "platform/screen_picture.h"
 #include "sim_machine.h"
 
 namespace {
@@ -316,6 +317,9 @@ TEST_F(Graphics, ThePro4000HasTwoColoursIn640By200OfWhichItShows192By128) {
   pc::cputs("GO F1L");
   EXPECT_EQ(m.pixel(8 * 3 + 2, 15 * 8 + 1), 1);  // attribute 7 is colour 1
   EXPECT_EQ(m.row(16), "GO F1L" + std::string(18, ' '));
+  pc::IndexedImage shown = pc::screenImage();
+  EXPECT_EQ(shown.width, 192);
+  EXPECT_EQ(shown.height, 128);
 }
 
 }  // namespace

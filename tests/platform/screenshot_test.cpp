@@ -9,6 +9,8 @@
 #include "platform/console.h"
 #include "platform/font8x8.h"
 #include "platform/frontend.h"
+#include "platform/graphics.h"
+#include "platform/screen_picture.h"
 #include "png_picture.h"
 #include "sim_machine.h"
 
@@ -40,7 +42,8 @@ class Screenshot : public ::testing::Test {
   SimMachine m;
 };
 
-constexpr uint32_t kBlack = 0x000000, kGrey = 0xAAAAAA, kYellow = 0xFFFF55, kBlue = 0x0000AA;
+constexpr uint32_t kBlack = 0x000000, kGrey = 0xAAAAAA, kYellow = 0xFFFF55, kBlue = 0x0000AA,
+                   kWhite = 0xFFFFFF;
 
 TEST_F(Screenshot, DrawsTheVisibleCellsInTheirColours) {
   pc::setDisplay(40, 25, 40, 25, 1);
@@ -129,6 +132,51 @@ TEST_F(Screenshot, DrawsTextWithTheCgaGlyphsSoDoubleFramesStayDouble) {
         EXPECT_EQ(pic.at(col * 8 + x, y), (glyph[y] & (0x80 >> x)) ? 7 : 0)
             << "cell " << col << " pixel " << x << "," << y;
   }
+}
+
+TEST_F(Screenshot, InGraphicsModeIsTheFramebufferPixelForPixelInItsColours) {
+  pc::setDisplay(40, 25, 40, 25, 1);
+  int driver = pc::CGA, mode = pc::CGAC1;
+  pc::registerbgidriver(pc::CGA_driver);
+  pc::initgraph(&driver, &mode, "");
+  pc::putpixel(0, 0, 1);
+  pc::putpixel(319, 0, 2);
+  pc::putpixel(319, 199, 3);
+  pc::setcolor(3);
+  pc::line(10, 20, 200, 150);
+  pc::gotoxy(2, 3);
+  pc::cputs("Ln:");
+
+  pc::IndexedImage pic = shoot();
+  ASSERT_EQ(pic.width, 320);
+  ASSERT_EQ(pic.height, 200);
+  EXPECT_EQ(pictureDifference(pic, pc::screenImage()), "");
+  EXPECT_EQ(pc::kCgaPalette[pic.at(0, 0)], 0x55FFFFu);    // light cyan
+  EXPECT_EQ(pc::kCgaPalette[pic.at(319, 0)], 0xFF55FFu);  // light magenta
+  EXPECT_EQ(pc::kCgaPalette[pic.at(319, 199)], kWhite);
+  EXPECT_EQ(pc::kCgaPalette[pic.at(200, 150)], kWhite);
+  EXPECT_EQ(pc::kCgaPalette[pic.at(1, 1)], kBlack);
+  ASSERT_TRUE(m.writePng(m.path("reference.png")));
+  EXPECT_EQ(m.differenceFromPng(m.path("reference.png")), "");
+  pc::putpixel(1, 1, 3);
+  EXPECT_EQ(m.differenceFromPng(m.path("reference.png")),
+            "1 pixels differ, the first at (1, 1): colour 15, not 0");
+}
+
+TEST_F(Screenshot, OfThePro4000IsTheVisiblePartOfItsFramebuffer) {
+  pc::setDisplay(80, 25, 24, 16, 3);
+  int driver = pc::CGA, mode = pc::CGAHI;
+  pc::registerbgidriver(pc::CGA_driver);
+  pc::initgraph(&driver, &mode, "");
+  pc::putpixel(191, 127, 1);
+  pc::putpixel(192, 127, 1);  // off the field computer's display
+  pc::IndexedImage pic = shoot();
+  ASSERT_EQ(pic.width, 192);
+  ASSERT_EQ(pic.height, 128);
+  EXPECT_EQ(pc::kCgaPalette[pic.at(191, 127)], kWhite);
+  int lit = 0;
+  for (uint8_t p : pic.pixels) lit += p != 0;
+  EXPECT_EQ(lit, 1);
 }
 
 }  // namespace

@@ -13,8 +13,11 @@
 #include "core/state.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/frontend.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/screen_picture.h"
+#include "png_picture.h"
 
 int loggerMain();
 
@@ -232,6 +235,19 @@ int SimMachine::pixel(int x, int y) const {
       y >= pc::framebufferHeight())
     return -1;
   return static_cast<int>(pc::getpixel(x, y));
+}
+
+bool SimMachine::writePng(const std::string& path) const {
+  std::string error;
+  bool ok = pc::writeScreenshot(path, &error);
+  if (!ok) ADD_FAILURE() << "cannot write " << path << ": " << error;
+  return ok;
+}
+
+std::string SimMachine::differenceFromPng(const std::string& referencePath) const {
+  auto reference = readPng(referencePath);
+  if (!reference) return "cannot read the reference picture " + referencePath;
+  return pictureDifference(pc::screenImage(), *reference);
 }
 
 bool SimMachine::fileExists(const std::string& name) const {

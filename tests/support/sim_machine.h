@@ -76,6 +76,10 @@ class SimMachine {
   // the framebuffer or in text mode), x and y from 0.
   bool graphicsOn() const;
   int pixel(int x, int y) const;
+  // The visible screen as a PNG, as the screenshot key writes it.
+  bool writePng(const std::string& path) const;
+  // "" when the visible screen is pixel for pixel the reference PNG, else what differs.
+  std::string differenceFromPng(const std::string& referencePath) const;
 
   // Files in the working directory.
   const std::string& dir() const { return dir_; }
