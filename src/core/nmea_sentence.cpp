@@ -1,0 +1,133 @@
+#include "core/nmea_sentence.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/reading_decode.h"
+
+namespace {
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The sentence without its checksum ("*hh") and without "$".
+std::string_view body(std::string_view s) {
+  if (!s.empty() && s[0] == '$') s.remove_prefix(1);
+  const size_t star = s.rfind('*');
+  return star == std::string_view::npos ? s : s.substr(0, star);
+}
+
+double number(std::string_view f, bool* ok) {
+  const std::string text(f);
+  // Decimal only: an empty field or one that holds anything else is no number.
+  bool digit = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (!(c == '.' || ((c == '-' || c == '+') && i == 0))) {
+      *ok = false;
+      return 0.0;
+    }
+  }
+  *ok = digit;
+  return digit ? fieldValue(text.c_str()) : 0.0;
+}
+
+// ddmm.mmmm (latitude, 2 degree digits) or dddmm.mmmm (longitude, 3).
+bool degrees(std::string_view value, std::string_view hemisphere, int degreeDigits, char positive,
+             char negative, double* out) {
+  bool ok = false;
+  const double v = number(value, &ok);
+  const size_t dot = value.find('.');
+  const size_t whole = dot == std::string_view::npos ? value.size() : dot;
+  if (!ok || whole < static_cast<size_t>(degreeDigits) + 2 || v < 0) return false;
+  const double deg = std::floor(v / 100.0);
+  const double minutes = v - deg * 100.0;
+  if (minutes >= 60.0) return false;
+  double d = deg + minutes / 60.0;
+  if (hemisphere.size() != 1) return false;
+  if (hemisphere[0] == negative)
+    d = -d;
+  else if (hemisphere[0] != positive)
+    return false;
+  *out = d;
+  return true;
+}
+
+}  // namespace
+
+uint8_t nmeaChecksum(std::string_view sentence) {
+  uint8_t x = 0;
+  for (char c : body(sentence)) x ^= static_cast<uint8_t>(c);
+  return x;
+}
+
+std::string nmeaWithChecksum(std::string_view b) {
+  char tail[8];
+  uint8_t x = 0;
+  for (char c : b) x ^= static_cast<uint8_t>(c);
+  std::snprintf(tail, sizeof tail, "*%02X", x);
+  return "$" + std::string(b) + tail;
+}
+
+bool nmeaChecksumOk(std::string_view s) {
+  if (s.size() < 4 || s[0] != '$') return false;
+  const size_t star = s.rfind('*');
+  if (star == std::string_view::npos || star + 3 != s.size()) return false;
+  const int hi = hexValue(s[star + 1]), lo = hexValue(s[star + 2]);
+  return hi >= 0 && lo >= 0 && nmeaChecksum(s) == hi * 16 + lo;
+}
+
+std::string_view nmeaField(std::string_view sentence, int n) {
+  std::string_view s = sentence;
+  const size_t star = s.rfind('*');
+  if (star != std::string_view::npos) s = s.substr(0, star);
+  size_t start = 0;
+  for (int i = 0; i < n; ++i) {
+    const size_t comma = s.find(',', start);
+    if (comma == std::string_view::npos) return {};
+    start = comma + 1;
+  }
+  const size_t end = s.find(',', start);
+  return s.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+bool nmeaIsType(std::string_view sentence, std::string_view type) {
+  const std::string_view address = nmeaField(sentence, 0);
+  return address.size() == 3 + type.size() && address[0] == '$' && address.substr(3) == type;
+}
+
+bool parseGga(std::string_view s, GgaFix& fix) {
+  if (!nmeaIsType(s, "GGA")) return false;
+  fix = GgaFix{};
+  bool ok = false;
+  const std::string_view t = nmeaField(s, 1);
+  const double hhmmss = number(t, &ok);
+  if (ok && t.size() >= 6) {
+    const double h = std::floor(hhmmss / 10000.0), m = std::floor(hhmmss / 100.0) - h * 100.0;
+    const double sec = hhmmss - h * 10000.0 - m * 100.0;
+    if (h < 24 && m < 60 && sec < 61) fix.utcSeconds = h * 3600.0 + m * 60.0 + sec;
+  }
+  const std::string_view lat = nmeaField(s, 2), lon = nmeaField(s, 4);
+  if (!lat.empty() || !lon.empty()) {
+    if (!degrees(lat, nmeaField(s, 3), 2, 'N', 'S', &fix.latitude) ||
+        !degrees(lon, nmeaField(s, 5), 3, 'E', 'W', &fix.longitude) ||
+        std::fabs(fix.latitude) > 90.0 || std::fabs(fix.longitude) > 180.0)
+      return false;
+    fix.hasPosition = true;
+  }
+  fix.quality = static_cast<int>(number(nmeaField(s, 6), &ok));
+  if (!ok) fix.quality = 0;
+  const double sats = number(nmeaField(s, 7), &ok);
+  fix.satellites = ok ? static_cast<int>(sats) : -1;
+  const double hdop = number(nmeaField(s, 8), &ok);
+  fix.hdop = ok ? hdop : -1.0;
+  fix.altitude = number(nmeaField(s, 9), &ok);
+  fix.hasAltitude = ok;
+  return true;
+}
