@@ -33,8 +33,8 @@ void fitMeasureToMode(int16_t& component, int16_t& dipole, int mode);
 constexpr double kMinRate = 0.01, kMaxRate = 100.0;
 constexpr int16_t kMaxSamples = 100;
 constexpr double kMaxWheelInc = 9999.999;
-constexpr double kMaxLineInc = 999999.9;
-constexpr double kMaxStation = 999999.99;  // start station, Manual station increment
+constexpr double kMaxLineInc = 999999.0;
+constexpr double kMaxStation = 999999.0;  // start station, Manual station increment
 
 // The time increment of a rate; a rate outside the limits is taken at the
 // nearest limit, one that is no positive number as the slowest rate.

@@ -387,13 +387,13 @@ TEST(SurveyFile, HandEditedValuesComeWithinTheMenusLimits) {
        }},
       {"two ticks a station", "1", {{11, "2.000000"}}, [] { EXPECT_EQ(survey.stationInc, 0.5f); }},
       {"line increment 0", "0", {{7, "0"}}, [] { EXPECT_EQ(survey.lineInc, 1.0f); }},
-      {"line increment -1e30", "0", {{7, "-1e30"}}, [] { EXPECT_EQ(survey.lineInc, -999999.9f); }},
+      {"line increment -1e30", "0", {{7, "-1e30"}}, [] { EXPECT_EQ(survey.lineInc, -999999.0f); }},
       {"start station 1e30",
        "0",
        {{10, "1e30"}},
        [] {
-         EXPECT_EQ(survey.startStation, 999999.99f);
-         EXPECT_EQ(survey.currStation, 999999.99f);
+         EXPECT_EQ(survey.startStation, 999999.0f);
+         EXPECT_EQ(survey.currStation, 999999.0f);
        }},
       {"Auto increment 0.5", "0", {{11, "0.5"}}, [] { EXPECT_EQ(survey.stationInc, 1.0f); }},
       {"Auto increment -3", "0", {{11, "-3"}}, [] { EXPECT_EQ(survey.stationInc, -1.0f); }},
@@ -401,7 +401,7 @@ TEST(SurveyFile, HandEditedValuesComeWithinTheMenusLimits) {
       {"Manual increment 1e30",
        "2",
        {{11, "1e30"}},
-       [] { EXPECT_EQ(survey.stationInc, 999999.99f); }},
+       [] { EXPECT_EQ(survey.stationInc, 999999.0f); }},
       {"sequence and direction outside their lists",
        "0",
        {{8, "5"}, {9, "-2"}},
