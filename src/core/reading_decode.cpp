@@ -184,13 +184,18 @@ void decodeVX95(DecodedReading& r, int c, double f1, double f2) {
 }  // namespace
 
 double fieldValue(const char* s) {
+  return fieldValue(s, nullptr);
+}
+
+double fieldValue(const char* s, const char** end) {
+  if (end) *end = s;
   while (*s == ' ' || (*s >= '\t' && *s <= '\r')) ++s;
   bool negative = false;
   if (*s == '+' || *s == '-') negative = *s++ == '-';
   if (!isDigit(*s) && *s != '.') return 0.0;
-  const char* end = s + std::strlen(s);
+  const char* last = s + std::strlen(s);
   double v = 0.0;
-  auto [ptr, ec] = std::from_chars(s, end, v, std::chars_format::general);
+  auto [ptr, ec] = std::from_chars(s, last, v, std::chars_format::general);
   if (ec == std::errc::invalid_argument) return 0.0;
   if (ec == std::errc::result_out_of_range) {
     // atof gives HUGE_VAL on overflow and (about) zero on underflow.
@@ -198,6 +203,7 @@ double fieldValue(const char* s) {
     while (e < ptr && *e != 'e' && *e != 'E') ++e;
     v = (e + 1 < ptr && e[1] == '-') ? 0.0 : HUGE_VAL;
   }
+  if (end) *end = ptr;
   return negative ? -v : v;
 }
 

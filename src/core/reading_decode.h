@@ -39,3 +39,6 @@ int statusBits(const char* rr);
 // an optional sign, digits with an optional point and exponent; 0 when no
 // number starts there.
 double fieldValue(const char* s);
+// The same, and *end is set just past the number (to s when no number starts
+// there), so that a caller can tell a number from a word that begins with one.
+double fieldValue(const char* s, const char** end);

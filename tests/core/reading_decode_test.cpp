@@ -132,4 +132,17 @@ TEST(MeterStrings, FieldsReadAsDecimalNumbers) {
   EXPECT_EQ(fieldValue("-9e999"), -HUGE_VAL);
 }
 
+TEST(FieldValue, EndTellsHowFarTheNumberRuns) {
+  const struct {
+    const char* text;
+    size_t length;  // characters the number takes, 0 for none
+  } cases[] = {{"12.5", 4}, {" -3", 3}, {"1e3", 3}, {"1e", 1}, {"0x10", 1},
+               {"inf", 0},  {"nan", 0}, {".", 0},   {"-", 0},  {"9e999", 5}};
+  for (const auto& c : cases) {
+    const char* end = nullptr;
+    fieldValue(c.text, &end);
+    EXPECT_EQ(static_cast<size_t>(end - c.text), c.length) << c.text;
+  }
+}
+
 }  // namespace
