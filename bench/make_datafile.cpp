@@ -1,7 +1,7 @@
 // Writes a VX57 survey data file of about the size asked for, with the
 // logger's own record builders: readings at ten a second over survey lines
 // of 2000 stations, a GGA sentence with its time stamp every second, now and
-// then a comment.
+// then a comment. (Up to a month of recording: some 2 GB.)
 //
 //   make_datafile FILE MEGABYTES
 #include <cmath>
@@ -77,7 +77,9 @@ int main(int argc, char** argv) {
       std::snprintf(survey.surLine, sizeof survey.surLine, "%d", line++ % 10000);
       survey.startStation = 0.0f;
       char recs[4][kRecordLength];
-      formatLineRecords(recs, pc::date{2026, 5, 3}, timeOf(t));
+      // The date of the line: from 1 March 2026 on, a day each midnight.
+      const int day = 1 + static_cast<int>(t / (24L * 3600 * 100));
+      formatLineRecords(recs, pc::date{2026, static_cast<signed char>(day), 3}, timeOf(t));
       put(recs[0], 4);
       lat += 0.0001;
       lon = 0.1;

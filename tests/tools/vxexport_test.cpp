@@ -295,7 +295,9 @@ TEST(VxExport, RowsWaitOnlyForTheNextFix) {
   for (long i = 1; i < 100000; ++i) {
     Row r;
     r.hasTime = true;
-    r.at = i * 10;  // ten readings a second, no further fix
+    // Ten readings a second and no further fix; half-way the clock is set
+    // back by an hour.
+    r.at = (i < 50000 ? i : i - 36000) * 10;
     p.row(r);
     most = std::max(most, p.waiting());
   }

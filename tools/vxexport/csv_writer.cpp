@@ -13,37 +13,40 @@ CsvWriter::CsvWriter(Output& out, const ChannelColumns& cols) : out_(out), cols_
       "position\n");
 }
 
-void CsvWriter::text(const std::string& s) {
-  if (s.find_first_of(",\"\r\n") == std::string::npos) {
-    out_.put(s);
-    return;
-  }
-  out_.put('"');
+std::string CsvWriter::field(std::string_view raw) {
+  const std::string s = Output::utf8(raw);
+  bool quote = false;
+  for (char c : s) quote |= c == ',' || c == '"' || c == '\r' || c == '\n';
+  if (!quote) return s;
+  std::string q = "\"";
   for (char c : s) {
-    if (c == '"') out_.put('"');
-    out_.put(c);
+    if (c == '"') q.push_back('"');
+    q.push_back(c);
   }
-  out_.put('"');
+  return q + "\"";
+}
+
+void CsvWriter::text(const std::string& s) {
+  out_.put(field(s));
 }
 
 void CsvWriter::row(const Row& r) {
-  if (r.file != file_) {
-    file_ = r.file;
-    fileField_ = Output::utf8(r.file);
-  }
-  text(fileField_);
+  out_.put(file_.get(r.file, 0, r.file, field));
   out_.put(',');
   out_.put(kindName(r.kind));
   out_.put(r.deleted ? ",1," : ",0,");
   if (r.lineNumber > 0) {
     out_.putInt(r.lineNumber);
     out_.put(',');
-    text(Output::utf8(r.line));
+    out_.put(line_.get(r.file, r.lineNumber, r.line, field));
   } else {
     out_.put(',');
   }
   out_.put(',');
-  if (r.direction != ' ') text(Output::utf8(std::string(1, r.direction)));
+  if (r.direction >= 'A' && r.direction <= 'Z')
+    out_.put(r.direction);
+  else if (r.direction != ' ')
+    out_.put(field(std::string_view(&r.direction, 1)));
   out_.put(',');
   if (r.hasStation) out_.putRounded(r.station, 3);
   out_.put(',');
@@ -52,10 +55,12 @@ void CsvWriter::row(const Row& r) {
   if (r.hasDate) putDate(out_, r);
   out_.put(',');
   if (r.hasTime) putTime(out_, r);
+  float values[kMaxColumns];
+  bool has[kMaxColumns];
+  channelValues(r, cols_, values, has);
   for (size_t col = 0; col < cols_.names().size(); ++col) {
     out_.put(',');
-    float v;
-    if (channelValue(r, cols_, static_cast<int>(col), &v)) out_.putFloat(v);
+    if (has[col]) out_.putFloat(values[col]);
   }
   out_.put(',');
   const bool reading = r.kind == RowKind::Reading;
@@ -65,7 +70,7 @@ void CsvWriter::row(const Row& r) {
   out_.put(',');
   if (reading && r.model->hasStatus) out_.put(r.values.mkr == 'M' ? '1' : '0');
   out_.put(',');
-  text(Output::utf8(r.comment));
+  if (r.comment[0]) text(r.comment);
   const Position& p = r.position;
   if (p.how == Position::How::None) {
     out_.put(",,,,,,,\n");

@@ -4,6 +4,7 @@
 #include "columns.h"
 #include "export_row.h"
 #include "output.h"
+#include "row_text.h"
 
 class CsvWriter : public RowSink {
  public:
@@ -12,8 +13,8 @@ class CsvWriter : public RowSink {
 
  private:
   void text(const std::string& s);
+  static std::string field(std::string_view s);  // quoted where it must be
   Output& out_;
   const ChannelColumns& cols_;
-  const char* file_ = nullptr;  // the file of the last row, and its field
-  std::string fileField_;
+  CachedText file_, line_;
 };

@@ -105,6 +105,8 @@ class Walk {
   int16_t compcurr_ = 0;
   StationWalk stations_;
   DayClock days_;
+  long civilDay_ = -1;  // the day whose date civil_ holds
+  int civil_[3] = {};
 };
 
 void Walk::identification(const Identification& id) {
@@ -124,7 +126,15 @@ Row Walk::rowAt(RowKind kind, long pos, const TimeOfDay& t) {
     r.time = t;
     r.at = days_.at(t);
     r.hasDate = days_.dated;
-    if (r.hasDate) civilFromDays(days_.day, &r.year, &r.month, &r.day);
+    if (r.hasDate) {
+      if (days_.day != civilDay_) {
+        civilDay_ = days_.day;
+        civilFromDays(civilDay_, &civil_[0], &civil_[1], &civil_[2]);
+      }
+      r.year = civil_[0];
+      r.month = civil_[1];
+      r.day = civil_[2];
+    }
   }
   return r;
 }

@@ -7,13 +7,17 @@ GeoJsonWriter::GeoJsonWriter(Output& out, const ChannelColumns& cols) : out_(out
   out_.put("{\"type\":\"FeatureCollection\",\"features\":[");
 }
 
-void GeoJsonWriter::text(const std::string& s) {
-  out_.put('"');
-  for (char c : s) {
-    if (c == '"' || c == '\\') out_.put('\\');
-    out_.put(c);  // utf8() leaves no control characters
+std::string GeoJsonWriter::quoted(std::string_view raw) {
+  std::string q = "\"";
+  for (char c : Output::utf8(raw)) {
+    if (c == '"' || c == '\\') q.push_back('\\');
+    q.push_back(c);  // utf8() leaves no control characters
   }
-  out_.put('"');
+  return q + "\"";
+}
+
+void GeoJsonWriter::text(const std::string& s) {
+  out_.put(quoted(s));
 }
 
 void GeoJsonWriter::row(const Row& r) {
@@ -28,7 +32,7 @@ void GeoJsonWriter::row(const Row& r) {
   out_.put(',');
   out_.putFixed(p.latitude, 8);
   out_.put("]},\"properties\":{\"file\":");
-  text(Output::utf8(r.file));
+  out_.put(file_.get(r.file, 0, r.file, quoted));
   out_.put(",\"kind\":\"");
   out_.put(kindName(r.kind));
   out_.put(r.deleted ? "\",\"deleted\":true" : "\",\"deleted\":false");
@@ -36,13 +40,13 @@ void GeoJsonWriter::row(const Row& r) {
   if (r.lineNumber > 0) {
     out_.putInt(r.lineNumber);
     out_.put(",\"line\":");
-    text(Output::utf8(r.line));
+    out_.put(line_.get(r.file, r.lineNumber, r.line, quoted));
   } else {
     out_.put("null,\"line\":null");
   }
   out_.put(",\"direction\":");
   if (r.direction != ' ')
-    text(Output::utf8(std::string(1, r.direction)));
+    text(std::string(1, r.direction));
   else
     out_.put("null");
   out_.put(",\"station\":");
@@ -71,11 +75,13 @@ void GeoJsonWriter::row(const Row& r) {
   } else {
     out_.put("null");
   }
+  float values[kMaxColumns];
+  bool has[kMaxColumns];
+  channelValues(r, cols_, values, has);
   for (size_t col = 0; col < keys_.size(); ++col) {
     out_.put(keys_[col]);
-    float v;
-    if (channelValue(r, cols_, static_cast<int>(col), &v))
-      out_.putFloat(v);
+    if (has[col])
+      out_.putFloat(values[col]);
     else
       out_.put("null");
   }
@@ -100,7 +106,7 @@ void GeoJsonWriter::row(const Row& r) {
     out_.put("null");
   out_.put(",\"comment\":");
   if (r.kind == RowKind::Comment)
-    text(Output::utf8(r.comment));
+    text(r.comment);
   else
     out_.put("null");
   out_.put(",\"altitude_m\":");

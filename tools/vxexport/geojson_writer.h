@@ -5,6 +5,7 @@
 #include "columns.h"
 #include "export_row.h"
 #include "output.h"
+#include "row_text.h"
 
 class GeoJsonWriter : public RowSink {
  public:
@@ -17,6 +18,8 @@ class GeoJsonWriter : public RowSink {
  private:
   void key(const char* k);
   void text(const std::string& s);
+  static std::string quoted(std::string_view s);
+  CachedText file_, line_;
   Output& out_;
   const ChannelColumns& cols_;
   std::vector<std::string> keys_;  // the channel keys, quoted

@@ -78,6 +78,11 @@ void Positioner::fix(const Fix& f) {
 }
 
 void Positioner::clock(LoggerTime t) {
+  if (clockSet_ && t < now_ - maxGap_ - kNearest) {
+    // The clock went back (set back, or a line dated earlier): nothing on
+    // either side of the step places anything on the other.
+    finish();
+  }
   if (!clockSet_ || t > now_) now_ = t;
   clockSet_ = true;
   // A later fix can still place a row when it comes within a second of it,

@@ -15,7 +15,8 @@ class Positioner {
   Positioner(LoggerTime maxGap, RowSink& out) : maxGap_(maxGap), out_(out) {}
   void row(const Row& r);
   void fix(const Fix& f);
-  // A time seen in the file (any record); the file goes forward in time.
+  // A time seen in the file (any record); the file goes forward in time,
+  // and where its clock steps back, rows and fixes before the step are done.
   void clock(LoggerTime t);
   // The end of a file: rows still waiting are placed with what is known.
   void finish();

@@ -32,7 +32,12 @@ const char* positionName(Position::How h) {
 }
 
 void putDate(Output& out, const Row& r) {
-  out.putInt(r.year);
+  if (r.year >= 1000 && r.year <= 9999) {
+    two(out, r.year / 100);
+    two(out, r.year % 100);
+  } else {
+    out.putInt(r.year);
+  }
   out.put('-');
   two(out, r.month);
   out.put('-');
@@ -57,4 +62,17 @@ bool channelValue(const Row& r, const ChannelColumns& cols, int col, float* v) {
       return true;
     }
   return false;
+}
+
+void channelValues(const Row& r, const ChannelColumns& cols, float* values, bool* has) {
+  const size_t n = cols.names().size();
+  for (size_t c = 0; c < n; ++c) has[c] = false;
+  if (r.kind != RowKind::Reading || !r.model) return;
+  for (int slot = 0; slot < 6; ++slot) {
+    if (!r.values.ncivh[slot]) continue;
+    const int col = cols.column(*r.model, slot);
+    if (col < 0) continue;
+    has[col] = true;
+    values[col] = r.values.civh[slot];
+  }
 }
