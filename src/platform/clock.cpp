@@ -38,6 +38,13 @@ long clock() {
   return static_cast<long>(backend().nowMs());
 }
 
+ClockWatch::ClockWatch(long untilMs) {
+  watchClockUntil(untilMs);
+}
+ClockWatch::~ClockWatch() {
+  watchClockUntil(-1);
+}
+
 long biostime(int cmd, long ticks) {
   (void)ticks;  // setting the tick counter is not offered
   if (cmd != 0) return 0;

@@ -29,6 +29,17 @@ void delay(unsigned ms);
 void sound(unsigned hz);
 void nosound();
 
+// A loop that polls until clock() reaches untilMs says so for as long as it
+// lives, so that the machine rests until then (or until input) instead of
+// waking every few milliseconds for the loop to look.
+class ClockWatch {
+ public:
+  explicit ClockWatch(long untilMs);
+  ~ClockWatch();
+  ClockWatch(const ClockWatch&) = delete;
+  ClockWatch& operator=(const ClockWatch&) = delete;
+};
+
 constexpr double kTicksPerSecond = 1193180.0 / 65536.0;  // 18.2065
 long ticksToMs(long ticks);
 void resetClockOffset();  // machine reset: DOS time back to host time

@@ -1,5 +1,17 @@
 // What a serial port is connected to. The kit talks to an endpoint without
 // knowing whether it is a device, a pseudo-terminal or a simulation.
+//
+// The kit holds the port's transmit buffer; an endpoint takes bytes from it
+// only as fast as its line carries them, and says how many it has taken that
+// are still on their way (the kernel's queue, the byte in the UART).
+//
+// Line settings (speed and format) are asked for with setLine(), which
+// answers whether the endpoint took them: a device that refuses a speed keeps
+// the settings it had, and the kit's SetBaud and SetPortCharacteristics then
+// fail. Before any change the kit drains the line: everything taken for
+// sending has gone out at the old settings. A simulated peer sees the line's
+// speed through open() and setLine() (LineSettings::baud) and should take a
+// byte time at that speed, ten bits a byte (byteTimeUs), in both directions.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -17,31 +29,72 @@ struct LineSettings {
   int protocol = 0;  // kit flow-control code
 };
 
+// "9600 8N1", "19200 7E2": for messages.
+std::string describeLine(const LineSettings& line);
+
+// Microseconds one byte takes on the line: a start bit, eight data bits and a
+// stop bit (ten bits), whatever the format.
+constexpr int64_t byteTimeUs(int baud) {
+  return baud > 0 ? (10'000'000 + baud - 1) / baud : 0;
+}
+
+// The transmit FIFO of the field computer's UART (a 16550): bytes there have
+// left the kit's buffer, so that a program keeping "fewer than 2 bytes in the
+// transmit buffer" keeps the line busy. BytesInTransmitBuffer counts the
+// kit's buffer and what the line holds beyond these.
+constexpr size_t kUartFifo = 16;
+
+// How the endpoint stands, for the launcher's messages and the status line.
+struct EndpointHealth {
+  enum Kind {
+    Ready,    // usable
+    Waiting,  // the device is not there (yet): every open tries again
+    Denied,   // no permission to open it
+    Held,     // another program holds it
+    Refused,  // it refused the line settings asked for last
+  };
+  Kind kind = Ready;
+  std::string why;  // the host's reason, with the fix where there is one
+};
+
 class SerialEndpoint {
  public:
   virtual ~SerialEndpoint() = default;
-  // The port was initialised or released by the program.
+  // The program initialised or released the port.
   virtual void open(const LineSettings& line) { (void)line; }
-  virtual void configure(const LineSettings& line) { (void)line; }
   virtual void close() {}
+  // New line settings; false (and the old ones kept) when refused.
+  virtual bool setLine(const LineSettings& line) {
+    (void)line;
+    return true;
+  }
   // Bytes that have arrived by now (never blocks).
   virtual size_t read(uint8_t* buf, size_t n, int64_t nowMs) = 0;
-  // Sends bytes; returns how many were taken. A call with n = 0 only pushes
-  // out what an earlier call left queued.
+  // Offers bytes to the line; returns how many it took (0 when it has no
+  // room now). Never blocks.
   virtual size_t write(const uint8_t* buf, size_t n, int64_t nowMs) = 0;
-  // Bytes taken by write() that have not gone out yet; discarding them.
-  virtual size_t pendingOutput() const { return 0; }
+  // Bytes taken by write() that have not left the line yet; discarding them.
+  virtual size_t pendingOutput(int64_t nowMs) const {
+    (void)nowMs;
+    return 0;
+  }
   virtual void discardOutput() {}
+  // Blocks until what write() took has left the line, where the host can
+  // wait for that (tcdrain); simulated lines report pendingOutput() instead.
+  virtual void drainOutput() {}
   virtual bool dsr(int64_t nowMs) = 0;
-  // A host file descriptor to wait on for input, or -1.
+  // A host file descriptor to wait on, or -1; what poll() said of it.
   virtual int pollFd() const { return -1; }
-  // Machine time (ms) at which something next changes on a simulated line, or -1.
+  virtual void polled(short revents) { (void)revents; }
+  // Machine time (ms) at which something next changes on the line (a byte
+  // arrives or leaves, DSR moves), or -1.
   virtual int64_t nextEventMs(int64_t nowMs) const {
     (void)nowMs;
     return -1;
   }
   // A description for messages ("/dev/ttyUSB0", "sim:meter").
   virtual std::string describe() const = 0;
+  virtual EndpointHealth health() const { return {}; }
 };
 
 // Endpoints are made from the --comN= texts. The platform knows device paths
@@ -55,6 +108,24 @@ std::unique_ptr<SerialEndpoint> makeEndpoint(const std::string& endpointText, st
 void bindPort(int port, std::unique_ptr<SerialEndpoint> endpoint);
 SerialEndpoint* portEndpoint(int port);
 void unbindAllPorts();
+
+// What the status line says of a port: "open", "no data", "ready",
+// "waiting for the device", ... (empty for a port bound to nothing).
+std::string portStateText(int port, int64_t nowMs);
+// Machine time at which portStateText() next changes by itself, or -1.
+int64_t portStateChangeMs(int64_t nowMs);
+constexpr int64_t kNoDataAfterMs = 2000;
+
+// Sees every byte a port receives and sends, and the port's own events
+// ("open 9600 8N1", "line 19200 8N1", "close", "dsr on"): the trace.
+class PortTap {
+ public:
+  virtual ~PortTap() = default;
+  virtual void received(int port, const uint8_t* bytes, size_t n, int64_t ms) = 0;
+  virtual void sent(int port, const uint8_t* bytes, size_t n, int64_t ms) = 0;
+  virtual void event(int port, const std::string& what, int64_t ms) = 0;
+};
+void setPortTap(PortTap* tap);
 
 // Controls that front ends offer for simulated devices (trigger, marker, wheel).
 struct Control {

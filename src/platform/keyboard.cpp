@@ -34,9 +34,7 @@ int getch() {
       notIdle();
       return k;
     }
-    if (haltRequested()) throw MachineHalt{};
-    backend().idle(-1);
-    pumpPorts();
+    rest(-1);
   }
 }
 

@@ -31,6 +31,8 @@ Backend* g_backend = &g_nullBackend;
 std::atomic<bool> g_halt{false};
 int g_fruitless = 0;
 constexpr int kIdlePolls = 4;  // fruitless polls in a row before the machine rests
+int64_t g_lastRestMs = 0;
+int64_t g_watchMs = -1;
 }  // namespace
 
 void setBackend(Backend* b) {
@@ -54,31 +56,41 @@ static void checkHalt() {
   if (g_halt) throw MachineHalt{};
 }
 
+void rest(int64_t deadlineMs) {
+  checkHalt();
+  backend().idle(deadlineMs);
+  g_lastRestMs = backend().nowMs();
+  pumpPorts();
+  checkHalt();
+}
+
+void watchClockUntil(int64_t ms) {
+  g_watchMs = ms;
+}
+
 void notIdle() {
   g_fruitless = 0;
+  const int64_t now = backend().nowMs();
+  if (now - g_lastRestMs >= kServeEveryMs) rest(now);
 }
 
 void idlePoll() {
   if (++g_fruitless < kIdlePolls) return;
   g_fruitless = 0;
-  checkHalt();
-  backend().idle(backend().nowMs() + kIdleQuantumMs);
-  pumpPorts();
-  checkHalt();
+  const int64_t now = backend().nowMs();
+  rest(g_watchMs > now ? g_watchMs : now + kIdleQuantumMs);
 }
 
 void waitUntil(int64_t deadlineMs) {
-  while (backend().nowMs() < deadlineMs) {
-    checkHalt();
-    backend().idle(deadlineMs);
-    pumpPorts();
-  }
+  while (backend().nowMs() < deadlineMs) rest(deadlineMs);
   checkHalt();
 }
 
 void resetMachine() {
   clearHalt();
   g_fruitless = 0;
+  g_lastRestMs = 0;
+  g_watchMs = -1;
   resetConsole();
   resetClockOffset();
   flushKeys();

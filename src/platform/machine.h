@@ -3,6 +3,8 @@
 // endpoints; the simulated machine of the tests runs on virtual time and hands
 // control to the test whenever the program waits.
 #pragma once
+#include <poll.h>
+
 #include <cstdint>
 #include <stdexcept>
 
@@ -31,20 +33,35 @@ Backend& backend();
 
 // Called by every call that polls for something (keys, bytes, the clock)
 // and found nothing new: after a few fruitless polls in a row the program
-// is idle, and the machine blocks until input or a short quantum passes.
+// is idle, and the machine rests until input arrives, or the moment the
+// program watches the clock for (watchClockUntil), or else a short quantum.
 void idlePoll();
-// Something arrived: the program is busy, not idle.
+// Something arrived: the program is busy, not idle. A program kept busy
+// (a flood of bytes) still has its keys read and its screen shown every
+// kServeEveryMs.
 void notIdle();
 // Blocks until deadlineMs (machine time) or until input arrives.
 void waitUntil(int64_t deadlineMs);
+// One rest of the machine: shows the screen, waits for input or deadlineMs
+// (-1: input only, 0 or a past time: just a look), moves what arrived.
+// Throws MachineHalt when the machine is being shut down.
+void rest(int64_t deadlineMs);
+// A polling loop that waits for a moment of machine time says so (-1: no
+// longer): idle rests then last until that moment instead of a quantum.
+void watchClockUntil(int64_t ms);
 constexpr int64_t kIdleQuantumMs = 5;
+constexpr int64_t kServeEveryMs = 50;
 
-// Moves bytes from the endpoints of open ports into the receive buffers.
+// Moves bytes between the endpoints of open ports and the kit's buffers.
 void pumpPorts();
-// Earliest time a simulated endpoint of an open port changes, or -1.
+// Earliest time an endpoint of an open port changes, or -1.
 int64_t nextDeviceEventMs();
-// Host file descriptors of the open ports, for poll(); returns how many were stored.
-int portPollFds(int* fds, int max);
+// Host descriptors of the open ports for poll(): POLLIN while the receive
+// buffer has room, POLLOUT while the transmit buffer waits for the line.
+// Returns how many were stored.
+int portPollFds(pollfd* fds, int max);
+// What poll() found on them.
+void portsPolled(const pollfd* fds, int n);
 
 // Asks the program to stop at its next wait (signals, test teardown).
 void requestHalt();

@@ -64,16 +64,16 @@ void RealtimeBackend::idle(int64_t deadlineMs) {
   if (g_wakePipe[0] >= 0) fds[n++] = {g_wakePipe[0], POLLIN, 0};
   int in = inputFd();
   if (in >= 0) fds[n++] = {in, POLLIN, 0};
-  int portFds[4];
-  int np = portPollFds(portFds, 4);
-  for (int i = 0; i < np; ++i) fds[n++] = {portFds[i], POLLIN, 0};
+  const int firstPort = n;
+  n += portPollFds(fds + n, 4);
 
   int r = ::poll(fds, static_cast<nfds_t>(n), timeout);
   if (r <= 0) {
     afterWake();
     return;
   }
-  for (int i = 0; i < n; ++i) {
+  portsPolled(fds + firstPort, n - firstPort);
+  for (int i = 0; i < firstPort; ++i) {
     if (!fds[i].revents) continue;
     if (fds[i].fd == g_wakePipe[0]) {
       char buf[64];

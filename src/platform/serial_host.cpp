@@ -2,18 +2,26 @@
 // pseudo-terminals made for another program.
 //
 // Whatever happens on the host side (a device that is missing, an adapter
-// pulled out mid-survey), an endpoint never blocks, never throws and never
-// leaves a descriptor in the machine's poll set that is ready for ever: a
-// line that fails just goes quiet, and the logging run notices the silence by
-// its own rules.
+// pulled out mid-survey), an endpoint never blocks (but to drain its output
+// before a change of speed), never throws and never leaves a descriptor in
+// the machine's poll set that is ready for ever: a line that fails just goes
+// quiet, says why in health(), and the logging run notices the silence by its
+// own rules.
+//
+// Reads follow poll(): the descriptor is read when the machine's poll found
+// it readable (or a hang-up), and until a read comes back short, so that a
+// resting program makes no read that only says EAGAIN.
 #include "platform/serial_host.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/serial.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,33 +36,17 @@ namespace pc {
 
 namespace {
 
-speed_t speedFor(int baud) {
-  switch (baud) {
-    case 110:
-      return B110;
-    case 150:
-      return B150;
-    case 300:
-      return B300;
-    case 600:
-      return B600;
-    case 1200:
-      return B1200;
-    case 2400:
-      return B2400;
-    case 4800:
-      return B4800;
-    case 19200:
-      return B19200;
-    case 38400:
-      return B38400;
-    case 57600:
-      return B57600;
-    case 115200:
-      return B115200;
-    default:
-      return B9600;
-  }
+bool speedFor(int baud, speed_t* out) {
+  static const std::pair<int, speed_t> kSpeeds[] = {
+      {110, B110},     {150, B150},     {300, B300},     {600, B600},
+      {1200, B1200},   {2400, B2400},   {4800, B4800},   {9600, B9600},
+      {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}};
+  for (auto [b, s] : kSpeeds)
+    if (b == baud) {
+      *out = s;
+      return true;
+    }
+  return false;
 }
 
 tcflag_t sizeFor(int dataBits) {
@@ -81,11 +73,15 @@ void makeRaw(termios& t) {
   t.c_cc[VTIME] = 0;
 }
 
+constexpr tcflag_t kFormatBits = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB;
+
 }  // namespace
 
-void termiosForLine(termios& t, const LineSettings& line) {
+bool termiosForLine(termios& t, const LineSettings& line) {
+  speed_t speed;
+  if (!speedFor(line.baud, &speed)) return false;
   makeRaw(t);
-  t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+  t.c_cflag &= ~(kFormatBits | CRTSCTS);
   t.c_cflag |= sizeFor(line.dataBits);
   // Kit parity codes: 1 odd, 2 even, 3 mark, 4 space (a fixed parity bit: CMSPAR).
   static const tcflag_t parity[] = {0, PARENB | PARODD, PARENB, PARENB | PARODD | CMSPAR,
@@ -96,114 +92,170 @@ void termiosForLine(termios& t, const LineSettings& line) {
   // receive-only: the meter streams on its own and listens to no handshake
   // line. The GPS link (code 4) asks for none. Software flow control would
   // also swallow the bytes 0x11 and 0x13 of the upload.
-  ::cfsetispeed(&t, speedFor(line.baud));
-  ::cfsetospeed(&t, speedFor(line.baud));
+  ::cfsetispeed(&t, speed);
+  ::cfsetospeed(&t, speed);
+  return true;
+}
+
+std::string permissionFix(const std::string& path) {
+  std::string msg = path + ": " + std::strerror(EACCES);
+  struct stat st {};
+  group* g = ::stat(path.c_str(), &st) == 0 ? ::getgrgid(st.st_gid) : nullptr;
+  if (g && st.st_gid != 0)
+    msg += std::string("; it belongs to the group '") + g->gr_name +
+           "': join it with 'sudo usermod -aG " + g->gr_name + " $USER' and log in again";
+  else
+    msg += "; ask for read and write access to it";
+  return msg;
 }
 
 namespace {
 
-void applyLine(int fd, const LineSettings& line) {
-  termios t{};
-  if (::tcgetattr(fd, &t) != 0) return;  // not a terminal: bytes still flow
-  termiosForLine(t, line);
-  ::tcsetattr(fd, TCSANOW, &t);
-}
-
-bool hungUp(int fd) {
-  pollfd p{fd, POLLIN, 0};
-  return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
-}
-
-// What both kinds share: bytes in through a non-blocking descriptor, bytes out
-// through it with a small queue for what the kernel does not take at once.
+// What both kinds share: bytes in and out through a non-blocking descriptor.
 class HostLine : public SerialEndpoint {
  public:
   size_t read(uint8_t* buf, size_t n, int64_t) override {
-    pushOut();
-    if (fd_ < 0 || n == 0) return 0;
+    if (fd_ < 0 || n == 0 || !readable_) return 0;
     ssize_t r = ::read(fd_, buf, n);
-    if (r > 0) return static_cast<size_t>(r);
-    if (r < 0 && (errno == EAGAIN || errno == EINTR) && !hungUp(fd_)) return 0;
-    lost();
+    if (r > 0) {
+      if (static_cast<size_t>(r) < n) readable_ = false;
+      return static_cast<size_t>(r);
+    }
+    if (r < 0 && (errno == EAGAIN || errno == EINTR)) {
+      readable_ = false;
+      return 0;
+    }
+    lost(r < 0 ? errno : 0);
     return 0;
   }
 
-  size_t write(const uint8_t* buf, size_t n, int64_t) override {
-    pushOut();
+  size_t write(const uint8_t* buf, size_t n, int64_t nowMs) override {
     if (fd_ < 0) return n;  // a dead line: what is sent is lost, as on a loose cable
-    size_t taken = 0;
-    if (out_.empty() && n > 0) {
-      ssize_t w = ::write(fd_, buf, n);
-      if (w > 0) {
-        taken = static_cast<size_t>(w);
-      } else if (w < 0 && errno != EAGAIN && errno != EINTR) {
-        lost();
-        return n;
-      }
+    if (n == 0) return 0;
+    ssize_t w = ::write(fd_, buf, n);
+    if (w > 0) {
+      const int64_t from = std::max(drainDueMs_, nowMs);
+      drainDueMs_ = from + (w * byteTimeUs(baud_) + 999) / 1000;
+      return static_cast<size_t>(w);
     }
-    size_t more = std::min(kOutQueue - out_.size(), n - taken);
-    out_.append(reinterpret_cast<const char*>(buf) + taken, more);
-    return taken + more;
+    if (w < 0 && (errno == EAGAIN || errno == EINTR)) return 0;
+    lost(w < 0 ? errno : 0);
+    return n;
   }
 
-  size_t pendingOutput() const override { return out_.size(); }
-  void discardOutput() override { out_.clear(); }
-  int pollFd() const override { return fd_; }
+  // The kernel's queue: bytes written that the line has not sent yet.
+  size_t pendingOutput(int64_t) const override {
+    int queued = 0;
+    if (fd_ < 0 || ::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued < 0) return 0;
+    return static_cast<size_t>(queued);
+  }
 
-  // The machine waits on input only; queued output needs a wake-up of its own.
-  int64_t nextEventMs(int64_t nowMs) const override { return out_.empty() ? -1 : nowMs + 2; }
+  void discardOutput() override {
+    if (fd_ >= 0) ::tcflush(fd_, TCOFLUSH);
+  }
+
+  void drainOutput() override {
+    if (fd_ >= 0 && pendingOutput(0) > 0) ::tcdrain(fd_);
+  }
+
+  int pollFd() const override { return fd_; }
+  void polled(short revents) override {
+    if (revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) readable_ = true;
+  }
+
+  // The kernel's queue gives no event when it empties: the machine wakes when
+  // the bytes written should have left at the line's speed.
+  int64_t nextEventMs(int64_t nowMs) const override {
+    return drainDueMs_ > nowMs ? drainDueMs_ : -1;
+  }
 
  protected:
-  static constexpr size_t kOutQueue = 4096;
+  // The descriptor failed (errno, or 0 for an end of file): stop using it.
+  virtual void lost(int err) = 0;
 
-  // The descriptor failed: the endpoint must stop using it.
-  virtual void lost() = 0;
-
-  void pushOut() {
-    if (fd_ < 0 || out_.empty()) return;
-    ssize_t w = ::write(fd_, out_.data(), out_.size());
-    if (w > 0) {
-      out_.erase(0, static_cast<size_t>(w));
-    } else if (w < 0 && errno != EAGAIN && errno != EINTR) {
-      lost();
-    }
+  void dropFd() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    readable_ = false;
+    drainDueMs_ = 0;
   }
 
   int fd_ = -1;
-  std::string out_;
+  bool readable_ = false;
+  int baud_ = 9600;
+  int64_t drainDueMs_ = 0;
 };
 
-// A terminal device, opened when the program initialises the port.
+bool isPseudoTerminal(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  unsigned m = major(st.st_rdev);
+  return m >= 136 && m <= 143;  // the Unix 98 pseudo-terminal slaves
+}
+
+// A terminal device (a serial port, a USB or Bluetooth adapter, another
+// program's pseudo-terminal). It is opened and locked (flock, as other
+// serial programs lock it) when the endpoint is made, so that the launcher
+// can say at once what is wrong, and held for the whole session; a device
+// that is missing or goes away is looked for again at every open of the port
+// and, while the port is open, once a second.
 class DeviceLine : public HostLine {
  public:
-  explicit DeviceLine(std::string path) : path_(std::move(path)) {}
-  ~DeviceLine() override { closeFd(); }
+  explicit DeviceLine(std::string path) : path_(std::move(path)) { attach(); }
+  ~DeviceLine() override { dropFd(); }
 
   void open(const LineSettings& line) override {
-    closeFd();
-    line_ = line;
-    fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) return;  // the port delivers nothing; the next open tries again
-    applyLine(fd_, line_);
-    // Survey-wheel contacts and line drivers on adapters are fed from DTR and RTS.
-    int bits = TIOCM_DTR | TIOCM_RTS;
-    ::ioctl(fd_, TIOCMBIS, &bits);
-    latch_.reset(dsrLevel());
-    serial_icounter_struct ic{};
-    counted_ = ::ioctl(fd_, TIOCGICOUNT, &ic) == 0;
-    lastCount_ = ic.dsr;
+    portOpen_ = true;
+    if (fd_ < 0) attach();
+    if (fd_ < 0) {
+      line_ = line;
+      return;
+    }
+    ::tcflush(fd_, TCIFLUSH);  // what came while the port was closed is not for the program
+    readable_ = true;
+    setLine(line);
   }
 
-  void configure(const LineSettings& line) override {
+  // The device stays open (and locked) while the program has the port closed.
+  void close() override { portOpen_ = false; }
+
+  bool setLine(const LineSettings& line) override {
+    if (fd_ < 0) {
+      line_ = line;  // taken when the device is there again
+      return false;
+    }
+    termios old{}, t{};
+    if (::tcgetattr(fd_, &old) != 0) {  // not a terminal: bytes still flow
+      line_ = line;
+      baud_ = line.baud;
+      return true;
+    }
+    t = old;
+    if (!termiosForLine(t, line)) return refuse(line, "no such speed");
+    if (::tcsetattr(fd_, TCSANOW, &t) != 0) return refuse(line, std::strerror(errno));
+    // tcsetattr succeeds when any part of the change was made: look at what
+    // the device kept. A pseudo-terminal keeps 8 bits without parity
+    // whatever it is told, and carries bytes all the same.
+    termios now{};
+    bool kept = ::tcgetattr(fd_, &now) == 0 && ::cfgetospeed(&now) == ::cfgetospeed(&t) &&
+                (pty_ || (now.c_cflag & kFormatBits) == (t.c_cflag & kFormatBits));
+    if (!kept) {
+      ::tcsetattr(fd_, TCSANOW, &old);
+      return refuse(line, "the device cannot do it");
+    }
     line_ = line;
-    if (fd_ >= 0) applyLine(fd_, line_);
+    baud_ = line.baud;
+    health_ = {};
+    return true;
   }
 
-  void close() override { closeFd(); }
-
-  void discardOutput() override {
-    HostLine::discardOutput();
-    if (fd_ >= 0) ::tcflush(fd_, TCOFLUSH);
+  size_t read(uint8_t* buf, size_t n, int64_t nowMs) override {
+    if (fd_ < 0 && portOpen_ && nowMs - lastTryMs_ >= 1000) {
+      lastTryMs_ = nowMs;
+      attach();
+      if (fd_ >= 0) setLine(line_);
+    }
+    return HostLine::read(buf, n, nowMs);
   }
 
   bool dsr(int64_t) override {
@@ -219,26 +271,70 @@ class DeviceLine : public HostLine {
   }
 
   std::string describe() const override { return path_; }
+  EndpointHealth health() const override { return health_; }
 
  protected:
-  void lost() override { closeFd(); }
+  void lost(int err) override {
+    dropFd();
+    health_ = {EndpointHealth::Waiting,
+               path_ + ": " + (err ? std::strerror(err) : "the device went away")};
+  }
 
  private:
+  void attach() {
+    dropFd();
+    int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      const int err = errno;
+      if (err == EACCES || err == EPERM)
+        health_ = {EndpointHealth::Denied, permissionFix(path_)};
+      else if (err == EBUSY)
+        health_ = {EndpointHealth::Held, path_ + ": in use by another program"};
+      else
+        health_ = {EndpointHealth::Waiting, path_ + ": " + std::strerror(err)};
+      return;
+    }
+    // Two programs reading one meter would each get half of its strings.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      ::close(fd);
+      health_ = {EndpointHealth::Held,
+                 path_ + ": in use by another program (it holds the device's lock)"};
+      return;
+    }
+    fd_ = fd;
+    readable_ = true;
+    health_ = {};
+    pty_ = isPseudoTerminal(fd_);
+    // Raw at once, so that the device echoes nothing back while the port waits.
+    termios t{};
+    if (::tcgetattr(fd_, &t) == 0 && termiosForLine(t, line_)) ::tcsetattr(fd_, TCSANOW, &t);
+    baud_ = line_.baud;
+    // Survey-wheel contacts and line drivers on adapters are fed from DTR and RTS.
+    int bits = TIOCM_DTR | TIOCM_RTS;
+    ::ioctl(fd_, TIOCMBIS, &bits);
+    latch_.reset(dsrLevel());
+    serial_icounter_struct ic{};
+    counted_ = ::ioctl(fd_, TIOCGICOUNT, &ic) == 0;
+    lastCount_ = ic.dsr;
+  }
+
+  bool refuse(const LineSettings& line, const std::string& why) {
+    health_ = {EndpointHealth::Refused, describeLine(line) + " refused: " + why};
+    return false;
+  }
+
   // A device without modem-status lines (a pseudo-terminal) reads DSR off.
   bool dsrLevel() const {
     int st = 0;
     return ::ioctl(fd_, TIOCMGET, &st) == 0 && (st & TIOCM_DSR);
   }
 
-  void closeFd() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    out_.clear();
-    counted_ = false;
-  }
-
   std::string path_;
   LineSettings line_;
+  EndpointHealth health_;
+  bool portOpen_ = false;
+  bool pty_ = false;
+  int64_t lastTryMs_ = 0;
   bool counted_ = false;
   int lastCount_ = 0;
   DsrLatch latch_;
@@ -247,7 +343,8 @@ class DeviceLine : public HostLine {
 // A pseudo-terminal made at launch: another program opens the slave side and
 // plays the meter, the GPS receiver or the PC. It lives as long as the
 // endpoint, whether the program has the port open or not, so that the peer
-// can connect before and stay connected after.
+// can connect before and stay connected after. It takes any line settings:
+// they mean nothing to a pseudo-terminal, and its modes belong to the peer.
 class PtyLine : public HostLine {
  public:
   static std::unique_ptr<PtyLine> make(const std::string& link, std::string* error) {
@@ -264,24 +361,29 @@ class PtyLine : public HostLine {
       if (len >= 0 && std::string(target, static_cast<size_t>(len)) == slave_)
         ::unlink(link_.c_str());
     }
-    if (fd_ >= 0) ::close(fd_);
+    dropFd();
     if (keeper_ >= 0) ::close(keeper_);
   }
 
-  // A pseudo-terminal has no line to set, and its modes belong to the peer.
-  void open(const LineSettings&) override {}
-  void close() override { out_.clear(); }
+  void open(const LineSettings& line) override {
+    baud_ = line.baud;
+    readable_ = true;
+  }
+  bool setLine(const LineSettings& line) override {
+    baud_ = line.baud;
+    return true;
+  }
   bool dsr(int64_t) override { return false; }
   std::string describe() const override { return slave_; }
+  EndpointHealth health() const override {
+    if (fd_ < 0) return {EndpointHealth::Waiting, slave_ + ": the pseudo-terminal failed"};
+    return {};
+  }
 
  protected:
   // Cannot happen while the keeper holds the slave open; if it does, the line
   // goes quiet rather than leaving a descriptor that polls ready for ever.
-  void lost() override {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    out_.clear();
-  }
+  void lost(int) override { dropFd(); }
 
  private:
   PtyLine() = default;
@@ -310,6 +412,7 @@ class PtyLine : public HostLine {
       makeRaw(t);
       ::tcsetattr(keeper_, TCSANOW, &t);
     }
+    readable_ = true;
     return true;
   }
 

@@ -232,13 +232,18 @@ void SimulatedMeter::place(int64_t ms) {
 void SimulatedMeter::open(const pc::LineSettings& line) {
   open_ = true;
   speedOk_ = line.baud == kBaud;
+  tx_.setBaud(line.baud);
   place(now());
 }
 
-void SimulatedMeter::configure(const pc::LineSettings& line) {
+// Any speed is taken by the port; at another speed than its own the meter's
+// strings are not heard.
+bool SimulatedMeter::setLine(const pc::LineSettings& line) {
   const bool ok = line.baud == kBaud;
   if (ok && !speedOk_) place(now());
   speedOk_ = ok;
+  tx_.setBaud(line.baud);
+  return true;
 }
 
 void SimulatedMeter::close() {
@@ -247,7 +252,7 @@ void SimulatedMeter::close() {
 
 size_t SimulatedMeter::write(const uint8_t*, size_t n, int64_t nowMs) {
   see(nowMs);
-  return n;  // the meter only talks
+  return tx_.take(n, nowMs);
 }
 
 void SimulatedMeter::enterString(int64_t index, bool whole) {
@@ -287,6 +292,8 @@ int64_t SimulatedMeter::nextEventMs(int64_t nowMs) const {
   see(nowMs);
   if (!open_) return -1;
   int64_t next = nextDsrChangeMs(nowMs);
+  const int64_t out = tx_.nextEventMs(nowMs);
+  if (out >= 0 && (next < 0 || out < next)) next = out;
   if (speedOk_) {
     const int64_t dueMs = (byteDueUs(curIndex_, curByte_) + 999) / 1000;
     // Bytes already due wait for the receiver; report a moment ahead so

@@ -19,6 +19,7 @@
 
 #include "core/model.h"
 #include "platform/endpoint.h"
+#include "platform/wire.h"
 
 namespace sim {
 
@@ -68,10 +69,13 @@ class SimulatedMeter : public pc::SerialEndpoint {
   SimulatedMeter& operator=(const SimulatedMeter&) = delete;
 
   void open(const pc::LineSettings& line) override;
-  void configure(const pc::LineSettings& line) override;
+  bool setLine(const pc::LineSettings& line) override;
   void close() override;
   size_t read(uint8_t* buf, size_t n, int64_t nowMs) override;
+  // The meter only talks, but what the program sends still takes its time on the line.
   size_t write(const uint8_t* buf, size_t n, int64_t nowMs) override;
+  size_t pendingOutput(int64_t nowMs) const override { return tx_.pending(nowMs); }
+  void discardOutput() override { tx_.discard(seenMs_); }
   bool dsr(int64_t nowMs) override;
   int64_t nextEventMs(int64_t nowMs) const override;
   std::string describe() const override;
@@ -116,7 +120,8 @@ class SimulatedMeter : public pc::SerialEndpoint {
   MeterOptions opt_;
   std::string text_;
   bool open_ = false;
-  bool speedOk_ = true;
+  bool speedOk_ = true;  // the line runs at the meter's own speed
+  pc::TxWire tx_;
   std::vector<Span> bit6_;
   std::vector<int64_t> ticks_;  // manual wheel ticks
   std::vector<Span> autoRuns_;  // automatic wheel on

@@ -228,18 +228,21 @@ TEST_F(HostSerial, APulledDeviceGoesQuietAndAReopenTriesAgain) {
   std::string got;
   uint8_t buf[64];
   ASSERT_TRUE(within5s([&] {
+    machine.idle(machine.nowMs() + 1);  // reads follow the machine's poll
     got.append(reinterpret_cast<char*>(buf), ep->read(buf, sizeof buf, 0));
     return got == "T$";
   }));
 
   dev.reset();  // the adapter is pulled out
   EXPECT_TRUE(within5s([&] {
+    machine.idle(machine.nowMs() + 1);
     ep->read(buf, sizeof buf, 0);
     return ep->pollFd() < 0;
   }));
+  EXPECT_EQ(ep->health().kind, pc::EndpointHealth::Waiting);
   EXPECT_EQ(ep->read(buf, sizeof buf, 0), 0u);
   EXPECT_EQ(pc::BytesInReceiveBuffer(0), 0);
-  int fds[4];
+  pollfd fds[4];
   EXPECT_EQ(pc::portPollFds(fds, 4), 0);
 
   // Re-opening the port while the device is missing still gives a quiet port.
@@ -266,7 +269,7 @@ TEST_F(HostSerial, AMissingDeviceIsAQuietPort) {
   EXPECT_EQ(pc::GetString(0, 20, buf), 0);
   EXPECT_EQ(pc::IsDsr(0), 0);
   EXPECT_EQ(pc::PutByte(0, '$'), 0);
-  int fds[4];
+  pollfd fds[4];
   EXPECT_EQ(pc::portPollFds(fds, 4), 0);
 }
 
@@ -339,11 +342,12 @@ TEST_F(HostSerial, AFullReceiveBufferLeavesThePollSetUntilTheProgramReads) {
   openMeterPort(0);
   std::string chunk(1024, 'x');
   size_t sent = 0;
-  int fds[4];
+  pollfd fds[4];
   // Fill the kit's buffer and then the kernel's behind it.
   ASSERT_TRUE(within5s([&] {
     ssize_t n = ::write(dev.master, chunk.data(), chunk.size());
     if (n > 0) sent += static_cast<size_t>(n);
+    machine.idle(machine.nowMs());
     pc::pumpPorts();
     return sent > 70000 && pc::portPollFds(fds, 4) == 0;
   }));

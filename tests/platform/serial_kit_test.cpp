@@ -19,6 +19,12 @@ namespace {
 
 const int64_t kThreeTicks = pc::ticksToMs(3);  // the meter port's time-out
 
+// When byte i (from 0) of what the line starts sending at 0 has arrived, in
+// whole milliseconds: bytes take their time at 9600 baud.
+int64_t at(int i, int baud = 9600) {
+  return (i * pc::byteTimeUs(baud) + 999) / 1000;
+}
+
 struct Got {
   int n;
   std::string text;
@@ -65,7 +71,9 @@ TEST_F(SerialKit, GetStringSkipsLeadingTerminatorsAndStopsAtTheNext) {
     openMeterPort(3);
     for (int i = 0; i < 3; ++i) got.push_back(getString());
   });
-  EXPECT_EQ(got, (std::vector<Got>{{7, "T$-0123", 0}, {7, "T%+0456", 0}, {0, "", kThreeTicks}}));
+  EXPECT_EQ(got,
+            (std::vector<Got>{
+                {7, "T$-0123", at(11)}, {7, "T%+0456", at(21)}, {0, "", at(21) + kThreeTicks}}));
 }
 
 // Each case: what arrives when, and what consecutive GetString calls return.
@@ -85,12 +93,14 @@ struct TimeoutCase {
 TEST(SerialKitTimeOut, RunsFromTheCallForTheWholeString) {
   const int64_t t = kThreeTicks;
   const std::vector<TimeoutCase> cases = {
-      {"two pieces within the time-out", {{50, "T$-"}, {150, "0123\r\n"}}, {{7, "T$-0123", 150}}},
+      {"two pieces within the time-out",
+       {{50, "T$-"}, {150, "0123\r\n"}},
+       {{7, "T$-0123", 150 + at(4)}}},
       // The second piece comes after the time-out: the halves are two strings,
       // never one, and the call between them finds nothing.
       {"two pieces with a longer gap",
        {{50, "T$-01"}, {400, "23\r\n"}},
-       {{5, "T$-01", t}, {0, "", 2 * t}, {2, "23", 400}}},
+       {{5, "T$-01", t}, {0, "", 2 * t}, {2, "23", 400 + at(2)}}},
       // A byte every 20 ms never ends the string: time does, counted from the call.
       {"a trickle outlasting the time-out", trickle("T$-0123456", 20), {{9, "T$-012345", t}}},
       {"terminators only", {{10, "\r\n"}, {100, "\0\r"s}}, {{0, "", t}}},
@@ -124,7 +134,7 @@ TEST_F(SerialKit, GetStringStoresAtMostNMinusOneAndAlwaysTerminates) {
   });
   EXPECT_EQ(zero, 0);
   EXPECT_STREQ(untouched, "xyz");
-  EXPECT_EQ(got, (std::vector<Got>{{0, "", 0}, {4, "T$-0", 0}, {3, "123", 0}}));
+  EXPECT_EQ(got, (std::vector<Got>{{0, "", 0}, {4, "T$-0", at(3)}, {3, "123", at(7)}}));
 }
 
 TEST_F(SerialKit, GetStringWithNoTimeLeftReturnsAtOnceAndKeepsTheBytes) {
@@ -133,10 +143,11 @@ TEST_F(SerialKit, GetStringWithNoTimeLeftReturnsAtOnceAndKeepsTheBytes) {
   int waiting = -1;
   run([&] {
     openMeterPort(0);  // the time-out after opening, before the caller sets one
+    pc::delay(20);
     got = getString();
     waiting = pc::BytesInReceiveBuffer(0);
   });
-  EXPECT_EQ(got, (Got{0, "", 0}));
+  EXPECT_EQ(got, (Got{0, "", 20}));
   EXPECT_EQ(waiting, 9);
 }
 
@@ -152,8 +163,11 @@ TEST_F(SerialKit, GetByteWaitsUpToTheTimeOut) {
     got.push_back({pc::GetByte(0), now()});
   });
   const int64_t t = kThreeTicks;
-  EXPECT_EQ(got, (std::vector<std::pair<int, int64_t>>{
-                     {'A', 100}, {255, 100}, {-1, 100 + t}, {-1, 100 + t}, {'B', 1000}}));
+  EXPECT_EQ(got, (std::vector<std::pair<int, int64_t>>{{'A', 100},
+                                                       {255, 100 + at(1)},
+                                                       {-1, 100 + at(1) + t},
+                                                       {-1, 100 + at(1) + t},
+                                                       {'B', 1000}}));
 }
 
 TEST_F(SerialKit, ReceiveBufferCountsAndFlushes) {
@@ -265,8 +279,9 @@ TEST_F(SerialKit, LineCodesReachTheEndpoint) {
   EXPECT_EQ(seen.back().parity, 3);
 }
 
-TEST_F(SerialKit, WhatTheProgramSendsReachesTheLine) {
+TEST_F(SerialKit, WhatTheProgramSendsLeavesAtTheLinesSpeed) {
   int put = -2, queued = -2;
+  int64_t drained = -1;
   run([&] {
     openMeterPort(0);
     pc::delay(50);
@@ -274,13 +289,62 @@ TEST_F(SerialKit, WhatTheProgramSendsReachesTheLine) {
     pc::delay(50);
     pc::PutString(0, "$PASHS,POS\r\n");
     queued = pc::BytesInTransmitBuffer(0);
+    while (line->pendingOutput(now()) > 0) pc::delay(1);
+    drained = now();
   });
   EXPECT_EQ(put, 0);
-  EXPECT_EQ(queued, 0);
+  EXPECT_EQ(queued, 0);  // the UART's FIFO holds all of it
+  EXPECT_EQ(drained, 100 + at(12));
   EXPECT_EQ(line->written(), "$$PASHS,POS\r\n");
-  ASSERT_EQ(line->writes().size(), 2u);
-  EXPECT_EQ(line->writes()[0].atMs, 50);
-  EXPECT_EQ(line->writes()[1].atMs, 100);
+  ASSERT_FALSE(line->writes().empty());
+  EXPECT_EQ(line->writes().front().atMs, 50 + at(1));
+  EXPECT_EQ(line->writes().back().atMs, 100 + at(12));
+}
+
+// What the upload relies on: a speed change waits for the bytes before it,
+// answers whether the line took the speed, and bytes then take the new
+// speed's time both ways; a full transmit buffer refuses a byte.
+TEST_F(SerialKit, SpeedChangesDrainFirstAndAnswerTruly) {
+  line->refuseSpeed(57600);
+  std::vector<int> answers;
+  int64_t lastByteOut = -1, changedAt = -1, paced = -1;
+  int arrivedBy50 = -1, refusedPuts = 0;
+  run([&] {
+    pc::InitializePort(0, 0, 1016, 4, 0, 0, 1024, 16, 0);
+    pc::SetPortCharacteristics(0, 7, 0, 3, 0, 0);
+    pc::PutString(0, "G$G$G$G$G$");  // 10 bytes at 9600 baud
+    answers.push_back(pc::SetBaud(0, 11));
+    changedAt = now();
+    lastByteOut = line->writes().back().atMs;
+    answers.push_back(pc::SetBaud(0, 10));  // refused: the line stays at 115200
+    answers.push_back(pc::SetBaud(0, 12));  // no such code
+    answers.push_back(pc::SetBaud(0, -1));
+    // At 115200 baud a byte takes 87 us.
+    const int64_t t0 = now();
+    line->send(std::string(1000, 'x'));
+    pc::delay(50);
+    arrivedBy50 = pc::BytesInReceiveBuffer(0);
+    // The upload's pacing: each byte only when fewer than 2 wait.
+    const int64_t p0 = now();
+    for (int i = 0; i < 1150; ++i) {
+      while (pc::BytesInTransmitBuffer(0) >= 2) {
+      }
+      pc::PutByte(0, 'd');
+    }
+    while (line->pendingOutput(now()) > 0) pc::delay(1);
+    paced = now() - p0;
+    (void)t0;
+    for (int i = 0; i < 100; ++i) refusedPuts += pc::PutByte(0, 'f') == -1;
+  });
+  EXPECT_EQ(answers, (std::vector<int>{0, -1, -1, -1}));
+  EXPECT_EQ(line->settings().baud, 115200);
+  EXPECT_GE(changedAt, lastByteOut);
+  EXPECT_EQ(lastByteOut, at(10));
+  ASSERT_GE(line->lineChanges().size(), 3u);
+  EXPECT_EQ(line->lineChanges().back().atMs, changedAt);
+  EXPECT_EQ(arrivedBy50, 50000 / pc::byteTimeUs(115200) + 1);
+  EXPECT_NEAR(paced, at(1150, 115200), 2);
+  EXPECT_GT(refusedPuts, 0);  // 16 bytes of buffer: the rest waits for the caller to repeat
 }
 
 }  // namespace

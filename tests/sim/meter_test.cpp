@@ -309,7 +309,7 @@ TEST_F(SimulatedMeterTest, TellsTheMachineWhenTheWheelLineChanges) {
   m->open(pc::LineSettings{});
   pc::LineSettings other;
   other.baud = 19200;  // no bytes to wait for: only the line
-  m->configure(other);
+  m->setLine(other);
   EXPECT_EQ(m->nextEventMs(5000), -1);
   m->wheelTick();
   EXPECT_EQ(m->nextEventMs(5000), 5030);
@@ -354,7 +354,7 @@ TEST_F(SimulatedMeterTest, ClosedOrWrongSpeedPortHearsNothing) {
   EXPECT_EQ(wire.find("\r\nT"), wire.find("\r\n"));
   pc::LineSettings fast;
   fast.baud = 115200;
-  m->configure(fast);
+  m->setLine(fast);
   EXPECT_EQ(listen(*m, 1501, 2000), "");
   m->close();
   EXPECT_EQ(m->read(buf, sizeof buf, 3000), 0u);

@@ -15,8 +15,6 @@ ScriptedLine& ScriptedLine::sendAt(int64_t ms, const std::string& bytes) {
   if (bytes.empty()) return *this;
   auto at = std::upper_bound(chunks_.begin(), chunks_.end(), ms,
                              [](int64_t t, const Chunk& c) { return t < c.atMs; });
-  // The front chunk may be half delivered: nothing goes before it.
-  if (frontOffset_ > 0 && at == chunks_.begin()) ++at;
   chunks_.insert(at, Chunk{ms, bytes});
   return *this;
 }
@@ -47,9 +45,9 @@ void ScriptedLine::stopStreams() {
 }
 
 size_t ScriptedLine::undelivered() const {
-  size_t n = 0;
+  size_t n = onWire_.size();
   for (const auto& c : chunks_) n += c.bytes.size();
-  return n - frontOffset_;
+  return n;
 }
 
 void ScriptedLine::materialise(int64_t nowMs) {
@@ -64,6 +62,15 @@ void ScriptedLine::materialise(int64_t nowMs) {
     }
   }
   std::erase_if(streams_, [](const Stream& s) { return s.remaining == 0; });
+  const int64_t byte = pc::byteTimeUs(line_.baud);
+  while (!chunks_.empty() && chunks_.front().atMs <= nowMs) {
+    const Chunk& c = chunks_.front();
+    for (unsigned char b : c.bytes) {
+      lastArrivalUs_ = std::max(c.atMs * 1000, lastArrivalUs_ + byte);
+      onWire_.push_back(Byte{lastArrivalUs_, b});
+    }
+    chunks_.erase(chunks_.begin());
+  }
 }
 
 void ScriptedLine::dropBefore(int64_t nowMs) {
@@ -75,42 +82,50 @@ void ScriptedLine::dropBefore(int64_t nowMs) {
     }
   }
   std::erase_if(streams_, [](const Stream& s) { return s.remaining == 0; });
-  auto keep = std::find_if(chunks_.begin(), chunks_.end(),
-                           [nowMs](const Chunk& c) { return c.atMs >= nowMs; });
-  if (keep != chunks_.begin()) frontOffset_ = 0;
-  chunks_.erase(chunks_.begin(), keep);
+  materialise(nowMs);
+  while (!onWire_.empty() && onWire_.front().atUs < nowMs * 1000) onWire_.pop_front();
 }
 
 void ScriptedLine::open(const pc::LineSettings& line) {
   dropBefore(machineNow());
   line_ = line;
+  tx_.setBaud(line.baud);
   open_ = true;
   ++opens_;
+  lineChanges_.push_back({machineNow(), line});
+}
+
+bool ScriptedLine::setLine(const pc::LineSettings& line) {
+  if (refused_.count(line.baud)) return false;
+  materialise(machineNow());  // bytes already on their way keep their times
+  line_ = line;
+  tx_.setBaud(line.baud);
+  lineChanges_.push_back({machineNow(), line});
+  return true;
 }
 
 size_t ScriptedLine::read(uint8_t* buf, size_t n, int64_t nowMs) {
   materialise(nowMs);
   size_t got = 0;
-  while (got < n && !chunks_.empty() && chunks_.front().atMs <= nowMs) {
-    const std::string& b = chunks_.front().bytes;
-    size_t take = std::min(n - got, b.size() - frontOffset_);
-    std::memcpy(buf + got, b.data() + frontOffset_, take);
-    got += take;
-    frontOffset_ += take;
-    if (frontOffset_ == b.size()) {
-      chunks_.erase(chunks_.begin());
-      frontOffset_ = 0;
-    }
+  while (got < n && !onWire_.empty() && onWire_.front().atUs <= nowMs * 1000) {
+    buf[got++] = onWire_.front().value;
+    onWire_.pop_front();
   }
   return got;
 }
 
 size_t ScriptedLine::write(const uint8_t* buf, size_t n, int64_t nowMs) {
-  if (n == 0) return 0;
-  std::string bytes(reinterpret_cast<const char*>(buf), n);
-  writes_.push_back(Write{nowMs, bytes});
-  if (onWrite_) onWrite_(*this, bytes, nowMs);
-  return n;
+  size_t taken = tx_.take(n, nowMs);
+  if (taken == 0) return 0;
+  std::string bytes(reinterpret_cast<const char*>(buf), taken);
+  const int64_t at = tx_.lastByteLeavesMs();
+  writes_.push_back(Write{at, bytes});
+  if (onWrite_) onWrite_(*this, bytes, at);
+  return taken;
+}
+
+void ScriptedLine::discardOutput() {
+  tx_.discard(machineNow());
 }
 
 bool ScriptedLine::dsr(int64_t nowMs) {
@@ -141,8 +156,9 @@ std::string ScriptedLine::written() const {
   return all;
 }
 
-int64_t ScriptedLine::earliestInput() const {
-  int64_t t = chunks_.empty() ? -1 : chunks_.front().atMs;
+int64_t ScriptedLine::earliestInputMs() const {
+  int64_t t = onWire_.empty() ? -1 : (onWire_.front().atUs + 999) / 1000;
+  if (!chunks_.empty() && (t < 0 || chunks_.front().atMs < t)) t = chunks_.front().atMs;
   for (const auto& s : streams_)
     if (s.remaining != 0 && (t < 0 || s.nextMs < t)) t = s.nextMs;
   return t;
@@ -150,7 +166,7 @@ int64_t ScriptedLine::earliestInput() const {
 
 int64_t ScriptedLine::nextEventMs(int64_t nowMs) const {
   int64_t best = -1;
-  int64_t in = earliestInput();
+  int64_t in = earliestInputMs();
   if (in >= 0) {
     if (in > nowMs) {
       best = in;
@@ -164,6 +180,8 @@ int64_t ScriptedLine::nextEventMs(int64_t nowMs) const {
       best = nowMs + 1;
     }
   }
+  const int64_t out = tx_.nextEventMs(nowMs);
+  if (out >= 0 && (best < 0 || out < best)) best = out;
   for (const auto& [at, state] : dsrChanges_)
     if (at > nowMs) {
       if (best < 0 || at < best) best = at;
