@@ -21,6 +21,12 @@ struct DecodeSettings {
 DecodedReading decodeReading(const char* rr, const MeterModel& m, const DecodeSettings& s,
                              int16_t previousCompcurr = 0);
 
+// True when the numeric fields that the model reads from the string hold
+// numbers (blanks around an optional sign and digits with an optional
+// point), as every string the meter sends does: a string that fails was
+// garbled on the wire or in a file.
+bool readingFieldsValid(const char* rr, const MeterModel& m);
+
 // A received string is usable when it is long enough and starts with "T".
 bool goodReadingString(const char* rr, int len, const MeterModel& m);
 

@@ -146,3 +146,33 @@ TEST(FieldValue, EndTellsHowFarTheNumberRuns) {
 }
 
 }  // namespace
+
+TEST(ReadingFieldsValid, TellsGarbledStringsFromTheMetersOwn) {
+  const MeterModel& vx57 = modelById(ModelId::VX57);
+  const MeterModel& vx95 = modelById(ModelId::VX95);
+  const MeterModel& flo = modelById(ModelId::FLO42);
+  const struct {
+    const MeterModel& m;
+    const char* rr;
+    bool valid;
+  } cases[] = {
+      {vx57, "T$-0123     ", true},
+      {vx57, "T$ 12.5", true},
+      {vx57, "T$-01x3", false},
+      {vx57, "T$0x7FF", false},
+      {vx57, "T$     ", false},
+      {vx57, "T$-", false},
+      {vx57, "T$+-123", false},
+      {vx57, "T$ nan ", false},
+      {vx95, "T!-0123+0045", true},
+      {vx95, "T!-0123", false},
+      {vx95,
+       "T!-0123+00\x01"
+       "5",
+       false},
+      {flo, "T123 045", true},
+      {flo, "T1x3 045", false},
+      {flo, "T123", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readingFieldsValid(c.rr, c.m), c.valid) << c.rr;
+}
