@@ -37,7 +37,10 @@ void usage(FILE* out) {
                "  --trace=FILE    record every byte of every port, and the keys, in FILE\n"
                "                  (and what the session left in FILE.expect)\n"
                "  --headless      no screen; keys are read from standard input\n"
-               "  --zoom=N        terminal cells per screen cell for graphics (1..4)\n"
+               "  --zoom=N        how finely the graphic screen is drawn (1..4, default 1):\n"
+               "                  each 8 x 8 cell becomes 1 x 1, 2 x 1, 2 x 2 or 4 x 2\n"
+               "                  terminal cells, curves braille dots of 4 x 2, 2 x 2,\n"
+               "                  2 x 1 or 1 x 1 pixels (zoom 4: every pixel)\n"
                "  --help          this text\n"
                "  --version       the program's version\n",
                editionName, editionName);

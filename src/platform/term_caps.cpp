@@ -26,6 +26,16 @@ std::string TermCaps::moveTo(int row, int col) const {
   return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
 }
 
+std::string TermCaps::foreground(int n) const {
+  char* s = setForeground.empty() ? nullptr : tiparm(setForeground.c_str(), n);
+  return s ? s : "";
+}
+
+std::string TermCaps::background(int n) const {
+  char* s = setBackground.empty() ? nullptr : tiparm(setBackground.c_str(), n);
+  return s ? s : "";
+}
+
 bool loadTermCaps(TermCaps* caps, std::string* error) {
   int err = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &err) != OK) {
@@ -44,6 +54,10 @@ bool loadTermCaps(TermCaps* caps, std::string* error) {
   caps->reverse = cap("rev", "");
   caps->ringBell = cap("bel", "\a");
   caps->cup = cap("cup", "");
+  caps->setForeground = cap("setaf", "");
+  caps->setBackground = cap("setab", "");
+  const int n = tigetnum(const_cast<char*>("colors"));
+  caps->colours = n > 0 && !caps->setForeground.empty() && !caps->setBackground.empty() ? n : 0;
   return true;
 }
 

@@ -1,40 +1,21 @@
-// What the terminal shows, as a picture of terminal cells (a character, a
-// foreground and a background colour), and the painter that brings the
-// terminal from one picture to the next with the fewest bytes, in one write.
+// What the whole terminal shows, as a picture of terminal cells (the field
+// computer's screen from terminalPicture(), the status line, blank margins),
+// and the painter that brings the terminal from one picture to the next with
+// the fewest bytes, in one write.
 #pragma once
-#include <cstdint>
 #include <string>
-#include <vector>
 
+#include "platform/screen_picture.h"
 #include "platform/term_caps.h"
 
 namespace pc {
 
-struct TermCell {
-  char32_t ch = U' ';
-  uint8_t fg = 7, bg = 0;  // CGA colours
-  bool operator==(const TermCell&) const = default;
-};
-
-struct TermPicture {
-  int cols = 0, rows = 0;
-  std::vector<TermCell> cells;
-  int cursorRow = -1, cursorCol = -1;  // -1: hidden
-  bool blockCursor = false;
-
-  void reset(int c, int r);
-  TermCell& at(int row, int col) { return cells[static_cast<size_t>(row * cols + col)]; }
-  const TermCell& at(int row, int col) const {
-    return cells[static_cast<size_t>(row * cols + col)];
-  }
-  // ASCII text from (row, col), cut at the right edge.
-  void text(int row, int col, const std::string& s, uint8_t fg = 7, uint8_t bg = 0);
-};
-
-// The field computer's visible screen as terminal cells, from row0, col0 of
-// the picture: one cell a console cell, with the console's cursor. (The
-// graphics framebuffer turns its 8x8 cells into characters here.)
-void pictureFromConsole(TermPicture& out, int row0, int col0);
+// A blank picture of cols x rows terminal cells, without a cursor.
+TermPicture blankPicture(int cols, int rows);
+// Puts what at (col0, row0) of onto, with its cursor; what is cut at the edges.
+void placePicture(TermPicture& onto, const TermPicture& what, int col0, int row0);
+// ASCII text from (col, row), cut at the right edge.
+void placeText(TermPicture& onto, int col, int row, const std::string& s);
 
 class TermPainter {
  public:
@@ -48,7 +29,7 @@ class TermPainter {
   const TermCaps* caps_;
   TermPicture shown_;
   bool valid_ = false;
-  int shownCursor_ = -2;  // 0 hidden, 1 normal, 2 block; -2 unknown
+  int shownCursor_ = -2;  // 0 hidden, 1 normal, 2 solid; -2 unknown
 };
 
 std::string utf8(char32_t c);

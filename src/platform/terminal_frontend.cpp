@@ -25,6 +25,7 @@
 #include "platform/endpoint.h"
 #include "platform/frontend.h"
 #include "platform/key_front_end.h"
+#include "platform/screen_picture.h"
 #include "platform/status_line.h"
 #include "platform/term_caps.h"
 #include "platform/term_picture.h"
@@ -131,6 +132,7 @@ std::string tooSmallText(int vc, int vr, int width) {
 
 class TerminalBackend : public KeyFrontEnd {
  public:
+  explicit TerminalBackend(int zoom) : zoom_(zoom) {}
   ~TerminalBackend() override { shutdownFrontEnd(); }
   bool start(std::string* error);
   void speaker(unsigned hz) override {
@@ -153,14 +155,19 @@ class TerminalBackend : public KeyFrontEnd {
 
  private:
   void readSize();
-  // The one step that makes the terminal's picture.
-  void compose(TermPicture& pic, const std::string& status);
+  // The terminal's picture: the field computer's screen (terminalPicture,
+  // text or graphics) centred, the status line below it when there is room.
+  TermPicture compose(const TermPicture& screen, const std::string& status) const;
 
   TermPainter painter_{&g_caps};
-  TermPicture picture_;
+  int zoom_ = 1;
   unsigned long lastVersion_ = ~0ul;
   unsigned long lastBells_ = 0;
   std::string lastStatus_;
+  // The port states change without the screen: they are looked at again at
+  // most this often while the screen stays as it is.
+  static constexpr int64_t kStatusRecheckMs = 250;
+  int64_t lastStatusMs_ = -1;
   bool dirty_ = true;  // the whole terminal must be drawn again
   bool bell_ = false;
   bool speakerOn_ = false;
@@ -239,17 +246,17 @@ void TerminalBackend::onSignalWake() {
   }
 }
 
-void TerminalBackend::compose(TermPicture& pic, const std::string& status) {
-  const Console& c = console();
-  pic.reset(cols_, rows_);
-  const int vc = c.viewCols, vr = c.viewRows;
+TermPicture TerminalBackend::compose(const TermPicture& screen, const std::string& status) const {
+  TermPicture pic = blankPicture(cols_, rows_);
+  const int vc = screen.cols, vr = screen.rows;
   if (cols_ < vc || rows_ < vr) {
-    pic.text(0, 0, tooSmallText(vc, vr, cols_));
-    return;
+    placeText(pic, 0, 0, tooSmallText(vc, vr, cols_));
+    return pic;
   }
   const int ox = (cols_ - vc) / 2, oy = (rows_ - vr) / 2;
-  pictureFromConsole(pic, oy, ox);
-  if (oy + vr < rows_) pic.text(oy + vr, 0, status);
+  placePicture(pic, screen, ox, oy);
+  if (oy + vr < rows_) placeText(pic, 0, oy + vr, status);
+  return pic;
 }
 
 void TerminalBackend::render() {
@@ -259,16 +266,19 @@ void TerminalBackend::render() {
     lastBells_ = c.bells;
     bell_ = true;
   }
-  const Console& con = console();
-  const bool statusRoom = rows_ > con.viewRows && cols_ >= con.viewCols;
+  if (!dirty_ && c.version == lastVersion_ && !bell_ && lastStatusMs_ >= 0 &&
+      nowMs() < lastStatusMs_ + kStatusRecheckMs)
+    return;
+  const TermPicture screen = terminalPicture(zoom_);
+  const bool statusRoom = rows_ > screen.rows && cols_ >= screen.cols;
   std::string status = statusRoom ? statusLineText(cols_, nowMs()) : std::string();
+  lastStatusMs_ = nowMs();
   if (!dirty_ && c.version == lastVersion_ && status == lastStatus_ && !bell_) return;
   if (dirty_) painter_.invalidate();
   dirty_ = false;
   lastVersion_ = c.version;
   lastStatus_ = status;
-  compose(picture_, status);
-  std::string out = painter_.paint(picture_);
+  std::string out = painter_.paint(compose(screen, status));
   if (bell_) out += g_caps.ringBell;
   bell_ = false;
   if (!out.empty()) writeAll(out.data(), out.size());
@@ -276,8 +286,8 @@ void TerminalBackend::render() {
 
 }  // namespace
 
-std::unique_ptr<Backend> makeTerminalBackend(const LaunchOptions&, std::string* error) {
-  auto b = std::make_unique<TerminalBackend>();
+std::unique_ptr<Backend> makeTerminalBackend(const LaunchOptions& options, std::string* error) {
+  auto b = std::make_unique<TerminalBackend>(options.zoom);
   std::string why;
   if (!b->start(&why)) {
     if (error) *error = why;

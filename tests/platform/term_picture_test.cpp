@@ -28,17 +28,18 @@ pc::TermCaps plainCaps() {
 TEST(TermPainter, WritesOnlyTheCellsThatChanged) {
   pc::TermCaps caps = plainCaps();
   pc::TermPainter painter(&caps);
-  pc::TermPicture pic;
-  pic.reset(10, 3);
-  pic.text(1, 2, "abc");
+  pc::TermPicture pic = pc::blankPicture(10, 3);
+  pc::placeText(pic, 2, 1, "abc");
   std::string first = painter.paint(pic);
   EXPECT_EQ(first.rfind("<P><CLR>", 0), 0u) << first;  // the first paint clears and draws all
   EXPECT_NE(first.find("abc"), std::string::npos);
 
   EXPECT_EQ(painter.paint(pic), "");  // nothing changed: nothing written
 
-  pic.text(1, 3, "X");
-  pic.at(2, 9) = {U'\u2550', 0, 7};  // reverse video, a box line
+  pc::placeText(pic, 3, 1, "X");
+  pc::TermPicture line = pc::blankPicture(1, 1);
+  line.cells[0] = {U'\u2550', 0, 7};  // reverse video, a box line
+  pc::placePicture(pic, line, 9, 2);
   std::string second = painter.paint(pic);
   EXPECT_EQ(second, "\x1b[2;4HX\x1b[3;10H<P><R>\u2550<P>") << second;
 
@@ -46,17 +47,32 @@ TEST(TermPainter, WritesOnlyTheCellsThatChanged) {
   EXPECT_EQ(painter.paint(pic).rfind("<P><CLR>", 0), 0u);
 }
 
+// On a terminal with colours a cell shows in the computer's colours; light
+// grey on black is the terminal's own, so plain text writes no colour.
+TEST(TermPainter, ColoursWhereTheTerminalHasThem) {
+  pc::TermCaps caps = plainCaps();
+  caps.colours = 16;
+  caps.setForeground = "<F%p1%d>";
+  caps.setBackground = "<G%p1%d>";
+  pc::TermPainter painter(&caps);
+  pc::TermPicture pic = pc::blankPicture(3, 1);
+  pic.cells[0] = {U'a', 7, 0};
+  pic.cells[1] = {U'b', 14, 1};  // yellow on blue
+  pic.cells[2] = {U'c', 0, 7};   // reverse video
+  std::string out = painter.paint(pic);
+  EXPECT_NE(out.find("\x1b[1;1Ha<P><F11><G4>b<P><R>c<P>"), std::string::npos) << out;
+}
+
 TEST(TermPainter, ShowsTheCursorWhereThePictureHasIt) {
   pc::TermCaps caps = plainCaps();
   pc::TermPainter painter(&caps);
-  pc::TermPicture pic;
-  pic.reset(4, 2);
+  pc::TermPicture pic = pc::blankPicture(4, 2);
   std::string hidden = painter.paint(pic);
   EXPECT_NE(hidden.find("<H>"), std::string::npos);
   pic.cursorRow = 1;
   pic.cursorCol = 2;
   EXPECT_EQ(painter.paint(pic), "\x1b[2;3H<S>");
-  pic.blockCursor = true;
+  pic.solidCursor = true;
   EXPECT_EQ(painter.paint(pic), "<K>");
 }
 

@@ -37,7 +37,7 @@ to_stand_by=(0.5 "$down$enter" 0.5 "$enter" 0.5 "$f1" 1 "$down$down$down$enter")
 # a pause, a comment, one reading deleted, a new station, recording again.
 session vx57-auto-garbage VX57alg sim:meter:garble=5:seed=3 "${to_stand_by[@]}" \
   1 "$enter" 3 p 0.5 "$f3" 0.5 PIPE 0.3 "$enter" 0.5 "$del" 0.5 d 0.5 e \
-  0.5 "$f2" 0.5 "$enter" 0.5 "$enter" 2 p 0.5 "$f5" 0.5 y
+  0.5 "$f2" 0.5 "$f1" 0.5 "$enter" 2 p 0.5 "$f5" 0.5 y
 
 # The cable pulled during a VX57 recording: resynchronisation, then
 # "NO CONNECTION"; a key, and the run is over.
