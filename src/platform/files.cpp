@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/machine.h"
 #include "platform/trace.h"
 
 namespace pc {
@@ -75,9 +76,21 @@ size_t allowed(size_t want) {
   return can;
 }
 
+// Free space is asked after every reading recorded: the disk is asked at
+// most once a second, and what the program wrote meanwhile is taken off; close
+// to full it is asked every time.
+struct FreeSpace {
+  int64_t askedMs = -1;
+  unsigned long long freeBytes = 0, total = 0, writtenSince = 0;
+};
+FreeSpace g_free;
+constexpr int64_t kFreeSpaceAgeMs = 1000;
+constexpr unsigned long long kFreeSpaceNearFull = 4ull << 20;
+
 size_t rawWrite(FILE* f, const char* data, size_t len) {
   size_t can = allowed(len);
   size_t done = can ? std::fwrite(data, 1, can, f->f) : 0;
+  g_free.writtenSince += done;
   if (done < len) {
     f->failed = true;
     errno = ENOSPC;
@@ -161,6 +174,7 @@ int fillBlock(ffblk* blk) {
 
 void setWorkingDirectory(const std::string& hostPath) {
   g_workdir = hostPath.empty() ? "." : hostPath;
+  g_free = FreeSpace{};
 }
 const std::string& workingDirectory() {
   return g_workdir;
@@ -378,12 +392,22 @@ void getdfree(unsigned char, dfree* d) {
   d->df_bsec = 512;
   // 4 KiB clusters, at most 2 GiB reported, so that free bytes fit a 32-bit count.
   d->df_sclus = 8;
-  struct statvfs vfs;
-  unsigned long long freeBytes = 0, total = 0;
-  if (::statvfs(g_workdir.c_str(), &vfs) == 0) {
-    freeBytes = static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize;
-    total = static_cast<unsigned long long>(vfs.f_blocks) * vfs.f_frsize;
+  const int64_t now = backend().nowMs();
+  const unsigned long long known =
+      g_free.freeBytes > g_free.writtenSince ? g_free.freeBytes - g_free.writtenSince : 0;
+  if (g_free.askedMs < 0 || now - g_free.askedMs >= kFreeSpaceAgeMs || now < g_free.askedMs ||
+      known < kFreeSpaceNearFull) {
+    struct statvfs vfs;
+    g_free = FreeSpace{};
+    g_free.askedMs = now;
+    if (::statvfs(g_workdir.c_str(), &vfs) == 0) {
+      g_free.freeBytes = static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize;
+      g_free.total = static_cast<unsigned long long>(vfs.f_blocks) * vfs.f_frsize;
+    }
   }
+  const unsigned long long freeBytes =
+      g_free.freeBytes > g_free.writtenSince ? g_free.freeBytes - g_free.writtenSince : 0;
+  const unsigned long long total = g_free.total;
   constexpr unsigned long long kMaxClusters = 524287;
   d->df_avail = static_cast<unsigned>(std::min(freeBytes / 4096, kMaxClusters));
   d->df_total = static_cast<unsigned>(std::min(total / 4096, kMaxClusters));
