@@ -3,13 +3,14 @@
 #include "acquisition/logging_screen.h"
 #include "core/logger_settings.h"
 #include "core/port_binding.h"
+#include "gps/nmea.h"
 #include "platform/clock.h"
 #include "platform/serial.h"
 #include "screen/gen.h"
 
 void flushReceiveBuffers() {
   pc::FlushReceiveBuffer(cfg.portType);
-  if (cfg.stategps == 1) pc::FlushReceiveBuffer(cfg.portTypeGps);
+  if (cfg.stategps == 1) flushgps();
 }
 
 int resetVX83(int open, int logg) {
