@@ -81,13 +81,7 @@ void GpsReceiver::close() {
   open_ = false;
 }
 
-bool GpsReceiver::enterEpoch() {
-  NmeaEpoch e;
-  if (ended_ || !source_->epoch(nextEpoch_, e)) {
-    ended_ = true;
-    return false;
-  }
-  epochIndex_ = nextEpoch_++;
+void GpsReceiver::fill(NmeaEpoch& e) {
   wire_.clear();
   starts_.clear();
   texts_ = std::move(e.sentences);
@@ -95,11 +89,28 @@ bool GpsReceiver::enterEpoch() {
     starts_.push_back(wire_.size());
     wire_ += s + "\r\n";
   }
+  lastEndUs_ = wire_.empty() ? wireStartUs_ : dueUs(wire_.size() - 1);
+}
+
+bool GpsReceiver::enterEpoch() {
+  NmeaEpoch e;
+  if (ended_ || !source_->epoch(nextEpoch_, e)) {
+    ended_ = true;
+    return false;
+  }
+  epochIndex_ = nextEpoch_++;
   // A burst that runs late pushes the next one back, as a real line does.
   wireStartUs_ = std::max(e.startMs * 1000, lastEndUs_);
-  lastEndUs_ = wire_.empty() ? wireStartUs_ : dueUs(wire_.size() - 1);
+  fill(e);
   byte_ = 0;
+  ahead_ = true;
   return true;
+}
+
+void GpsReceiver::remake() {
+  ahead_ = false;
+  NmeaEpoch e;
+  if (source_->epoch(epochIndex_, e)) fill(e);
 }
 
 // The port was closed: what went out meanwhile was not heard.
@@ -128,6 +139,10 @@ size_t GpsReceiver::read(uint8_t* buf, size_t n, int64_t nowMs) {
     if (byte_ >= wire_.size() && !enterEpoch()) break;
     if (wire_.empty()) continue;
     if (dueUs(byte_) > nowUs) break;
+    if (ahead_ && byte_ == 0) {
+      remake();
+      if (wire_.empty()) continue;
+    }
     auto start = std::find(starts_.begin(), starts_.end(), byte_);
     if (start != starts_.end() && heard_) {
       const size_t k = static_cast<size_t>(start - starts_.begin());

@@ -28,7 +28,9 @@ struct NmeaEpoch {
 class NmeaSource {
  public:
   virtual ~NmeaSource() = default;
-  // Epoch k (0, 1, ...); false when there are no more. Asked in order, each once.
+  // Epoch k (0, 1, ...); false when there are no more. Asked in order; an
+  // epoch is asked once ahead of time (for when it is due) and once more as
+  // it goes out, so that what it says is what holds then.
   virtual bool epoch(int64_t k, NmeaEpoch& out) = 0;
 };
 
@@ -74,6 +76,8 @@ class GpsReceiver : public pc::SerialEndpoint {
 
  private:
   bool enterEpoch();  // the next epoch onto the wire; false when the source has ended
+  void fill(NmeaEpoch& e);
+  void remake();  // the epoch about to go out, asked for again
   int64_t dueUs(size_t byte) const {
     return wireStartUs_ + static_cast<int64_t>(byte + 1) * byteUs_;
   }
@@ -94,7 +98,8 @@ class GpsReceiver : public pc::SerialEndpoint {
   std::vector<size_t> starts_;  // where each sentence starts in wire_
   std::vector<std::string> texts_;
   int64_t wireStartUs_ = 0;
-  size_t byte_ = 0;  // next byte of wire_ to go out
+  size_t byte_ = 0;     // next byte of wire_ to go out
+  bool ahead_ = false;  // the epoch was made ahead of time
   int64_t lastEndUs_ = 0;
   std::deque<SentSentence> sent_;
   std::string commands_;
