@@ -1,7 +1,6 @@
-// The GPS screens are not built yet: the port setup returns at once.
+// The GPS port setup menu is not built yet: it returns at once.
 #include "gps/gps_screens.h"
 
 int gpsportsetup() {
   return 0;
 }
-void terminal() {}
