@@ -32,6 +32,14 @@ void putNumber(int col, int row, const char* text, int width) {
   put(col, row, text);
 }
 
+// The PDOP cell is written across its whole width, so that a shorter value
+// never leaves the last digit of a longer one beside it.
+void putPdop(const GpsCells& at, const char* text) {
+  char cell[16];
+  std::snprintf(cell, sizeof cell, "%-*s", kPdopWidth, text);
+  put(at.pdop, at.row, cell);
+}
+
 }  // namespace
 
 GpsCells textGpsCells() {
@@ -92,7 +100,11 @@ void showGpsCount(const GpsCells& at, int count) {
 void showGpsPdop(const GpsCells& at, double pdop) {
   char text[400];
   std::snprintf(text, sizeof text, "%-4.1f", pdop);
-  putNumber(at.pdop, at.row, text, kPdopWidth);
+  if (static_cast<int>(std::strlen(text)) > kPdopWidth) {
+    std::memset(text, '*', kPdopWidth);
+    text[kPdopWidth] = 0;
+  }
+  putPdop(at, text);
 }
 
 void showGpsSats(const GpsCells& at, long sats) {
@@ -102,7 +114,7 @@ void showGpsSats(const GpsCells& at, long sats) {
 }
 
 void showGpsNoPdop(const GpsCells& at) {
-  put(at.pdop, at.row, at.noPdop);
+  putPdop(at, at.noPdop);
 }
 
 void showGpsZeroSats(const GpsCells& at) {
@@ -111,5 +123,5 @@ void showGpsZeroSats(const GpsCells& at) {
 
 void showNoGps(const GpsCells& at) {
   put(at.sats, at.row, "0 ");
-  put(at.pdop, at.row, "N/A ");
+  putPdop(at, "N/A ");
 }

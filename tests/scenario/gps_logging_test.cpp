@@ -260,10 +260,12 @@ TEST(GpsCells, ShowWhatTheLastSentencesSaid) {
   EXPECT_EQ(g.cell(3, 1), "A");
   EXPECT_EQ(g.cell(7, 1), "\xDC");  // the marker turns at every GGA
   EXPECT_EQ(g.cell(22, 2), "8 ");
-  EXPECT_EQ(g.cell(16, 4), " N/A");  // no GSA yet
-  EXPECT_EQ(g.cell(9, 5), "0    ");  // Stand-by: nothing stored
+  EXPECT_EQ(g.cell(16, 4), " N/A");                          // no GSA yet
+  EXPECT_EQ(g.cell(9, 5), "0    ");                          // Stand-by: nothing stored
+  g.say("$GPGSA,A,1,,,,,,,,,,,,,99.99,99.99,99.99*30\r\n");  // no fix
+  EXPECT_EQ(g.cell(16, 6), "100.0S");
   g.say("$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39\r\n");
-  EXPECT_EQ(g.cell(16, 4), "2.5 ");
+  EXPECT_EQ(g.cell(16, 6), "2.5  S");  // nothing left of the longer value
   g.say("$GPGGA,123520,4807.038,N,01131.000,E,2,07,0.9,545.4,M,46.9,M,,*45\r\n");
   EXPECT_EQ(g.cell(3, 1), "D");
   EXPECT_EQ(g.cell(7, 1), "\xDF");
