@@ -16,6 +16,7 @@
 #include "core/survey_setup.h"
 #include "datafile/record_reader.h"
 #include "logging_rig.h"
+#include "platform/files.h"
 #include "settings/inifile.h"
 #include "settings/survey_file.h"
 #include "sim/gps_receiver.h"
@@ -385,6 +386,29 @@ TEST(GpsRecording, AnUnpluggedReceiverNeverStopsTheReadings) {
   EXPECT_GE(groups(), before + 2);
   EXPECT_EQ(rig.m.frameText(11, 22, 2), "8 ");
   rig.pauseAndExit();
+}
+
+// Manual mode before the first trigger: only GPS groups are written. A disk
+// that refuses one ends the run as a full disk does, with whole records.
+TEST(GpsRecording, ARefusedGpsGroupEndsTheRunAsAFullDiskDoes) {
+  LoggingRig rig;
+  enableGps();
+  saveSetup(2);
+  auto* gps = rig.m.attach(1, std::make_unique<ScriptedLine>("gps"));
+  gps->every(1000, [](int i) { return ggaAt(100000 + i) + "\r\n"; });
+  rig.meterSendsPlain();
+  const std::string file = rig.createFile();
+  rig.logData();
+  rig.startRecording();
+  rig.m.advance(2500);
+  EXPECT_EQ(groupsOf(fileEvents(rig.m.readFile(file))).size(), 1u);  // the newest kept
+  pc::setWritesFail(true);
+  ASSERT_TRUE(rig.m.waitForText("OUT OF DISK SPACE", 3000));
+  rig.m.press(' ');
+  ASSERT_TRUE(rig.m.waitForText("Acquiring Data"));
+  pc::setWritesFail(false);
+  EXPECT_EQ(rig.m.readFile(file).size() % 22, 0u);
+  EXPECT_EQ(groupsOf(fileEvents(rig.m.readFile(file))).size(), 1u);
 }
 
 // A wait that spans midnight, when the tick count starts again, still ends.
