@@ -22,6 +22,9 @@ bool machineKey(const DosKey& k, std::string* screenshotPath, std::string* error
     case key::F9:
       runControl("autowheel");
       return true;
+    case key::F10:
+      runControl("gpsfix");
+      return true;
     case kScanF12:
       *screenshotPath = writeNewScreenshot(workingDirectory(), error);
       return true;

@@ -31,6 +31,8 @@ void usage(FILE* out) {
                "                          options: autowheel, dipole=V|H|both,\n"
                "                          component=cond|inph|both, sep=10|20|40|all,\n"
                "                          wheelinc=M, seed=N\n"
+               "          sim:gps[:baud=N][:nofix][:FILE]   the built-in simulated GPS receiver,\n"
+               "                          walking the survey line, or playing the capture FILE\n"
                "        defaults: COM1 /dev/ttyS0, COM2 /dev/ttyS1\n"
                "  --headless      no screen; keys are read from standard input\n"
                "  --zoom=N        how finely the graphic screen is drawn (1..4, default 1):\n"
@@ -43,7 +45,8 @@ void usage(FILE* out) {
   std::fprintf(
       out,
       "\nKeys kept by the terminal for the machine: F6 trigger, F7 marker, F8 wheel tick,\n"
-      "F9 automatic wheel on/off, F12 screenshot (PNG in the working directory).\n");
+      "F9 automatic wheel on/off, F10 simulated GPS fix off/on,\n"
+      "F12 screenshot (PNG in the working directory).\n");
 }
 
 void onTerminate(int) {
