@@ -50,7 +50,7 @@ class Upload {
   bool sendCatalogue();
   int requests();
   void waitingBox();
-  int collectRequest();                       // the number asked for; -1 on Esc
+  bool collectRequest(int* number);           // false on Esc
   int sendFile(const char* name, long size);  // 1 sent, 0 Esc, -1 cannot open
 
   const int port_ = cfg.portType;
@@ -302,17 +302,18 @@ void Upload::waitingBox() {
   writeitem("   <ESC> to exit    ", 14, 3, 0x70);
 }
 
-int Upload::collectRequest() {
+bool Upload::collectRequest(int* number) {
   char fnumber[kRequestChars + 1] = {};
   int n = 0;
   for (;;) {
     const int b = pc::GetByte(port_);
-    if (escPressed()) return -1;
+    if (escPressed()) return false;
     if (b == '+') break;
     if ((b == '-' || (b >= '0' && b <= '9')) && n < kRequestChars)
       fnumber[n++] = static_cast<char>(b);
   }
-  return static_cast<int>(std::strtol(fnumber, nullptr, 10));
+  *number = static_cast<int>(std::strtol(fnumber, nullptr, 10));
+  return true;
 }
 
 int Upload::sendFile(const char* name, long size) {
@@ -359,8 +360,8 @@ int Upload::sendFile(const char* name, long size) {
 int Upload::requests() {
   for (;;) {
     waitingBox();
-    const int number = collectRequest();
-    if (number < 0) return leave(1);
+    int number = 0;
+    if (!collectRequest(&number)) return leave(1);
     if (number < 1 || number > nfiles_) continue;
     // The file is looked up by its line in the list; a line or a file that
     // cannot be read is answered like a number below 1.
