@@ -84,7 +84,7 @@ bool parse(int argc, char** argv, Options* o, bool* help) {
                                  {"help", no_argument, nullptr, 'h'},
                                  {nullptr, 0, nullptr, 0}};
   opterr = 0;
-  for (int c; (c = getopt_long(argc, argv, "+ad:fs:w:h", kLong, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv, "ad:fs:w:h", kLong, nullptr)) != -1;) {
     char* end = nullptr;
     switch (c) {
       case 'a':
