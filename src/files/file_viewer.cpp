@@ -1,13 +1,13 @@
 // The file viewer: one data file on the text screen, one reading (or
 // comment) at a time, with the station worked out as it steps (the station
-// walk of datafile/station_walk.h), the values decoded for the meter model.
+// walk of datafile/station_steps.h), the values decoded for the meter model.
 #include <cstdio>
 #include <cstring>
 
 #include "core/model.h"
 #include "core/reading_decode.h"
 #include "datafile/record_reader.h"
-#include "datafile/station_walk.h"
+#include "datafile/station_steps.h"
 #include "files/file_list.h"
 #include "files/file_screens.h"
 #include "platform/console.h"
@@ -80,7 +80,7 @@ class Viewer {
   const char* name_;
   const MeterModel& model_ = thisModel();
   DecodeSettings decode_;
-  StationWalk w_;
+  StationSteps w_;
   long pos_ = 0;
   int uType_ = 0;
   char dir_ = ' ';

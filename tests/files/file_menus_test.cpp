@@ -223,13 +223,13 @@ TEST(FileViewer, StationsForwardAndBackward) {
       {0, "    10.00", nullptr},
       {Key::Right, "    10.50", nullptr},
       {Key::Right, "    10.50", nullptr},  // the comment
-      {Key::Right, "    10.50", nullptr},  // after a comment: the same station
+      {Key::Right, "    11.00", nullptr},  // a comment takes no station
       {Key::Right, "    20.00", nullptr},  // GPS skipped, the station record's value
       {Key::Right, "    20.50", nullptr},  // the deleted record skipped
       {Key::Right, "    20.50", "  Last reading in   "},
       {Key::Left, "    20.00", nullptr},
-      {Key::Left, "    10.50", nullptr},  // back over the station record
-      {Key::Left, "    10.50", nullptr},  // the comment
+      {Key::Left, "    11.00", nullptr},  // back over the station record
+      {Key::Left, "    11.00", nullptr},  // the comment
       {Key::Left, "    10.50", nullptr},
       {Key::Left, "    10.00", nullptr},
       {Key::Left, "    10.00", "  First reading in  "},

@@ -5,15 +5,17 @@
 // one station.
 //
 // Stepping forward, the station advances on arriving at the first reading of
-// the next station ("T"), except, with one reading per station, when the step
-// comes from a comment. Stepping backward it goes back on arriving at the last
-// reading of the previous station, under the same exception and only while
-// the readings left behind do not outnumber the stations. Stepping backward
-// over a station record recomputes the station of the reading before it from
-// the previous station record, or from the line's start station, stepping
-// forward from there by the forward rule, comments included, so that a
-// reading shows the same station whichever way the reader came to it. Of two
-// station records in a row the later one counts.
+// the next station ("T"). Stepping backward it goes back on arriving at the
+// last reading of the previous station, while the readings left behind do
+// not outnumber the stations. Stepping backward over a station record
+// recomputes the station of the reading before it from the previous station
+// record, or from the line's start station, counting every reading on the
+// way. A comment takes no station in either direction, so that a reading
+// shows the station the logger gave it whichever way the reader came to it;
+// of two station records in a row the later one counts.
+//
+// (datafile/station_walk.h of the export tools counts the same stations going
+// forward only; this one keeps the state a reader needs to step both ways.)
 #pragma once
 #include "datafile/record_reader.h"
 
@@ -23,7 +25,7 @@ constexpr int kStepBackward = -1;
 constexpr int kStepStart = -10;       // the file's start, or a move to another line
 constexpr int kStepAfterStation = 0;  // the record after a station record
 
-struct StationWalk {
+struct StationSteps {
   int numread = 1;      // readings that make one station
   char ostatni = 'T';   // type letter of a station's last reading
   float curStn = 0.0f;  // station of the record on show
@@ -36,15 +38,15 @@ struct StationWalk {
 };
 
 // numread readings make a station; the last of them has letter ostatni.
-void setReadingsPerStation(StationWalk& w, int numread);
+void setReadingsPerStation(StationSteps& w, int numread);
 // A line header (its "L", "B", "A" and "Z" records) was read.
-void walkLineHeader(StationWalk& w, float startStation, float increment);
+void walkLineHeader(StationSteps& w, float startStation, float increment);
 // A reading ("T" or "2".."6") is shown: curStn is its station.
-void walkReading(StationWalk& w, char letter);
+void walkReading(StationSteps& w, char letter);
 // A comment is shown.
-void walkComment(StationWalk& w);
+void walkComment(StationSteps& w);
 // A record the reader passes over (GPS or deleted); lastline takes `as`.
-void walkSkipped(StationWalk& w, char as);
+void walkSkipped(StationSteps& w, char as);
 
 // A station record, read at byte position pos of source.
 struct StationStep {
@@ -55,4 +57,4 @@ struct StationStep {
   } kind = Set;
   long target = -1;
 };
-StationStep walkStation(StationWalk& w, float station, RecordSource& source, long pos);
+StationStep walkStation(StationSteps& w, float station, RecordSource& source, long pos);

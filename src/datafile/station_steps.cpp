@@ -1,4 +1,4 @@
-#include "datafile/station_walk.h"
+#include "datafile/station_steps.h"
 
 namespace {
 
@@ -10,14 +10,10 @@ bool isReadingLetter(char c) {
   return c == 'T' || (c >= '2' && c <= '6');
 }
 
-bool isSkipped(char c) {
-  return c == '!' || c == '#' || c == '*' || c == '@' || c == 'X';
-}
-
 // Backward over a station record: from the record before it back to the
 // last reading before it (the target), on to the previous station record
 // or the line header, then forward again counting the stations.
-StationStep recompute(StationWalk& w, RecordSource& source, long stationPos) {
+StationStep recompute(StationSteps& w, RecordSource& source, long stationPos) {
   char rec[kRecordLength];
   long target = -1;
   long base = -1;
@@ -44,6 +40,7 @@ StationStep recompute(StationWalk& w, RecordSource& source, long stationPos) {
     if (b >= 0 && readRecord(source, b, rec) && rec[0] == 'B') {
       parseLineRecord(rec, g);
       w.stStn = static_cast<float>(g.startStation);
+      from = b;
     }
     w.curStn = w.stStn;
   } else if (baseKind == 'S') {
@@ -53,35 +50,27 @@ StationStep recompute(StationWalk& w, RecordSource& source, long stationPos) {
     w.nwStn = static_cast<float>(s.station);
     w.curStn = w.nwStn;
   } else {
-    from = target - kRecordLength;  // no header: the start station known so far
+    from = target;  // no header: the start station known so far
     w.curStn = w.stStn;
   }
-  // Forward from the base as the reader would have stepped: the first
-  // reading after it stays at its station, a "T" advances (with one reading
-  // per station, not when it comes straight after a comment).
-  bool first = true;
-  char prev = baseKind;
-  for (long p = from + kRecordLength; p <= target; p += kRecordLength) {
+  // Forward from the base to the target, a station on at each last reading
+  // of a station, then back the one the target itself added.
+  for (long p = from; p <= target; p += kRecordLength) {
     if (!readRecord(source, p, rec)) break;
-    const char c = rec[0];
-    if (isSkipped(c)) continue;
-    if (isReadingLetter(c)) {
-      if (!first && c == 'T' && (w.numread > 1 || prev != 'C')) w.curStn += w.stInc;
-      first = false;
-    }
-    prev = c;
+    if (rec[0] == w.ostatni) w.curStn += w.stInc;
   }
+  if (readRecord(source, target, rec) && rec[0] == w.ostatni) w.curStn -= w.stInc;
   return {StationStep::Target, target};
 }
 
 }  // namespace
 
-void setReadingsPerStation(StationWalk& w, int numread) {
+void setReadingsPerStation(StationSteps& w, int numread) {
   w.numread = numread < 1 ? 1 : numread;
   w.ostatni = letterFor(w.numread);
 }
 
-void walkLineHeader(StationWalk& w, float startStation, float increment) {
+void walkLineHeader(StationSteps& w, float startStation, float increment) {
   w.stStn = w.curStn = startStation;
   w.stInc = increment;
   w.lastline = 'Z';
@@ -89,7 +78,7 @@ void walkLineHeader(StationWalk& w, float startStation, float increment) {
   w.liczO = 0;
 }
 
-void walkReading(StationWalk& w, char letter) {
+void walkReading(StationSteps& w, char letter) {
   const bool fwd = w.lastkey == kStepForward, back = w.lastkey == kStepBackward;
   if (letter == 'T') {
     if (fwd) ++w.liczT;
@@ -97,8 +86,10 @@ void walkReading(StationWalk& w, char letter) {
     if (fwd && w.numread == 1) ++w.liczO;
     if (back && w.numread == 1) --w.liczT;
     if (fwd && w.numread > 1) w.curStn += w.stInc;
-    if (fwd && w.numread == 1 && w.lastline != 'C') w.curStn += w.stInc;
-    if (back && w.numread == 1 && w.liczO <= w.liczT && w.lastline != 'C') w.curStn -= w.stInc;
+    // A comment takes no station: the reading after one is a station on, as
+    // the logger numbered it.
+    if (fwd && w.numread == 1) w.curStn += w.stInc;
+    if (back && w.numread == 1 && w.liczO <= w.liczT) w.curStn -= w.stInc;
   } else {
     if (fwd && letter == w.ostatni) ++w.liczO;
     if (back && w.lastline == w.ostatni) --w.liczO;
@@ -108,7 +99,7 @@ void walkReading(StationWalk& w, char letter) {
   w.lastline = letter;
 }
 
-void walkComment(StationWalk& w) {
+void walkComment(StationSteps& w) {
   if (w.lastkey == kStepBackward) {
     if (w.lastline == 'T') --w.liczT;
     if (w.lastline == w.ostatni) --w.liczO;
@@ -116,11 +107,11 @@ void walkComment(StationWalk& w) {
   w.lastline = 'C';
 }
 
-void walkSkipped(StationWalk& w, char as) {
+void walkSkipped(StationSteps& w, char as) {
   w.lastline = as;
 }
 
-StationStep walkStation(StationWalk& w, float station, RecordSource& source, long pos) {
+StationStep walkStation(StationSteps& w, float station, RecordSource& source, long pos) {
   StationStep step;
   if (w.lastkey == kStepForward || w.lastkey == kStepStart) {
     w.nwStn = w.curStn = station;
