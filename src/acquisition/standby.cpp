@@ -217,21 +217,31 @@ bool standByComment(int logg) {
   return ok;
 }
 
+// A cancelled menu leaves the line (or station) going on: nothing is
+// written and the station bookkeeping stays, so the file and the screen go
+// on agreeing on the station of the next reading.
 bool standByNewLine(int logg) {
-  run.ireading = 0;
-  setupSurveyTable(-1);
-  run.startStationTag = 0;  // a new line starts at the station it was given
-  bool ok = writeNewLine();
+  // The graphic logging screen closes here for the menu and starts again
+  // after it; the text screen is simply drawn again.
+  const bool accepted = setupSurveyTable(-1) == 1;
+  bool ok = true;
+  if (accepted) {
+    run.ireading = 0;
+    ok = writeNewLine();  // the menu set the start station and cleared startStationTag
+  }
   flushReceiveBuffers();
   loggingScreen(logg);
   return ok;
 }
 
 bool standByNewStation(int logg) {
-  run.ireading = 0;
-  setupSurveyTable(-2);
-  run.startStationTag = 0;
-  bool ok = writeNewStation();
+  // The graphic logging screen takes the station in its own dialog instead.
+  const bool accepted = setupSurveyTable(-2) == 1;
+  bool ok = true;
+  if (accepted) {
+    run.ireading = 0;
+    ok = writeNewStation();  // the menu set currStation and cleared startStationTag
+  }
   flushReceiveBuffers();
   loggingScreen(logg);
   return ok;

@@ -39,6 +39,27 @@ double field(const char* rr, size_t len, size_t pos, size_t width) {
   return fieldValue(buf);
 }
 
+bool isDigit(char c);
+
+// Blanks, an optional sign, digits with an optional point, blanks.
+bool numberField(const char* rr, size_t len, size_t pos, size_t width) {
+  size_t i = 0;
+  auto at = [&](size_t k) { return pos + k < len ? rr[pos + k] : ' '; };
+  while (i < width && at(i) == ' ') ++i;
+  if (i < width && (at(i) == '+' || at(i) == '-')) ++i;
+  bool digits = false, point = false;
+  for (; i < width && at(i) != ' '; ++i) {
+    if (isDigit(at(i)))
+      digits = true;
+    else if (at(i) == '.' && !point)
+      point = true;
+    else
+      return false;
+  }
+  while (i < width && at(i) == ' ') ++i;
+  return digits && i == width;
+}
+
 void put(DecodedReading& r, int slot, float value) {
   r.civh[slot] = value;
   r.ncivh[slot] = 1;
@@ -184,13 +205,18 @@ void decodeVX95(DecodedReading& r, int c, double f1, double f2) {
 }  // namespace
 
 double fieldValue(const char* s) {
+  return fieldValue(s, nullptr);
+}
+
+double fieldValue(const char* s, const char** end) {
+  if (end) *end = s;
   while (*s == ' ' || (*s >= '\t' && *s <= '\r')) ++s;
   bool negative = false;
   if (*s == '+' || *s == '-') negative = *s++ == '-';
   if (!isDigit(*s) && *s != '.') return 0.0;
-  const char* end = s + std::strlen(s);
+  const char* last = s + std::strlen(s);
   double v = 0.0;
-  auto [ptr, ec] = std::from_chars(s, end, v, std::chars_format::general);
+  auto [ptr, ec] = std::from_chars(s, last, v, std::chars_format::general);
   if (ec == std::errc::invalid_argument) return 0.0;
   if (ec == std::errc::result_out_of_range) {
     // atof gives HUGE_VAL on overflow and (about) zero on underflow.
@@ -198,6 +224,7 @@ double fieldValue(const char* s) {
     while (e < ptr && *e != 'e' && *e != 'E') ++e;
     v = (e + 1 < ptr && e[1] == '-') ? 0.0 : HUGE_VAL;
   }
+  if (end) *end = ptr;
   return negative ? -v : v;
 }
 
@@ -205,6 +232,19 @@ int statusBits(const char* rr) {
   if (!rr[0]) return 0;
   int c = static_cast<unsigned char>(rr[1]);
   return c >= 128 ? c - 128 : c;
+}
+
+bool readingFieldsValid(const char* rr, const MeterModel& m) {
+  const size_t len = boundedLength(rr);
+  switch (m.layout) {
+    case StringLayout::Flo42:
+      return numberField(rr, len, 1, 3) && numberField(rr, len, 5, 3);
+    case StringLayout::Vx57:
+    case StringLayout::Vx46:
+      return numberField(rr, len, 2, 5);
+    default:
+      return numberField(rr, len, 2, 5) && numberField(rr, len, 7, 5);
+  }
 }
 
 bool goodReadingString(const char* rr, int len, const MeterModel& m) {

@@ -21,6 +21,12 @@ struct DecodeSettings {
 DecodedReading decodeReading(const char* rr, const MeterModel& m, const DecodeSettings& s,
                              int16_t previousCompcurr = 0);
 
+// True when the numeric fields that the model reads from the string hold
+// numbers (blanks around an optional sign and digits with an optional
+// point), as every string the meter sends does: a string that fails was
+// garbled on the wire or in a file.
+bool readingFieldsValid(const char* rr, const MeterModel& m);
+
 // A received string is usable when it is long enough and starts with "T".
 bool goodReadingString(const char* rr, int len, const MeterModel& m);
 
@@ -39,3 +45,6 @@ int statusBits(const char* rr);
 // an optional sign, digits with an optional point and exponent; 0 when no
 // number starts there.
 double fieldValue(const char* s);
+// The same, and *end is set just past the number (to s when no number starts
+// there), so that a caller can tell a number from a word that begins with one.
+double fieldValue(const char* s, const char** end);

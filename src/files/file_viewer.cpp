@@ -7,7 +7,7 @@
 #include "core/model.h"
 #include "core/reading_decode.h"
 #include "datafile/record_reader.h"
-#include "datafile/station_steps.h"
+#include "datafile/station_walk.h"
 #include "files/file_list.h"
 #include "files/file_screens.h"
 #include "platform/console.h"
@@ -51,7 +51,7 @@ void shownText(char* s) {
 
 class Viewer {
  public:
-  Viewer(pc::FILE* f, const char* name) : file_(f), source_(f), name_(name) {}
+  Viewer(pc::FILE* f, const char* name) : file_(f), source_(f), stations_(source_), name_(name) {}
   void run();
 
  private:
@@ -66,7 +66,7 @@ class Viewer {
   bool read(char* rec);  // the record at pos_, which moves past it
   void handle(const char* rec);
   void lineHeader(const char* rec);
-  void station(const char* rec);
+  void station();
   bool noMoreReadings();  // false: leave
   // --- the keys ---
   bool key();  // false: leave
@@ -77,10 +77,12 @@ class Viewer {
 
   pc::FILE* file_;
   PcFileSource source_;
+  StationCursor stations_;
   const char* name_;
   const MeterModel& model_ = thisModel();
   DecodeSettings decode_;
-  StationSteps w_;
+  int numread_ = 1;  // readings that make one station
+  double curStn_ = 0.0;
   long pos_ = 0;
   int uType_ = 0;
   char dir_ = ' ';
@@ -88,7 +90,6 @@ class Viewer {
   bool isreading_ = false;
   bool czytaj_ = true;
   int licz_ = 0;
-  long leftFrom_ = 0;  // where a Left started, to stay there at a boundary
 };
 
 void Viewer::drawLegends() {
@@ -122,9 +123,11 @@ void Viewer::boundary(const char* l1, const char* l2, const char* l3) {
   czytaj_ = false;
 }
 
+// The station of the record just read, shown.
 void Viewer::showStation() {
+  stations_.stationAt(pos_ - kRecordLength, &curStn_);
   char s[32];
-  std::snprintf(s, sizeof s, "%9.2f", static_cast<double>(w_.curStn));
+  std::snprintf(s, sizeof s, "%9.2f", curStn_);
   writeitem(s, 6, 9, 7);
 }
 
@@ -137,9 +140,8 @@ bool Viewer::read(char* rec) {
 
 void Viewer::showReading(const char* rec) {
   const char letter = rec[0];
-  walkReading(w_, letter);
   isreading_ = true;
-  if (w_.numread > 1) {
+  if (numread_ > 1) {
     const char place[2] = {letter == 'T' ? '1' : letter, 0};
     writeitem(place, 6, 7, 7);
   }
@@ -176,7 +178,6 @@ void Viewer::showReading(const char* rec) {
 }
 
 void Viewer::showComment(const char* rec) {
-  walkComment(w_);
   char text[12];
   std::memcpy(text, rec + 1, 11);
   text[11] = 0;
@@ -196,61 +197,36 @@ void Viewer::lineHeader(const char* rec) {
   shownText(line);
   char next[kRecordLength];
   LineGroup g;
-  float start = w_.stStn, inc = w_.stInc;
-  if (readRecord(source_, pos_, next) && next[0] == 'B') {
-    pos_ += kRecordLength;
-    parseLineRecord(next, g);
-    start = static_cast<float>(g.startStation);
-  }
+  if (readRecord(source_, pos_, next) && next[0] == 'B') pos_ += kRecordLength;
   writeitem("Line: ", 5, 4, 7);
   writeitem(line, 5, 10, 7);
-  writeitem(w_.numread == 1 ? "Stn :" : "St  :", 6, 4, 7);
+  writeitem(numread_ == 1 ? "Stn :" : "St  :", 6, 4, 7);
   if (readRecord(source_, pos_, next) && next[0] == 'A') {
     pos_ += kRecordLength;
     parseLineRecord(next, g);
     dir_ = static_cast<unsigned char>(g.direction) < 32 ? ' ' : g.direction;
-    inc = static_cast<float>(g.stationInc);
     const char d[2] = {dir_, 0};
     writeitem(d, 12, 7, 7);
   }
   if (readRecord(source_, pos_, next) && next[0] == 'Z') pos_ += kRecordLength;
-  walkLineHeader(w_, start, inc);
   licz_ = 0;
 }
 
-void Viewer::station(const char* rec) {
-  StationRecord s;
-  parseStation(rec, s);
-  const long at = pos_ - kRecordLength;
-  const StationStep step = walkStation(w_, static_cast<float>(s.station), source_, at);
-  switch (step.kind) {
-    case StationStep::Set:
-      showStation();
-      licz_ = 0;
-      break;
-    case StationStep::Target:
-      pos_ = step.target;
-      licz_ = 0;
-      break;
-    case StationStep::FirstInLine:
-      pos_ = leftFrom_;
-      boundary("  First reading in  ", "  this survey line  ", "   press any key    ");
-      break;
-  }
+// Met going forward (a Left passes over station records to the reading
+// before them): the station is shown, and the viewer reads on.
+void Viewer::station() {
+  showStation();
+  licz_ = 0;
 }
 
 void Viewer::handle(const char* rec) {
   const char c = rec[0];
-  if (isGps(c)) {
-    walkSkipped(w_, '#');
-    licz_ = 0;
-  } else if (c == 'X') {
-    walkSkipped(w_, 'X');
+  if (isSkipped(c)) {
     licz_ = 0;
   } else if (c == 'L') {
     lineHeader(rec);
   } else if (c == 'S') {
-    station(rec);
+    station();
   } else if (c == 'T' || (c >= '2' && c <= '6')) {
     showReading(rec);
   } else if (c == 'C') {
@@ -273,7 +249,6 @@ bool Viewer::noMoreReadings() {
 }
 
 void Viewer::right() {
-  w_.lastkey = kStepForward;
   const long from = pos_;
   char rec[kRecordLength];
   bool got;
@@ -287,23 +262,28 @@ void Viewer::right() {
   pos_ -= kRecordLength;
 }
 
+// Back to the reading or comment before the one on show. Station records
+// are passed over, and with them the comments between the reading before
+// them and themselves: the reading before a station record is the stop.
 void Viewer::left() {
-  w_.lastkey = kStepBackward;
-  leftFrom_ = pos_;
   char rec[kRecordLength];
-  long p = pos_ - 2 * kRecordLength;
-  bool got;
-  while ((got = p >= 0 && readRecord(source_, p, rec)) && isSkipped(rec[0])) p -= kRecordLength;
-  if (!got || rec[0] == 'Z') {
-    pos_ = leftFrom_;
-    boundary("  First reading in  ", "  this survey line  ", "   press any key    ");
+  bool overStation = false;
+  for (long p = pos_ - 2 * kRecordLength; p >= 0 && readRecord(source_, p, rec);
+       p -= kRecordLength) {
+    const char c = rec[0];
+    if (isSkipped(c) || (c == 'C' && overStation)) continue;
+    if (c == 'S') {
+      overStation = true;
+      continue;
+    }
+    if (c == 'Z' || c == 'H' || p == 0) break;
+    pos_ = p;
     return;
   }
-  pos_ = p;
+  boundary("  First reading in  ", "  this survey line  ", "   press any key    ");
 }
 
 void Viewer::down() {
-  w_.lastkey = kStepStart;
   const long from = pos_;
   char rec[kRecordLength];
   while (read(rec)) {
@@ -318,7 +298,6 @@ void Viewer::down() {
 }
 
 void Viewer::up() {
-  w_.lastkey = kStepStart;
   char rec[kRecordLength];
   int lines = 0;
   for (long p = pos_ - kRecordLength; p >= 0 && readRecord(source_, p, rec); p -= kRecordLength) {
@@ -381,7 +360,7 @@ void Viewer::run() {
   parseIdentification(rec, id);
   uType_ = id.unitType;
   const bool manual = id.instrumentMode == 2;
-  setReadingsPerStation(w_, manual ? readingsPerStation(model_, id.component, id.dipole) : 1);
+  numread_ = manual ? readingsPerStation(model_, id.component, id.dipole) : 1;
   // Readings decode as they were taken: with the file's own component and mode.
   if (id.component >= 0) decode_.component = id.component;
   decode_.manualMode = manual;

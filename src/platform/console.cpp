@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/graphics.h"
+
 namespace pc {
 
 int directvideo = 1;
@@ -21,6 +23,10 @@ void touch() {
 
 void scrollUpOne() {
   Console& c = g_console;
+  if (graphicsActive()) {
+    scrollTextCells(1, true, 0, 0, c.rows - 1, c.cols - 1, c.attr);
+    return;
+  }
   std::memmove(&c.cells[0][0], &c.cells[1][0], sizeof(c.cells[0]) * (c.rows - 1));
   for (int x = 0; x < c.cols; ++x)
     c.cells[c.rows - 1][x] = static_cast<uint16_t>(c.attr << 8 | ' ');
@@ -65,7 +71,10 @@ void emit(unsigned char ch) {
     else
       scrollUpOne();
   }
-  c.cells[c.cury - 1][c.curx - 1] = static_cast<uint16_t>(c.attr << 8 | ch);
+  if (graphicsActive())
+    drawTextCell(c.curx - 1, c.cury - 1, ch, c.attr);
+  else
+    c.cells[c.cury - 1][c.curx - 1] = static_cast<uint16_t>(c.attr << 8 | ch);
   if (c.curx < c.cols)
     ++c.curx;
   else
@@ -91,6 +100,13 @@ void resetConsole() {
 struct ConsoleInit {
   ConsoleInit() { blankAll(g_console); }
 } g_consoleInit;
+
+void blankTextScreen() {
+  blankAll(g_console);
+  g_console.curx = g_console.cury = 1;
+  g_console.pendingWrap = false;
+  touch();
+}
 
 void setDisplay(int cols, int rows, int viewCols, int viewRows, int mode) {
   Console& c = g_console;
@@ -125,6 +141,10 @@ void textattr(int attr) {
 
 void clreol() {
   Console& c = g_console;
+  if (graphicsActive()) {
+    fillTextCells(c.curx - 1, c.cury - 1, c.cols - 1, c.cury - 1, c.attr);
+    return;
+  }
   for (int x = c.curx; x <= c.cols; ++x)
     c.cells[c.cury - 1][x - 1] = static_cast<uint16_t>(c.attr << 8 | ' ');
   touch();
@@ -132,8 +152,11 @@ void clreol() {
 
 void clrscr() {
   Console& c = g_console;
-  for (int y = 0; y < c.rows; ++y)
-    for (int x = 0; x < c.cols; ++x) c.cells[y][x] = static_cast<uint16_t>(c.attr << 8 | ' ');
+  if (graphicsActive())
+    fillTextCells(0, 0, c.cols - 1, c.rows - 1, c.attr);
+  else
+    for (int y = 0; y < c.rows; ++y)
+      for (int x = 0; x < c.cols; ++x) c.cells[y][x] = static_cast<uint16_t>(c.attr << 8 | ' ');
   c.curx = c.cury = 1;
   c.pendingWrap = false;
   touch();
@@ -192,7 +215,7 @@ int gettext(int left, int top, int right, int bottom, void* dest) {
   auto* out = static_cast<unsigned char*>(dest);
   for (int y = top; y <= bottom; ++y)
     for (int x = left; x <= right; ++x) {
-      uint16_t cell = g_console.cells[y - 1][x - 1];
+      uint16_t cell = graphicsActive() ? readTextCell(x - 1, y - 1) : g_console.cells[y - 1][x - 1];
       *out++ = static_cast<unsigned char>(cell & 0xFF);
       *out++ = static_cast<unsigned char>(cell >> 8);
     }
@@ -204,7 +227,10 @@ int puttext(int left, int top, int right, int bottom, const void* src) {
   const auto* in = static_cast<const unsigned char*>(src);
   for (int y = top; y <= bottom; ++y)
     for (int x = left; x <= right; ++x) {
-      g_console.cells[y - 1][x - 1] = static_cast<uint16_t>(in[1] << 8 | in[0]);
+      if (graphicsActive())
+        drawTextCell(x - 1, y - 1, in[0], in[1]);
+      else
+        g_console.cells[y - 1][x - 1] = static_cast<uint16_t>(in[1] << 8 | in[0]);
       in += 2;
     }
   touch();
@@ -216,6 +242,10 @@ void scrollWindow(int lines, int up, int top, int left, int bottom, int right, u
   if (bottom >= c.rows) bottom = c.rows - 1;
   if (right >= c.cols) right = c.cols - 1;
   if (top < 0 || left < 0 || top > bottom || left > right) return;
+  if (graphicsActive()) {
+    scrollTextCells(lines, up != 0, top, left, bottom, right, fillAttr);
+    return;
+  }
   int height = bottom - top + 1;
   if (lines <= 0 || lines >= height) lines = height;  // 0: blank the whole window
   uint16_t blank = static_cast<uint16_t>(fillAttr << 8 | ' ');

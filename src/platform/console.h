@@ -57,8 +57,12 @@ int puttext(int left, int top, int right, int bottom, const void* src);
 // Window scroll as the video BIOS does it (0-based rows and columns; lines 0 blanks the window).
 void scrollWindow(int lines, int up, int top, int left, int bottom, int right, uint8_t fillAttr);
 
-// Helpers for front ends and tests.
+// Helpers for front ends and tests. In graphics mode the text cells are
+// blank and console output draws into the framebuffer (graphics.h).
 uint16_t cellAt(int row0, int col0);  // 0-based
+// Every cell a blank in attribute 7, the cursor at the top left: the text
+// screen after a video mode was set.
+void blankTextScreen();
 void resetConsole();
 
 // Set at start-up by the program: console output goes through the BIOS.

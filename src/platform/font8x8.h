@@ -1,34 +1,29 @@
-// The 8x8 glyphs of the field computer's screen, and the drawing of one text
-// cell into an image of colour indexes (shared by screenshots and the
-// graphics framebuffer).
+// The 8x8 glyphs of the field computer's screen (the CGA character set, all
+// 256 codes of code page 437, built into the program), the way back from a
+// cell of pixels to the character it shows, and the drawing of one text cell
+// into an image of colour indexes (shared by screenshots and the graphics
+// framebuffer).
 #pragma once
-#include <array>
 #include <cstdint>
-#include <string>
-#include <unordered_map>
+#include <optional>
 #include <vector>
 
 namespace pc {
 
-// The VGA 8x8 console font of Debian's console-setup-linux package.
-constexpr const char* kConsoleFontPath = "/usr/share/consolefonts/Uni2-VGA8.psf.gz";
+// Eight rows a character, the leftmost pixel in the top bit. Made at build
+// time from the IBM CGA ROM font of Debian's fonts-pc.
+extern const uint8_t kCgaGlyphs[256][8];
 
-class Font8x8 {
- public:
-  // Reads a PSF1 or PSF2 font (gzip or plain) of 8x8 glyphs with a Unicode table.
-  bool load(const std::string& path, std::string* error);
-  // Eight rows, the leftmost pixel in the top bit; a blank for characters the font lacks.
-  const uint8_t* glyphFor(char32_t unicode) const;
-  const uint8_t* cp437Glyph(unsigned char ch) const;
+inline const uint8_t* cgaGlyph(unsigned char ch) {
+  return kCgaGlyphs[ch];
+}
 
- private:
-  std::vector<uint8_t> glyphs_;  // 8 bytes a glyph
-  std::unordered_map<char32_t, uint32_t> index_;
-  std::array<uint8_t, 8> blank_{};
-};
+// The eight rows of a glyph as one number, the top row in the high byte.
+uint64_t glyphBits(const uint8_t rows[8]);
 
-// The console font, loaded on first use; nullptr (and a message) when it cannot be read.
-const Font8x8* consoleFont(std::string* error);
+// The character whose glyph is exactly these pixels; a blank cell is ' '
+// (codes 0 and 255 draw the same blank).
+std::optional<unsigned char> characterOfGlyph(uint64_t bits);
 
 // The sixteen colours of the CGA palette as 0xRRGGBB.
 extern const uint32_t kCgaPalette[16];
@@ -39,12 +34,23 @@ struct IndexedImage {
   std::vector<uint8_t> pixels;
   IndexedImage(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h) {}
   uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  uint8_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
+// What an 8 x 8 cell of colour values at (x, y) shows when it is text: one
+// glyph of the font in two colours, or one colour alone (a blank, fg = bg).
+// Where both colours could be the glyph's, colour 0 is taken as the
+// background, else the lower one. Nothing for any other cell (a picture).
+// The cell must lie inside the image.
+struct CellGlyph {
+  unsigned char ch;
+  uint8_t fg, bg;
+};
+std::optional<CellGlyph> glyphInCell(const IndexedImage& image, int x, int y);
+
 // Draws a code page 437 character with colours fg and bg (palette indexes)
-// with its top left corner at pixel (x, y).
-void drawCell(IndexedImage& image, int x, int y, const Font8x8& font, unsigned char ch, uint8_t fg,
-              uint8_t bg);
+// with its top left corner at pixel (x, y); pixels off the image are left out.
+void drawCell(IndexedImage& image, int x, int y, unsigned char ch, uint8_t fg, uint8_t bg);
 
 // The colours of a text attribute: foreground 0-15, background 0-7 (bit 7 blinks).
 inline uint8_t attrForeground(uint8_t attr) {

@@ -10,7 +10,7 @@ namespace pc {
 struct LaunchOptions {
   std::string com[4];  // endpoint texts from --com1= .. --com4=
   bool headless = false;
-  int zoom = 1;
+  int zoom = 1;  // terminal cells a screen cell gets in graphics mode (screen_picture.h)
 };
 
 // A real-time machine shown in the terminal (ncursesw).
@@ -20,7 +20,8 @@ std::unique_ptr<Backend> makeHeadlessBackend(const LaunchOptions& options, std::
 // Restores the terminal of a terminal backend (also safe to call for others).
 void shutdownFrontEnd();
 
-// Writes a PNG of the exact screen (text cells drawn with an 8x8 font).
+// Writes a PNG of the exact screen: the framebuffer in graphics mode, else the
+// text cells drawn with the CGA glyphs.
 bool writeScreenshot(const std::string& path, std::string* error);
 
 }  // namespace pc

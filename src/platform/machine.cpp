@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/endpoint.h"
 #include "platform/files.h"
+#include "platform/graphics.h"
 #include "platform/keyboard.h"
 
 namespace pc {
@@ -91,6 +92,7 @@ void resetMachine() {
   g_fruitless = 0;
   g_lastRestMs = 0;
   g_watchMs = -1;
+  resetGraphics();
   resetConsole();
   resetClockOffset();
   flushKeys();

@@ -33,7 +33,10 @@ void usage(FILE* out) {
                "                          wheelinc=M, seed=N\n"
                "        defaults: COM1 /dev/ttyS0, COM2 /dev/ttyS1\n"
                "  --headless      no screen; keys are read from standard input\n"
-               "  --zoom=N        terminal cells per screen cell for graphics (1..4)\n"
+               "  --zoom=N        how finely the graphic screen is drawn (1..4, default 1):\n"
+               "                  each 8 x 8 cell becomes 1 x 1, 2 x 1, 2 x 2 or 4 x 2\n"
+               "                  terminal cells, curves braille dots of 4 x 2, 2 x 2,\n"
+               "                  2 x 1 or 1 x 1 pixels (zoom 4: every pixel)\n"
                "  --help          this text\n"
                "  --version       the program's version\n",
                editionName, editionName);

@@ -9,25 +9,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/console.h"
 #include "platform/frontend.h"
+#include "platform/screen_picture.h"
 
 namespace pc {
-
-std::optional<IndexedImage> renderScreen(std::string* error) {
-  const Font8x8* font = consoleFont(error);
-  if (!font) return std::nullopt;
-  const Console& c = console();
-  IndexedImage image(c.viewCols * 8, c.viewRows * 8);
-  for (int r = 0; r < c.viewRows; ++r)
-    for (int col = 0; col < c.viewCols; ++col) {
-      uint16_t cell = cellAt(r, col);
-      auto attr = static_cast<uint8_t>(cell >> 8);
-      drawCell(image, col * 8, r * 8, *font, static_cast<unsigned char>(cell & 0xFF),
-               attrForeground(attr), attrBackground(attr));
-    }
-  return image;
-}
 
 bool writePng(int fd, const IndexedImage& image, std::string* error) {
   std::vector<uint8_t> rgb(image.pixels.size() * 3);
@@ -59,19 +44,17 @@ bool writePng(int fd, const IndexedImage& image, std::string* error) {
 }
 
 bool writeScreenshot(const std::string& path, std::string* error) {
-  auto image = renderScreen(error);
-  if (!image) return false;
+  IndexedImage image = screenImage();
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     if (error) *error = path + ": " + std::strerror(errno);
     return false;
   }
-  return writePng(fd, *image, error);
+  return writePng(fd, image, error);
 }
 
 std::string writeNewScreenshot(const std::string& dir, std::string* error) {
-  auto image = renderScreen(error);
-  if (!image) return "";
+  IndexedImage image = screenImage();
   std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
@@ -86,7 +69,7 @@ std::string writeNewScreenshot(const std::string& dir, std::string* error) {
       if (error) *error = path + ": " + std::strerror(errno);
       return "";
     }
-    if (!writePng(fd, *image, error)) {
+    if (!writePng(fd, image, error)) {
       ::unlink(path.c_str());
       return "";
     }

@@ -1,14 +1,11 @@
-// PNG pictures of the field computer's screen.
+// PNG pictures of the field computer's screen, pixel for pixel in its colours
+// (the picture of screen_picture.h).
 #pragma once
-#include <optional>
 #include <string>
 
 #include "platform/font8x8.h"
 
 namespace pc {
-
-// The visible part of the text screen, each cell drawn with the 8x8 font.
-std::optional<IndexedImage> renderScreen(std::string* error);
 
 // Writes the image as an RGB PNG to an open file descriptor (which it closes).
 bool writePng(int fd, const IndexedImage& image, std::string* error);

@@ -20,10 +20,10 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/font8x8.h"
 #include "platform/frontend.h"
 #include "platform/key_front_end.h"
+#include "platform/screen_picture.h"
+#include "platform/terminal_style.h"
 
 // ncurses last: its macros (clear, erase, move, timeout...) must not meet the
 // declarations above.
@@ -113,37 +113,9 @@ bool utf8Locale() {
   return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
 }
 
-// Relative brightness of a CGA colour (0..1000).
-int luminance(uint8_t colour) {
-  uint32_t rgb = kCgaPalette[colour & 15];
-  return static_cast<int>(
-      (299 * (rgb >> 16 & 0xFF) + 587 * (rgb >> 8 & 0xFF) + 114 * (rgb & 0xFF)) / 255);
-}
-
-// A text attribute on a terminal that may have no colours: bright text is
-// bold, a background lighter than the text is reverse video.
-struct CellStyle {
-  attr_t attrs = A_NORMAL;
-  bool blank = false;  // text and background alike: nothing readable to show
-};
-
-CellStyle styleFor(uint8_t attr) {
-  uint8_t fg = attrForeground(attr), bg = attrBackground(attr);
-  CellStyle s;
-  if (fg == bg) {
-    s.blank = true;
-    if (bg != 0) s.attrs = A_REVERSE;
-    return s;
-  }
-  if (luminance(bg) > luminance(fg))
-    s.attrs |= A_REVERSE;
-  else if (fg & 8)
-    s.attrs |= A_BOLD;
-  return s;
-}
-
 class TerminalBackend : public KeyFrontEnd {
  public:
+  explicit TerminalBackend(int zoom) : zoom_(zoom) {}
   ~TerminalBackend() override { shutdownFrontEnd(); }
   bool start(std::string* error);
   void speaker(unsigned hz) override {
@@ -165,6 +137,7 @@ class TerminalBackend : public KeyFrontEnd {
   bool dirty_ = true;  // the whole screen must be drawn again
   bool speakerOn_ = false;
   bool tooSmall_ = false;
+  int zoom_ = 1;
   int ox_ = -1, oy_ = -1, vc_ = -1, vr_ = -1;
 };
 
@@ -197,6 +170,8 @@ bool TerminalBackend::start(std::string* error) {
   appendCap("sgr0");
   appendCap("cnorm");
   appendCap("rmcup");
+
+  startTerminalColours();
 
   raw();
   noecho();
@@ -262,7 +237,8 @@ void TerminalBackend::draw() {
   lastVersion_ = c.version;
   bool full = dirty_;
   dirty_ = false;
-  const int vc = c.viewCols, vr = c.viewRows;
+  const TermPicture pic = terminalPicture(zoom_);
+  const int vc = pic.cols, vr = pic.rows;
   if (COLS < vc || LINES < vr) {
     if (!tooSmall_ || full) {
       ::erase();
@@ -291,25 +267,24 @@ void TerminalBackend::draw() {
 
   for (int r = 0; r < vr; ++r)
     for (int col = 0; col < vc; ++col) {
-      uint16_t cell = cellAt(r, col);
-      CellStyle st = styleFor(static_cast<uint8_t>(cell >> 8));
-      wchar_t wc[2] = {st.blank ? L' ' : static_cast<wchar_t>(cp437ToUnicode(cell & 0xFF)), 0};
+      const TermCell& cell = pic.at(col, r);
+      CellStyle st = styleFor(cell.fg, cell.bg);
+      wchar_t wc[2] = {st.blank ? L' ' : static_cast<wchar_t>(cell.ch), 0};
       cchar_t cc;
       setcchar(&cc, wc, st.attrs, 0, nullptr);
       mvadd_wch(oy + r, ox + col, &cc);  // the bottom right cell reports ERR but is drawn
     }
 
-  bool show =
-      c.cursorType != NOCURSOR && c.curx >= 1 && c.curx <= vc && c.cury >= 1 && c.cury <= vr;
-  curs_set(show ? (c.cursorType == SOLIDCURSOR ? 2 : 1) : 0);
-  if (show) ::move(oy + c.cury - 1, ox + c.curx - 1);
+  bool show = pic.cursorCol >= 0;
+  curs_set(show ? (pic.solidCursor ? 2 : 1) : 0);
+  if (show) ::move(oy + pic.cursorRow, ox + pic.cursorCol);
   refresh();
 }
 
 }  // namespace
 
-std::unique_ptr<Backend> makeTerminalBackend(const LaunchOptions&, std::string* error) {
-  auto b = std::make_unique<TerminalBackend>();
+std::unique_ptr<Backend> makeTerminalBackend(const LaunchOptions& options, std::string* error) {
+  auto b = std::make_unique<TerminalBackend>(options.zoom);
   std::string why;
   if (!b->start(&why)) {
     if (error) *error = why;

@@ -3,6 +3,7 @@
 #include "core/logger_settings.h"
 #include "core/model.h"
 #include "settings/file_values.h"
+#include "settings/logger_limits.h"
 
 const char* iniFileName() {
   return thisModel().settingsFile;
@@ -74,6 +75,8 @@ void inifile(int what) {
     if (!f) return;
     readSettings(f);
     pc::fclose(f);
+    // A hand-edited file is brought within what the menus can give.
+    limitLoggerSettings();
     return;
   }
   pc::FILE* f = pc::fopen(name, "w");

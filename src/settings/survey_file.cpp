@@ -5,6 +5,7 @@
 #include "core/model.h"
 #include "core/survey_setup.h"
 #include "settings/file_values.h"
+#include "settings/survey_limits.h"
 
 namespace {
 
@@ -87,23 +88,44 @@ std::string surveyFileName(int n) {
   return std::string("SUR") + thisModel().surveySuffix + std::to_string(n) + ".INI";
 }
 
+SurveySetup setupDefaults(int n) {
+  if (n < 0 || n > 10) n = 0;
+  const ModeDefaults& d = kModeDefaults[n];
+  SurveySetup s;
+  s.instrumentMode = s.instrumentModeSav = d.instrumentMode;
+  s.timeInc = d.timeInc;
+  s.wheelInc = d.wheelInc;
+  s.sequence = d.sequence;
+  s.component = thisModel().setups[n].component;
+  s.dipole = thisModel().setups[n].dipole;
+  s.sampperread = 1;
+  s.surveyLine = 0.0f;
+  std::strcpy(s.surLine, "0       ");
+  s.lineInc = 1.0f;
+  s.lineDir = 3;
+  s.startStation = 0.0f;
+  s.stationInc = 1.0f;
+  s.currStation = 0.0f;
+  return s;
+}
+
 void initvalues(int n) {
   if (n < 0 || n > 10) return;
-  const ModeDefaults& d = kModeDefaults[n];
+  const SurveySetup d = setupDefaults(n);
   survey.instrumentMode = d.instrumentMode;
   survey.timeInc = d.timeInc;
   survey.wheelInc = d.wheelInc;
   survey.sequence = d.sequence;
-  survey.component = thisModel().setups[n].component;
-  survey.dipole = thisModel().setups[n].dipole;
-  survey.sampperread = 1;
-  survey.surveyLine = 0.0f;
-  std::strcpy(survey.surLine, "0       ");
-  survey.lineInc = 1.0f;
-  survey.lineDir = 3;
-  survey.startStation = 0.0f;
-  survey.stationInc = 1.0f;
-  survey.currStation = 0.0f;
+  survey.component = d.component;
+  survey.dipole = d.dipole;
+  survey.sampperread = d.sampperread;
+  survey.surveyLine = d.surveyLine;
+  std::memcpy(survey.surLine, d.surLine, sizeof survey.surLine);
+  survey.lineInc = d.lineInc;
+  survey.lineDir = d.lineDir;
+  survey.startStation = d.startStation;
+  survey.stationInc = d.stationInc;
+  survey.currStation = d.currStation;
 }
 
 int readsurvey(int n, int what) {
@@ -122,11 +144,15 @@ int readsurvey(int n, int what) {
   if (!f) return 0;  // the setup in memory stays in force
   bool incrementRead = readSetup(f);
   pc::fclose(f);
+  // A hand-edited file is brought within what the menus can give, so that
+  // it shows in them and runs as a file they wrote would.
+  limitSurveySetup(n);
   if (n == 0) survey.currStation = survey.startStation;
   survey.instrumentModeSav = survey.instrumentMode;
   // An increment the file did not give is still the one in memory, already
   // in distance units; only a stored tick count is turned into a distance.
   if (survey.instrumentMode == 1 && incrementRead)
     survey.stationInc = survey.wheelInc * survey.stationInc;
+  limitStationInc(n);
   return 0;
 }

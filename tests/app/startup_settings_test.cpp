@@ -47,8 +47,11 @@ TEST(StartupSettings, FirstRunWritesTheDefaultsOfSetupZero) {
 TEST(StartupSettings, FilesPresentAtStartUpAreReadAndSetupZeroWrittenBack) {
   SimMachine m;
   m.writeFile(iniFileName(), dosLines({"1", "0", "0", "2", "0", "0", "0", "3", "1", "0", "0"}));
-  std::string setup = dosLines({"2", "1", "1", "0.300000", "0.500000", "4", "LINE7", "2.000000",
-                                "1", "0", "25.000000", "-0.500000"});
+  // A manual setup with the model's own component and dipole.
+  const SurveySetup manual = setupDefaults(5);
+  std::string setup =
+      dosLines({"2", std::to_string(manual.component), std::to_string(manual.dipole), "0.300000",
+                "0.500000", "4", "LINE7", "2.000000", "1", "0", "25.000000", "-0.500000"});
   m.writeFile(setupZeroName(), setup);
   m.start();
   ASSERT_TRUE(m.waitForText("Monitoring"));

@@ -132,4 +132,47 @@ TEST(MeterStrings, FieldsReadAsDecimalNumbers) {
   EXPECT_EQ(fieldValue("-9e999"), -HUGE_VAL);
 }
 
+TEST(FieldValue, EndTellsHowFarTheNumberRuns) {
+  const struct {
+    const char* text;
+    size_t length;  // characters the number takes, 0 for none
+  } cases[] = {{"12.5", 4}, {" -3", 3}, {"1e3", 3}, {"1e", 1}, {"0x10", 1},
+               {"inf", 0},  {"nan", 0}, {".", 0},   {"-", 0},  {"9e999", 5}};
+  for (const auto& c : cases) {
+    const char* end = nullptr;
+    fieldValue(c.text, &end);
+    EXPECT_EQ(static_cast<size_t>(end - c.text), c.length) << c.text;
+  }
+}
+
 }  // namespace
+
+TEST(ReadingFieldsValid, TellsGarbledStringsFromTheMetersOwn) {
+  const MeterModel& vx57 = modelById(ModelId::VX57);
+  const MeterModel& vx95 = modelById(ModelId::VX95);
+  const MeterModel& flo = modelById(ModelId::FLO42);
+  const struct {
+    const MeterModel& m;
+    const char* rr;
+    bool valid;
+  } cases[] = {
+      {vx57, "T$-0123     ", true},
+      {vx57, "T$ 12.5", true},
+      {vx57, "T$-01x3", false},
+      {vx57, "T$0x7FF", false},
+      {vx57, "T$     ", false},
+      {vx57, "T$-", false},
+      {vx57, "T$+-123", false},
+      {vx57, "T$ nan ", false},
+      {vx95, "T!-0123+0045", true},
+      {vx95, "T!-0123", false},
+      {vx95,
+       "T!-0123+00\x01"
+       "5",
+       false},
+      {flo, "T123 045", true},
+      {flo, "T1x3 045", false},
+      {flo, "T123", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readingFieldsValid(c.rr, c.m), c.valid) << c.rr;
+}

@@ -1,6 +1,5 @@
 // Screenshots: the visible screen, 8x8 pixels a cell, in the CGA colours.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,35 +9,19 @@
 #include "platform/console.h"
 #include "platform/font8x8.h"
 #include "platform/frontend.h"
+#include "platform/graphics.h"
+#include "platform/screen_picture.h"
+#include "png_picture.h"
 #include "sim_machine.h"
 
 namespace {
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  uint32_t at(int x, int y) const {
-    const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-    return static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
-  }
-  // The colours of one 8x8 cell.
-  std::vector<uint32_t> cell(int row, int col) const {
-    std::vector<uint32_t> v;
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) v.push_back(at(col * 8 + x, row * 8 + y));
-    return v;
-  }
-};
-
-bool readPng(const std::string& path, Picture& pic) {
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
-  img.format = PNG_FORMAT_RGB;
-  pic.width = static_cast<int>(img.width);
-  pic.height = static_cast<int>(img.height);
-  pic.rgb.resize(PNG_IMAGE_SIZE(img));
-  return png_image_finish_read(&img, nullptr, pic.rgb.data(), 0, nullptr) != 0;
+// The colours of one 8x8 cell, as 0xRRGGBB.
+std::vector<uint32_t> cellColours(const pc::IndexedImage& pic, int row, int col) {
+  std::vector<uint32_t> v;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) v.push_back(pc::kCgaPalette[pic.at(col * 8 + x, row * 8 + y)]);
+  return v;
 }
 
 bool all(const std::vector<uint32_t>& v, uint32_t c) {
@@ -49,19 +32,18 @@ bool all(const std::vector<uint32_t>& v, uint32_t c) {
 
 class Screenshot : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (access(pc::kConsoleFontPath, R_OK) != 0)
-      GTEST_SKIP() << pc::kConsoleFontPath << " is missing";
-  }
-  std::string shoot() {
+  pc::IndexedImage shoot() {
     std::string path = m.path("shot.png"), error;
     EXPECT_TRUE(pc::writeScreenshot(path, &error)) << error;
-    return path;
+    auto pic = readPng(path);
+    EXPECT_TRUE(pic) << "cannot read " << path;
+    return pic ? *pic : pc::IndexedImage(0, 0);
   }
   SimMachine m;
 };
 
-constexpr uint32_t kBlack = 0x000000, kGrey = 0xAAAAAA, kYellow = 0xFFFF55, kBlue = 0x0000AA;
+constexpr uint32_t kBlack = 0x000000, kGrey = 0xAAAAAA, kYellow = 0xFFFF55, kBlue = 0x0000AA,
+                   kWhite = 0xFFFFFF;
 
 TEST_F(Screenshot, DrawsTheVisibleCellsInTheirColours) {
   pc::setDisplay(40, 25, 40, 25, 1);
@@ -80,19 +62,18 @@ TEST_F(Screenshot, DrawsTheVisibleCellsInTheirColours) {
   pc::textattr(7);
   pc::putch(219);  // the last cell is there too
 
-  Picture pic;
-  ASSERT_TRUE(readPng(shoot(), pic));
+  pc::IndexedImage pic = shoot();
   ASSERT_EQ(pic.width, 320);
   ASSERT_EQ(pic.height, 200);
-  EXPECT_TRUE(all(pic.cell(0, 0), kGrey));    // reverse blank
-  EXPECT_TRUE(all(pic.cell(0, 2), kGrey));    // block in light grey on black
-  EXPECT_TRUE(all(pic.cell(0, 6), kBlue));    // blank on blue
-  EXPECT_TRUE(all(pic.cell(0, 5), kYellow));  // block in yellow
-  EXPECT_TRUE(all(pic.cell(1, 0), kBlack));   // plain blank
-  EXPECT_TRUE(all(pic.cell(24, 39), kGrey));
+  EXPECT_TRUE(all(cellColours(pic, 0, 0), kGrey));    // reverse blank
+  EXPECT_TRUE(all(cellColours(pic, 0, 2), kGrey));    // block in light grey on black
+  EXPECT_TRUE(all(cellColours(pic, 0, 6), kBlue));    // blank on blue
+  EXPECT_TRUE(all(cellColours(pic, 0, 5), kYellow));  // block in yellow
+  EXPECT_TRUE(all(cellColours(pic, 1, 0), kBlack));   // plain blank
+  EXPECT_TRUE(all(cellColours(pic, 24, 39), kGrey));
 
   // The line lies across the middle of its cell, its top and bottom rows dark.
-  auto line = pic.cell(0, 3);
+  auto line = cellColours(pic, 0, 3);
   int litRows = 0;
   for (int y = 0; y < 8; ++y) {
     int lit = 0;
@@ -105,7 +86,7 @@ TEST_F(Screenshot, DrawsTheVisibleCellsInTheirColours) {
   EXPECT_EQ(line[63], kBlack);
 
   // "A" in reverse video is the same glyph as "A" in normal video, inverted.
-  auto rev = pic.cell(0, 1), normal = pic.cell(0, 4);
+  auto rev = cellColours(pic, 0, 1), normal = cellColours(pic, 0, 4);
   int ink = 0;
   for (int i = 0; i < 64; ++i) {
     EXPECT_EQ(rev[i] == kBlack, normal[i] == kGrey) << "pixel " << i;
@@ -121,34 +102,81 @@ TEST_F(Screenshot, ShowsOnlyTheVisiblePartOfTheScreen) {
   pc::gotoxy(24, 16);
   pc::putch(219);
   pc::putch(219);  // column 25: off the field computer's display
-  Picture pic;
-  ASSERT_TRUE(readPng(shoot(), pic));
+  pc::IndexedImage pic = shoot();
   EXPECT_EQ(pic.width, 192);
   EXPECT_EQ(pic.height, 128);
-  EXPECT_TRUE(all(pic.cell(15, 23), kGrey));
-}
-
-TEST_F(Screenshot, EveryCharacterHasAGlyphOfItsOwn) {
-  std::string error;
-  const pc::Font8x8* font = pc::consoleFont(&error);
-  ASSERT_TRUE(font) << error;
-  const uint8_t* unknown = font->glyphFor(U'\uFFFD');
-  for (int ch = 1; ch < 255; ++ch) {
-    if (ch == ' ') continue;
-    const uint8_t* g = font->cp437Glyph(static_cast<unsigned char>(ch));
-    int ink = 0;
-    for (int r = 0; r < 8; ++r) ink += g[r];
-    EXPECT_NE(ink, 0) << "character " << ch;
-    if (ch != 4) {  // the font draws U+FFFD as the diamond
-      EXPECT_NE(g, unknown) << "character " << ch;
-    }
-  }
+  EXPECT_TRUE(all(cellColours(pic, 15, 23), kGrey));
 }
 
 TEST_F(Screenshot, FailsClearlyWhenTheFileCannotBeWritten) {
   std::string error;
   EXPECT_FALSE(pc::writeScreenshot(m.path("no/such/dir/shot.png"), &error));
   EXPECT_NE(error.find("no/such/dir/shot.png"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Screenshot, DrawsTextWithTheCgaGlyphsSoDoubleFramesStayDouble) {
+  pc::setDisplay(40, 25, 40, 25, 1);
+  pc::clrscr();
+  pc::gotoxy(1, 1);
+  pc::putch(201);  // double corner
+  pc::putch(218);  // single corner
+  pc::IndexedImage pic = shoot();
+  for (int col = 0; col < 2; ++col) {
+    const uint8_t* glyph = pc::cgaGlyph(col == 0 ? 201 : 218);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(pic.at(col * 8 + x, y), (glyph[y] & (0x80 >> x)) ? 7 : 0)
+            << "cell " << col << " pixel " << x << "," << y;
+  }
+}
+
+TEST_F(Screenshot, InGraphicsModeIsTheFramebufferPixelForPixelInItsColours) {
+  pc::setDisplay(40, 25, 40, 25, 1);
+  int driver = pc::CGA, mode = pc::CGAC1;
+  pc::registerbgidriver(pc::CGA_driver);
+  pc::initgraph(&driver, &mode, "");
+  pc::putpixel(0, 0, 1);
+  pc::putpixel(319, 0, 2);
+  pc::putpixel(319, 199, 3);
+  pc::setcolor(3);
+  pc::line(10, 20, 200, 150);
+  pc::gotoxy(2, 3);
+  pc::cputs("Ln:");
+
+  pc::IndexedImage pic = shoot();
+  ASSERT_EQ(pic.width, 320);
+  ASSERT_EQ(pic.height, 200);
+  EXPECT_EQ(pictureDifference(pic, pc::screenImage()), "");
+  EXPECT_EQ(pc::kCgaPalette[pic.at(0, 0)], 0x55FFFFu);    // light cyan
+  EXPECT_EQ(pc::kCgaPalette[pic.at(319, 0)], 0xFF55FFu);  // light magenta
+  EXPECT_EQ(pc::kCgaPalette[pic.at(319, 199)], kWhite);
+  EXPECT_EQ(pc::kCgaPalette[pic.at(200, 150)], kWhite);
+  EXPECT_EQ(pc::kCgaPalette[pic.at(1, 1)], kBlack);
+  ASSERT_TRUE(m.writePng(m.path("reference.png")));
+  EXPECT_EQ(m.differenceFromPng(m.path("reference.png")), "");
+  pc::putpixel(1, 1, 3);
+  EXPECT_EQ(m.differenceFromPng(m.path("reference.png")),
+            "1 pixels differ, the first at (1, 1): colour 15, not 0");
+}
+
+TEST_F(Screenshot, OfThePro4000IsTheVisiblePartOfItsFramebuffer) {
+  pc::setDisplay(80, 25, 24, 16, 3);
+  int driver = pc::CGA, mode = pc::CGAHI;
+  pc::registerbgidriver(pc::CGA_driver);
+  pc::initgraph(&driver, &mode, "");
+  pc::putpixel(191, 127, 1);
+  pc::putpixel(192, 127, 1);  // off the field computer's display
+  pc::IndexedImage pic = shoot();
+  ASSERT_EQ(pic.width, 192);
+  ASSERT_EQ(pic.height, 128);
+  EXPECT_EQ(pc::kCgaPalette[pic.at(191, 127)], kWhite);
+  int lit = 0;
+  for (uint8_t p : pic.pixels) lit += p != 0;
+  EXPECT_EQ(lit, 1);
 }
 
 }  // namespace

@@ -215,9 +215,13 @@ TEST(StandBy, CommentNewLineNewStationMemoryAndBattery) {
   rig.m.type("3");
   rig.m.press(Key::Enter);
   ASSERT_TRUE(rig.m.waitForText("STAND BY"));
-  rig.m.press(Key::F1);  // new line
+  rig.m.press(Key::F1);  // new line, accepted as proposed
+  ASSERT_TRUE(rig.m.waitForText("New Line Menu"));
+  rig.m.press(Key::F1);
   ASSERT_TRUE(rig.m.waitForText("STAND BY"));
-  rig.m.press(Key::F2);  // new station
+  rig.m.press(Key::F2);  // new station, accepted as proposed
+  ASSERT_TRUE(rig.m.waitForText("New Station Menu"));
+  rig.m.press(Key::F1);
   ASSERT_TRUE(rig.m.waitForText("STAND BY"));
   rig.m.press('m');
   ASSERT_TRUE(rig.m.waitForText("Available Memory"));

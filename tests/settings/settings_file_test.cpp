@@ -153,15 +153,69 @@ TEST(SettingsFile, ValueThatIsNotANumberStopsTheReading) {
   EXPECT_EQ(cfg.baudgps, 3);
 }
 
-TEST(SettingsFile, ValuesAreTakenAsReadWithoutRangeChecks) {
+TEST(SettingsFile, IndexOutsideItsListBecomesTheInitialValue) {
+  // A pause key of 9 would leave no key that pauses a recording.
   SimMachine m;
   m.writeFile(expectedName(),
-              dosLines({"7", "-1", "0", "9", "0", "1", "0", "99", "0", "0", "0"}, "\n"));
+              dosLines({"7", "-1", "2", "9", "0", "5", "2", "99", "-3", "3", "7"}, "\n"));
+  cfg.stategps = 1;  // not the initial value: the file's 5 must not keep it
   inifile(0);
-  EXPECT_EQ(cfg.unitType, 7);
-  EXPECT_EQ(cfg.portType, -1);
-  EXPECT_EQ(cfg.pauseKey, 9);
-  EXPECT_EQ(cfg.baudgps, 99);
+  EXPECT_EQ(cfg.unitType, 0);
+  EXPECT_EQ(cfg.portType, 0);
+  EXPECT_EQ(cfg.audioType, 0);
+  EXPECT_EQ(cfg.pauseKey, 0);
+  EXPECT_EQ(cfg.displayType, 0);
+  EXPECT_EQ(cfg.stategps, 0);
+  EXPECT_EQ(cfg.portTypeGps, 0);
+  EXPECT_EQ(cfg.baudgps, 3);
+  EXPECT_EQ(cfg.databitgps, 1);
+  EXPECT_EQ(cfg.paritygps, 0);
+  EXPECT_EQ(cfg.stopbitgps, 0);
+
+  // A display type above 1 was read as Graphic, with the channels and the range.
+  std::vector<std::string> lines = {"1", "1", "1", "2", "4", "0", "3", "1", "-1"};
+  if (mk2 == 4) lines.insert(lines.end(), {"1", "0"});
+  lines.insert(lines.end(), {"5", "5", "1", "1", "4", "0", "2", "1"});
+  m.writeFile(expectedName(), dosLines(lines));
+  inifile(0);
+  EXPECT_EQ(cfg.displayType, 1);
+  EXPECT_EQ(cfg.chte, 0);
+  EXPECT_EQ(cfg.chbl, 1);  // 3: the initial Yes
+  EXPECT_EQ(cfg.chfour, 1);
+  EXPECT_EQ(cfg.rmin, 5.0f);
+  EXPECT_EQ(cfg.rmax, mk2 == 6 ? 7.0f : 15.0f);  // the least span of the range
+  EXPECT_EQ(cfg.baudgps, 4);
+  EXPECT_EQ(cfg.stopbitgps, 1);
+  // What is written back: the limited values, every other as it was read.
+  inifile(1);
+  lines[4] = "1";
+  lines[6] = "1";
+  lines[8] = "1";
+  lines[mk2 == 4 ? 12 : 10] = mk2 == 6 ? "7.000000" : "15.000000";
+  lines[mk2 == 4 ? 11 : 9] = "5.000000";
+  EXPECT_EQ(m.readFile(expectedName()), dosLines(lines));
+}
+
+TEST(SettingsFile, OnlyDecimalNumbersAreNumbers) {
+  // inf, nan and hexadecimal stop the reading as any other word does; a
+  // number with a point is taken by its whole part.
+  const struct {
+    const char* value;  // line 4, the pause key
+    int pauseKey;       // 1 = kept
+    int stategps;       // 1 = kept: the reading stopped
+  } cases[] = {{"2", 2, 0},   {"2.9", 2, 0}, {"+2", 2, 0},  {"0x2", 1, 1},
+               {"inf", 1, 1}, {"nan", 1, 1}, {"2e0", 2, 0}, {"1e30", 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    SimMachine m;
+    m.writeFile(expectedName(),
+                dosLines({"0", "0", "0", c.value, "0", "0", "0", "3", "1", "0", "0"}));
+    cfg.pauseKey = 1;
+    cfg.stategps = 1;
+    inifile(0);
+    EXPECT_EQ(cfg.pauseKey, c.pauseKey);
+    EXPECT_EQ(cfg.stategps, c.stategps);
+  }
 }
 
 TEST(SettingsFile, MissingOrUnwritableFileLeavesTheSettingsInMemory) {

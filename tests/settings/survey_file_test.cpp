@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,9 +132,11 @@ TEST(SurveyFile, DefaultsRoundTripWithTheBlanksOfTheLineName) {
 
 TEST(SurveyFile, ManualSetupRoundTrip) {
   SimMachine m;
+  // The model's component and dipole of a manual setup (VX57: "Both" of each).
+  const int component = setupDefaults(5).component, dipole = setupDefaults(5).dipole;
   survey.instrumentMode = survey.instrumentModeSav = 2;
-  survey.component = 1;
-  survey.dipole = 2;
+  survey.component = static_cast<int16_t>(component);
+  survey.dipole = static_cast<int16_t>(dipole);
   survey.wheelInc = 0.65f;
   survey.timeInc = 0.125f;
   survey.sampperread = 12;
@@ -144,16 +147,17 @@ TEST(SurveyFile, ManualSetupRoundTrip) {
   survey.startStation = 100.25f;
   survey.stationInc = -0.5f;
   EXPECT_EQ(readsurvey(7, 1), 1);
-  EXPECT_EQ(m.readFile(fileOf(7)), dosLines({"2", "1", "2", "0.650000", "0.125000", "12", "NORTH12",
-                                             "-2.500000", "1", "2", "100.250000", "-0.500000"}));
+  EXPECT_EQ(m.readFile(fileOf(7)), dosLines({"2", std::to_string(component), std::to_string(dipole),
+                                             "0.650000", "0.125000", "12", "NORTH12", "-2.500000",
+                                             "1", "2", "100.250000", "-0.500000"}));
   SurveySetup written = survey;
   resetState();
   survey.currStation = 42.0f;
   EXPECT_EQ(readsurvey(7, 0), 0);
   EXPECT_EQ(survey.instrumentMode, 2);
   EXPECT_EQ(survey.instrumentModeSav, 2);
-  EXPECT_EQ(survey.component, 1);
-  EXPECT_EQ(survey.dipole, 2);
+  EXPECT_EQ(survey.component, component);
+  EXPECT_EQ(survey.dipole, dipole);
   EXPECT_EQ(survey.wheelInc, written.wheelInc);
   EXPECT_EQ(survey.timeInc, written.timeInc);
   EXPECT_EQ(survey.sampperread, 12);
@@ -278,12 +282,13 @@ TEST(SurveyFile, UnreadableValueStopsTheReading) {
   };
   const Case cases[] = {
       // Not a number on line 8: it and every later value keep their values;
-      // the kept increment is not taken for a tick count.
+      // the kept increment is not taken for a tick count (-0.2), it becomes
+      // one wheel increment in its own direction, as Wheel mode counts.
       {"not a number",
        dosLines({"1", "2", "0", "0.5", "0.2", "1", "L", "abc", "1", "2", "5", "-1"}), 1, 7.0f,
-       0.4f},
+       -0.5f},
       // Ends after line 3.
-      {"early end", dosLines({"2", "1", "1"}), 2, 7.0f, 0.4f},
+      {"early end", dosLines({"2", "1", "1"}), 2, 7.0f, -0.4f},
       {"complete, LF only",
        dosLines({"1", "2", "0", "0.5", "0.2", "1", "L", "3", "1", "2", "5", "-1"}, "\n"), 1, 3.0f,
        -0.5f},
@@ -294,7 +299,7 @@ TEST(SurveyFile, UnreadableValueStopsTheReading) {
     m.writeFile(fileOf(0), c.file);
     survey.lineInc = 7.0f;
     survey.sequence = 0;
-    survey.stationInc = 0.4f;
+    survey.stationInc = -0.4f;
     survey.timeInc = 9.0f;
     readsurvey(0, 0);
     EXPECT_EQ(survey.instrumentMode, c.mode);
@@ -316,6 +321,123 @@ TEST(SurveyFile, FailedWriteIsNotReportedAsWritten) {
   pc::setDiskBudget(-1);
   EXPECT_EQ(readsurvey(0, 1), 1);
   EXPECT_EQ(m.readFile(fileOf(0)).substr(0, 3), "0\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Setup lines of a sound file, in the mode given; edits replace lines (0-based).
+std::string setupFile(const std::string& mode,
+                      const std::vector<std::pair<size_t, std::string>>& edits) {
+  const SurveySetup d = setupDefaults(0);  // a component and dipole every mode offers
+  std::vector<std::string> lines = {mode,
+                                    std::to_string(d.component),
+                                    std::to_string(d.dipole),
+                                    "0.500000",
+                                    "0.250000",
+                                    "4",
+                                    "L1",
+                                    "1.000000",
+                                    "0",
+                                    "1",
+                                    "10.000000",
+                                    "1.000000"};
+  for (auto& [at, text] : edits) lines[at] = text;
+  return dosLines(lines);
+}
+
+TEST(SurveyFile, HandEditedValuesComeWithinTheMenusLimits) {
+  struct Case {
+    const char* what;
+    std::string mode;
+    std::vector<std::pair<size_t, std::string>> edits;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      // The wait for the next reading never ends with these: they stop the reading.
+      {"time increment nan",
+       "0",
+       {{4, "nan"}},
+       [] {
+         EXPECT_EQ(survey.timeInc, 3.0f);
+         EXPECT_EQ(survey.sampperread, 9);
+       }},
+      {"time increment inf", "0", {{4, "inf"}}, [] { EXPECT_EQ(survey.timeInc, 3.0f); }},
+      {"time increment 1e30", "0", {{4, "1e30"}}, [] { EXPECT_EQ(survey.timeInc, 100.0f); }},
+      {"time increment 0", "0", {{4, "0"}}, [] { EXPECT_EQ(survey.timeInc, 0.2f); }},
+      {"time increment -1", "0", {{4, "-1"}}, [] { EXPECT_EQ(survey.timeInc, 0.2f); }},
+      {"time increment 0.001", "0", {{4, "0.001"}}, [] { EXPECT_EQ(survey.timeInc, 0.01f); }},
+      {"32767 samples", "2", {{5, "32767"}}, [] { EXPECT_EQ(survey.sampperread, 100); }},
+      {"70000 samples", "2", {{5, "70000"}}, [] { EXPECT_EQ(survey.sampperread, 100); }},
+      {"no samples", "2", {{5, "0"}}, [] { EXPECT_EQ(survey.sampperread, 1); }},
+      {"mode 7",
+       "7",
+       {},
+       [] {
+         EXPECT_EQ(survey.instrumentMode, 0);
+         EXPECT_EQ(survey.instrumentModeSav, 0);
+       }},
+      {"wheel increment 0",
+       "1",
+       {{3, "0"}},
+       [] {
+         EXPECT_EQ(survey.wheelInc, 0.2f);
+         EXPECT_EQ(survey.stationInc, 0.2f);
+       }},
+      {"two ticks a station", "1", {{11, "2.000000"}}, [] { EXPECT_EQ(survey.stationInc, 0.5f); }},
+      {"line increment 0", "0", {{7, "0"}}, [] { EXPECT_EQ(survey.lineInc, 1.0f); }},
+      {"line increment -1e30", "0", {{7, "-1e30"}}, [] { EXPECT_EQ(survey.lineInc, -999999.0f); }},
+      {"start station 1e30",
+       "0",
+       {{10, "1e30"}},
+       [] {
+         EXPECT_EQ(survey.startStation, 999999.0f);
+         EXPECT_EQ(survey.currStation, 999999.0f);
+       }},
+      {"Auto increment 0.5", "0", {{11, "0.5"}}, [] { EXPECT_EQ(survey.stationInc, 1.0f); }},
+      {"Auto increment -3", "0", {{11, "-3"}}, [] { EXPECT_EQ(survey.stationInc, -1.0f); }},
+      {"Manual increment 0", "2", {{11, "0"}}, [] { EXPECT_EQ(survey.stationInc, 1.0f); }},
+      {"Manual increment 1e30",
+       "2",
+       {{11, "1e30"}},
+       [] { EXPECT_EQ(survey.stationInc, 999999.0f); }},
+      {"sequence and direction outside their lists",
+       "0",
+       {{8, "5"}, {9, "-2"}},
+       [] {
+         EXPECT_EQ(survey.sequence, 0);
+         EXPECT_EQ(survey.lineDir, 3);
+       }},
+      {"component and dipole outside their lists",
+       "0",
+       {{1, "9"}, {2, "-1"}},
+       [] {
+         EXPECT_EQ(survey.component, setupDefaults(0).component);
+         EXPECT_EQ(survey.dipole, setupDefaults(0).dipole);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SimMachine m;
+    m.writeFile(fileOf(0), setupFile(c.mode, c.edits));
+    survey.timeInc = 3.0f;
+    survey.sampperread = 9;
+    readsurvey(0, 0);
+    c.check();
+  }
+}
+
+TEST(SurveyFile, SoundSetupIsWrittenBackByteForByte) {
+  for (const char* mode : {"0", "1", "2"}) {
+    SimMachine m;
+    std::string file = setupFile(mode, {});
+    if (std::string(mode) == "1") file.resize(file.size() - 2);  // no line end after the sign
+    m.writeFile(fileOf(4), file);
+    readsurvey(4, 0);
+    readsurvey(4, 1);
+    EXPECT_EQ(m.readFile(fileOf(4)), file) << "mode " << mode;
+  }
 }
 
 }  // namespace

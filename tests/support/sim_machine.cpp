@@ -13,13 +13,21 @@
 #include "core/state.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/frontend.h"
+#include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/screen_picture.h"
+#include "png_picture.h"
 
 int loggerMain();
 
+uint16_t screenCell(int row0, int col0) {
+  return pc::graphicsActive() ? pc::readTextCell(col0, row0) : pc::cellAt(row0, col0);
+}
+
 std::string screenText(int row0, int col0, int len) {
   std::string s;
-  for (int c = col0; c < col0 + len; ++c) s += static_cast<char>(pc::cellAt(row0, c) & 0xFF);
+  for (int c = col0; c < col0 + len; ++c) s += static_cast<char>(screenCell(row0, c) & 0xFF);
   return s;
 }
 
@@ -176,11 +184,11 @@ std::string SimMachine::frameText(int fr, int fc, int len) const {
 }
 
 char SimMachine::charAt(int r, int c) const {
-  return static_cast<char>(pc::cellAt(r - 1, c - 1) & 0xFF);
+  return static_cast<char>(screenCell(r - 1, c - 1) & 0xFF);
 }
 
 int SimMachine::attrAt(int r, int c) const {
-  return pc::cellAt(r - 1, c - 1) >> 8;
+  return screenCell(r - 1, c - 1) >> 8;
 }
 
 int SimMachine::frameAttr(int fr, int fc) const {
@@ -194,24 +202,52 @@ unsigned long SimMachine::bells() const {
 std::string SimMachine::dump() const {
   const auto& c = pc::console();
   std::ostringstream out;
-  out << "screen at " << now() << " ms (reverse video in [ ]):\n";
+  const bool graphics = pc::graphicsActive();
+  out << (graphics ? "graphic screen" : "screen") << " at " << now() << " ms (reverse video in [ ]"
+      << (graphics ? ", cells of pixels as #" : "") << "):\n";
   for (int r = 1; r <= c.viewRows; ++r) {
     out << (r < 10 ? " " : "") << r << " |";
     bool rev = false;
     for (int col = 1; col <= c.viewCols; ++col) {
-      uint16_t cell = pc::cellAt(r - 1, col - 1);
+      uint16_t cell = screenCell(r - 1, col - 1);
       bool isRev = (cell >> 8) == 0x70;
       if (isRev != rev) {
         out << (isRev ? '[' : ']');
         rev = isRev;
       }
       unsigned char ch = cell & 0xFF;
-      out << (ch >= 32 && ch < 127 ? static_cast<char>(ch) : ch == 0 ? ' ' : '?');
+      out << (ch >= 32 && ch < 127 ? static_cast<char>(ch)
+              : ch == 0            ? (graphics ? '#' : ' ')
+                                   : '?');
     }
     if (rev) out << ']';
     out << "|\n";
   }
   return out.str();
+}
+
+bool SimMachine::graphicsOn() const {
+  return pc::graphicsActive();
+}
+
+int SimMachine::pixel(int x, int y) const {
+  if (!pc::graphicsActive() || x < 0 || y < 0 || x >= pc::framebufferWidth() ||
+      y >= pc::framebufferHeight())
+    return -1;
+  return static_cast<int>(pc::getpixel(x, y));
+}
+
+bool SimMachine::writePng(const std::string& path) const {
+  std::string error;
+  bool ok = pc::writeScreenshot(path, &error);
+  if (!ok) ADD_FAILURE() << "cannot write " << path << ": " << error;
+  return ok;
+}
+
+std::string SimMachine::differenceFromPng(const std::string& referencePath) const {
+  auto reference = readPng(referencePath);
+  if (!reference) return "cannot read the reference picture " + referencePath;
+  return pictureDifference(pc::screenImage(), *reference);
 }
 
 bool SimMachine::fileExists(const std::string& name) const {

@@ -59,7 +59,9 @@ class SimMachine {
   bool ended() const;
   int64_t now() const;
 
-  // The screen. Rows and columns are 1-based screen positions.
+  // The screen. Rows and columns are 1-based screen positions. In graphics
+  // mode the text is read back from the framebuffer: a cell that holds
+  // exactly a glyph reads as its character (and attribute), any other as 0.
   std::string row(int screenRow) const;      // the visible width of the row
   std::string frameRow(int frameRow) const;  // the 24 columns of the menu frame on that row
   std::string frameText(int frameRow, int frameCol, int len) const;
@@ -69,6 +71,15 @@ class SimMachine {
   bool showsText(const std::string& text) const;
   std::string dump() const;  // the whole visible screen, with reverse video marked
   unsigned long bells() const;
+
+  // Graphics mode: pixels are colours of the mode (0 the background, -1 off
+  // the framebuffer or in text mode), x and y from 0.
+  bool graphicsOn() const;
+  int pixel(int x, int y) const;
+  // The visible screen as a PNG, as the screenshot key writes it.
+  bool writePng(const std::string& path) const;
+  // "" when the visible screen is pixel for pixel the reference PNG, else what differs.
+  std::string differenceFromPng(const std::string& referencePath) const;
 
   // Files in the working directory.
   const std::string& dir() const { return dir_; }
@@ -93,5 +104,9 @@ class SimMachine {
   std::string dir_;
 };
 
-// Text of one screen row of cells as code page 437 bytes (0-based row, columns).
+// Text of one screen row of cells as code page 437 bytes (0-based row, columns);
+// in graphics mode read back from the framebuffer, 0 for a cell that is no glyph.
 std::string screenText(int row0, int col0, int len);
+// A cell (character, attribute) of the text screen or, in graphics mode, as
+// read back from the framebuffer.
+uint16_t screenCell(int row0, int col0);

@@ -1,7 +1,0 @@
-// The setup menus are not built yet: each returns at once, and the menu
-// that called it is drawn afresh.
-#include "settings/setup_menus.h"
-
-void setupLoggerTable() {}
-void setupSurveyTable(int) {}
-void presetSetup() {}

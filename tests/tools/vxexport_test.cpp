@@ -1,0 +1,390 @@
+// vxexport over data files made by the logger's own record builders, for the
+// model of each edition: the columns and values of the CSV, positions from
+// the GPS groups (before the first fix, between fixes, across a gap, over
+// midnight), damage reported by record and skipped.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "columns.h"
+#include "core/datafile_state.h"
+#include "core/logger_settings.h"
+#include "core/model.h"
+#include "core/nmea_sentence.h"
+#include "core/reading_decode.h"
+#include "core/state.h"
+#include "core/survey_setup.h"
+#include "datafile/records.h"
+#include "export_run.h"
+#include "options.h"
+#include "positions.h"
+#include "scenario/logging_rig.h"
+
+namespace {
+
+pc::time hms(int h, int m, int s, int c = 0) {
+  return pc::time{static_cast<unsigned char>(m), static_cast<unsigned char>(h),
+                  static_cast<unsigned char>(c), static_cast<unsigned char>(s)};
+}
+
+std::string gga(int h, int m, int s, double lat, double lon, int quality = 1) {
+  char body[128];
+  std::snprintf(body, sizeof body,
+                "GPGGA,%02d%02d%02d.00,%02d%09.6f,N,%03d%09.6f,E,%d,08,1.1,50.0,M,,M,,", h, m, s,
+                static_cast<int>(lat), (lat - static_cast<int>(lat)) * 60, static_cast<int>(lon),
+                (lon - static_cast<int>(lon)) * 60, quality);
+  return nmeaWithChecksum(body);
+}
+
+// A data file image, record by record, as the logger writes it.
+struct FileImage {
+  std::string bytes;
+  explicit FileImage(bool gps = true) {
+    resetState();
+    cfg.stategps = gps ? 1 : 0;
+    std::strcpy(dat.datafile, "030509A.R57");
+    std::strcpy(survey.surLine, "L7");
+    survey.startStation = 100.0f;
+    survey.stationInc = 2.5f;
+    survey.lineDir = 2;
+    char rec[kRecordLength];
+    formatIdentification(rec);
+    add(rec);
+    formatHeaderRecord(rec);
+    add(rec);
+  }
+  void add(const char* rec, int n = 1) {
+    bytes.append(rec, static_cast<size_t>(n) * kRecordLength);
+  }
+  void line(const pc::time& t, int day = 5) {
+    char recs[4][kRecordLength];
+    formatLineRecords(recs, pc::date{2026, static_cast<signed char>(day), 3}, t);
+    add(recs[0], 4);
+  }
+  void reading(const std::string& rr, const pc::time& t, int place = 1) {
+    char rec[kRecordLength];
+    formatReading(rec, rr.data(), rr.size(), place, t);
+    add(rec);
+  }
+  void comment(const char* text, const pc::time& t) {
+    char rec[kRecordLength];
+    formatComment(rec, text, t);
+    add(rec);
+  }
+  void station(float s, const pc::time& t) {
+    char rec[kRecordLength];
+    formatStation(rec, s, t);
+    add(rec);
+  }
+  void gps(const std::string& sentence, const pc::time& t) {
+    char buf[16 * kRecordLength];
+    add(buf, formatGpsGroup(buf, sizeof buf, sentence.c_str(), t));
+  }
+};
+
+struct Result {
+  int status = -1;
+  std::vector<std::vector<std::string>> rows;  // CSV rows, the header first
+  std::string text, messages;
+  // The value of column `name` in CSV row i (1 = the first after the header).
+  std::string at(size_t i, const std::string& name) const {
+    const auto& h = rows.at(0);
+    for (size_t c = 0; c < h.size(); ++c)
+      if (h[c] == name) return rows.at(i).at(c);
+    ADD_FAILURE() << "no column " << name;
+    return "";
+  }
+};
+
+std::vector<std::string> split(const std::string& line) {
+  std::vector<std::string> out(1);
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"')
+      quoted = !quoted;
+    else if (c == ',' && !quoted)
+      out.emplace_back();
+    else
+      out.back().push_back(c);
+  }
+  return out;
+}
+
+Result run(const std::string& bytes, std::vector<std::string> args = {}) {
+  char dir[] = "/tmp/vxexport-test-XXXXXX";
+  EXPECT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/030509A.R57";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  std::vector<const char*> argv = {"vxexport"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  argv.push_back(path.c_str());
+  Options o;
+  std::string error;
+  EXPECT_EQ(parseOptions(static_cast<int>(argv.size()), argv.data(), o, &error), Parsed::Run);
+  char *out = nullptr, *msg = nullptr;
+  size_t outLen = 0, msgLen = 0;
+  std::FILE* outF = open_memstream(&out, &outLen);
+  std::FILE* msgF = open_memstream(&msg, &msgLen);
+  Result r;
+  bool failed = false;
+  r.status = runExport(o, outF, msgF, false, &failed);
+  std::fclose(outF);
+  std::fclose(msgF);
+  r.text.assign(out, outLen);
+  r.messages.assign(msg, msgLen);
+  std::free(out);
+  std::free(msg);
+  std::remove(path.c_str());
+  rmdir(dir);
+  std::istringstream lines(r.text);
+  for (std::string l; std::getline(lines, l);) r.rows.push_back(split(l));
+  return r;
+}
+
+TEST(VxExport, CsvColumnsAndValuesOfTheModel) {
+  SimMachine m;
+  FileImage img(false);
+  img.line(hms(9, 41, 30, 7));
+  const std::string rr = meterString(plainStatus(), -123, -45);
+  const std::string stored = rr.substr(0, rr.size() - 2);
+  img.reading(stored, hms(9, 42, 0, 50));
+  img.reading(stored, hms(9, 42, 1, 0));
+  img.comment("Pipe, 2", hms(9, 42, 1, 20));
+  img.station(40.0f, hms(9, 42, 2, 0));
+  img.reading(stored, hms(9, 42, 3, 0));
+  const Result r = run(img.bytes);
+  ASSERT_EQ(r.status, 0) << r.messages;
+  EXPECT_EQ(r.messages, "");
+  ASSERT_EQ(r.rows.size(), 6u) << r.text;
+
+  // A column for each channel of the model, named from the model table.
+  const MeterModel& model = thisModel();
+  for (const Channel& c : model.channels) {
+    if (!c.quantity) continue;
+    EXPECT_NE(std::find(r.rows[0].begin(), r.rows[0].end(), channelName(c)), r.rows[0].end())
+        << channelName(c);
+  }
+  EXPECT_EQ(r.at(1, "kind"), "reading");
+  EXPECT_EQ(r.at(1, "line"), "L7");
+  EXPECT_EQ(r.at(1, "direction"), "N");
+  EXPECT_EQ(r.at(1, "date"), "2026-03-05");
+  EXPECT_EQ(r.at(1, "time"), "09:42:00.50");
+  EXPECT_EQ(r.at(1, "station"), "100");
+  EXPECT_EQ(r.at(2, "station"), "102.5");
+  EXPECT_EQ(r.at(1, "place"), "1");
+
+  // The values as the logger decodes and shows them.
+  std::string text = stored;
+  const DecodedReading d = decodeReading(text.c_str(), model, {survey.component, false});
+  for (int slot = 0; slot < 6; ++slot) {
+    const Channel& c = model.channels[slot];
+    if (!c.quantity) continue;
+    const std::string v = r.at(1, channelName(c));
+    if (!d.ncivh[slot]) {
+      EXPECT_EQ(v, "") << channelName(c);
+      continue;
+    }
+    char shown[32], exported[32];
+    std::snprintf(shown, sizeof shown, "%.2f", d.civh[slot]);
+    std::snprintf(exported, sizeof exported, "%.2f", std::stod(v));
+    EXPECT_STREQ(exported, shown) << channelName(c);
+    EXPECT_NEAR(std::stod(v), d.civh[slot], std::fabs(d.civh[slot]) * 1e-6) << channelName(c);
+  }
+  EXPECT_EQ(r.at(1, "dipole"), std::string(1, d.dip));
+  EXPECT_EQ(r.at(1, "gain"), std::to_string(d.gain));
+  EXPECT_EQ(r.at(1, "marker"), model.hasStatus ? "0" : "");
+
+  EXPECT_EQ(r.at(3, "kind"), "comment");
+  EXPECT_EQ(r.at(3, "comment"), "Pipe, 2");
+  EXPECT_EQ(r.at(3, "station"), "102.5");
+  EXPECT_EQ(r.at(4, "kind"), "station");
+  EXPECT_EQ(r.at(4, "station"), "40");
+  EXPECT_EQ(r.at(5, "station"), "40");
+  EXPECT_EQ(r.at(1, "latitude"), "");  // no GPS in this file
+}
+
+// Fixes at 10 s and 12 s, then at 20 s and 30 s (a gap of 10 s).
+TEST(VxExport, PositionsBetweenFixesNearOneOrNone) {
+  SimMachine m;
+  FileImage img;
+  img.line(hms(10, 0, 0));
+  const std::string rr = meterString(plainStatus(), -100).substr(0, 12);
+  const std::string s = rr.substr(0, rr.find('\r'));
+  img.reading(s, hms(10, 0, 8, 0));   // before the first fix by 2 s: none
+  img.reading(s, hms(10, 0, 9, 50));  // half a second before it: that fix
+  img.gps(gga(9, 0, 10, 51.0, 7.0), hms(10, 0, 10, 0));
+  img.reading(s, hms(10, 0, 11, 0));  // half way: interpolated
+  img.gps(gga(9, 0, 12, 51.0002, 7.0004), hms(10, 0, 12, 0));
+  img.gps(gga(9, 0, 20, 51.001, 7.001), hms(10, 0, 20, 0));
+  img.reading(s, hms(10, 0, 20, 60));  // 0.6 s after a fix, 10 s gap: nearest
+  img.reading(s, hms(10, 0, 25, 0));   // in the middle of the gap: none
+  img.gps(gga(9, 0, 30, 51.002, 7.002), hms(10, 0, 30, 0));
+  img.gps(gga(9, 0, 31, 51.003, 7.003, 0), hms(10, 0, 31, 0));  // no fix: not used
+  std::string bad = gga(9, 0, 32, 51.5, 7.5);
+  bad[bad.size() - 1] = bad[bad.size() - 1] == '0' ? '1' : '0';
+  img.gps(bad, hms(10, 0, 32, 0));    // a wrong checksum: not used
+  img.reading(s, hms(10, 0, 32, 0));  // 2 s after the last usable fix: none
+
+  const Result r = run(img.bytes);
+  ASSERT_EQ(r.status, 0) << r.messages;
+  ASSERT_EQ(r.rows.size(), 7u) << r.text;
+  EXPECT_EQ(r.at(1, "position"), "");
+  EXPECT_EQ(r.at(2, "position"), "nearest");
+  EXPECT_EQ(r.at(2, "latitude"), "51.00000000");
+  EXPECT_EQ(r.at(3, "position"), "interpolated");
+  EXPECT_EQ(r.at(3, "latitude"), "51.00010000");
+  EXPECT_EQ(r.at(3, "longitude"), "7.00020000");
+  EXPECT_EQ(r.at(3, "altitude_m"), "50.00");
+  EXPECT_EQ(r.at(3, "fix_quality"), "1");
+  EXPECT_EQ(r.at(3, "satellites"), "8");
+  EXPECT_EQ(r.at(3, "hdop"), "1.1");
+  EXPECT_EQ(r.at(4, "position"), "nearest");
+  EXPECT_EQ(r.at(4, "latitude"), "51.00100000");
+  EXPECT_EQ(r.at(5, "position"), "");
+  EXPECT_EQ(r.at(6, "position"), "");
+  EXPECT_NE(r.messages.find("4 fixes used; not used: 1 with a wrong checksum, 1 without a fix"),
+            std::string::npos)
+      << r.messages;
+
+  // A longer gap allowed: the middle of the gap is interpolated.
+  const Result wide = run(img.bytes, {"--max-gap=10"});
+  EXPECT_EQ(wide.at(5, "position"), "interpolated");
+  EXPECT_EQ(wide.at(5, "latitude"), "51.00150000");
+  // GeoJSON leaves the rows without a position out and says so.
+  const Result geo = run(img.bytes, {"--format", "geojson"});
+  EXPECT_EQ(geo.status, 0);
+  EXPECT_NE(geo.messages.find("3 of 6 rows have no position and are left out of the GeoJSON"),
+            std::string::npos)
+      << geo.messages;
+  EXPECT_NE(geo.text.find("\"coordinates\":[7.00020000,51.00010000]"), std::string::npos);
+}
+
+TEST(VxExport, MidnightAddsADayAndInterpolatesAcrossIt) {
+  SimMachine m;
+  FileImage img;
+  img.line(hms(23, 59, 50), 31);  // 31 March
+  const std::string rr = meterString(plainStatus(), -100);
+  const std::string s = rr.substr(0, rr.find('\r'));
+  img.gps(gga(22, 59, 59, 52.0, 8.0), hms(23, 59, 59, 0));
+  img.reading(s, hms(0, 0, 0, 0));
+  img.gps(gga(23, 0, 1, 52.0002, 8.0), hms(0, 0, 1, 0));
+  const Result r = run(img.bytes);
+  ASSERT_EQ(r.rows.size(), 2u) << r.text;
+  EXPECT_EQ(r.at(1, "date"), "2026-04-01");
+  EXPECT_EQ(r.at(1, "position"), "interpolated");
+  EXPECT_EQ(r.at(1, "latitude"), "52.00010000");
+}
+
+TEST(VxExport, RowsWaitOnlyForTheNextFix) {
+  struct Count : RowSink {
+    long n = 0;
+    void row(const Row&) override { ++n; }
+  } out;
+  Positioner p(500, out);
+  Fix f;
+  p.fix(f);
+  size_t most = 0;
+  for (long i = 1; i < 100000; ++i) {
+    Row r;
+    r.hasTime = true;
+    // Ten readings a second and no further fix; half-way the clock is set
+    // back by an hour.
+    r.at = (i < 50000 ? i : i - 36000) * 10;
+    p.row(r);
+    most = std::max(most, p.waiting());
+  }
+  p.finish();
+  EXPECT_EQ(out.n, 99999);
+  EXPECT_LE(most, 60u);  // the rows of the 5 s gap after the fix, and of a second
+}
+
+TEST(VxExport, DamageIsReportedByRecordAndSkipped) {
+  SimMachine m;
+  FileImage img;
+  img.line(hms(9, 0, 0));
+  const std::string rr = meterString(plainStatus(), -100);
+  const std::string s = rr.substr(0, rr.find('\r'));
+  img.reading(s, hms(9, 0, 1));
+  std::string unknown(kRecordLength - 1, ' ');
+  unknown[0] = 'Q';
+  img.bytes += unknown + "\n";  // record 8
+  std::string garbled = s;
+  garbled[3] = 'x';
+  img.reading(garbled, hms(9, 0, 2));  // record 9
+  img.reading(s, hms(9, 0, 3));
+  img.bytes += "T$-01";  // a partial last record
+  const Result r = run(img.bytes);
+  EXPECT_EQ(r.status, 1);
+  ASSERT_EQ(r.rows.size(), 3u) << r.text;
+  // The garbled reading kept its station: the one after it is two on.
+  EXPECT_EQ(r.at(2, "station"), "105");
+  EXPECT_NE(r.messages.find("record 8 (byte 154): a record of unknown kind 'Q'; skipped"),
+            std::string::npos)
+      << r.messages;
+  EXPECT_NE(r.messages.find("record 9 (byte 176): a reading string that does not decode"),
+            std::string::npos)
+      << r.messages;
+  EXPECT_NE(r.messages.find("record 11 (byte 220): a partial record of 5 bytes"), std::string::npos)
+      << r.messages;
+}
+
+TEST(VxExport, DeletedReadingsOnlyWhenAskedAndMarked) {
+  SimMachine m;
+  FileImage img;
+  img.line(hms(9, 0, 0));
+  const std::string rr = meterString(plainStatus(), -100);
+  const std::string s = rr.substr(0, rr.find('\r'));
+  img.reading(s, hms(9, 0, 1));
+  img.reading(s, hms(9, 0, 2));
+  img.bytes[img.bytes.size() - kRecordLength] = 'X';
+  img.comment("gone", hms(9, 0, 3));
+  img.bytes[img.bytes.size() - kRecordLength] = 'X';
+  img.reading(s, hms(9, 0, 4));
+  const Result plain = run(img.bytes);
+  ASSERT_EQ(plain.rows.size(), 3u) << plain.text;
+  EXPECT_EQ(plain.at(2, "station"), "102.5");
+  const Result all = run(img.bytes, {"--deleted"});
+  ASSERT_EQ(all.rows.size(), 5u) << all.text;
+  EXPECT_EQ(all.at(2, "deleted"), "1");
+  EXPECT_EQ(all.at(2, "kind"), "reading");
+  EXPECT_EQ(all.at(2, "station"), "102.5");
+  EXPECT_EQ(all.at(3, "kind"), "comment");
+  EXPECT_EQ(all.at(3, "comment"), "gone");
+  EXPECT_EQ(all.at(4, "deleted"), "0");
+  EXPECT_EQ(all.at(4, "station"), "102.5");
+}
+
+TEST(VxExport, CommandLine) {
+  const struct {
+    std::vector<const char*> args;
+    Parsed want;
+  } cases[] = {
+      {{"vxexport", "a.R57"}, Parsed::Run},
+      {{"vxexport", "-f", "svg", "-o", "x.svg", "a.R57", "b.R57"}, Parsed::Run},
+      {{"vxexport", "--format=geojson", "--max-gap", "2.5", "--deleted", "a"}, Parsed::Run},
+      {{"vxexport", "--", "-odd-name"}, Parsed::Run},
+      {{"vxexport", "--help"}, Parsed::Help},
+      {{"vxexport"}, Parsed::Bad},
+      {{"vxexport", "--format=kml", "a"}, Parsed::Bad},
+      {{"vxexport", "--max-gap=-1", "a"}, Parsed::Bad},
+      {{"vxexport", "--max-gap=nan", "a"}, Parsed::Bad},
+      {{"vxexport", "--colour", "a"}, Parsed::Bad},
+      {{"vxexport", "a", "-o"}, Parsed::Bad},
+  };
+  for (const auto& c : cases) {
+    Options o;
+    std::string error;
+    EXPECT_EQ(parseOptions(static_cast<int>(c.args.size()), c.args.data(), o, &error), c.want)
+        << c.args.back() << ": " << error;
+  }
+}
+
+}  // namespace

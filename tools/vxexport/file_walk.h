@@ -1,0 +1,57 @@
+// One data file, from its records to rows: readings decoded with the model
+// of the identification record, stations counted as the logger counted
+// them, dates carried over midnight, GPS groups turned into fixes. Damage is
+// reported with its record and skipped; reading goes on after it.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "datafile/record_reader.h"
+#include "export_row.h"
+
+struct GpsCounts {
+  long used = 0;
+  long badChecksum = 0;
+  long noChecksum = 0;
+  long noFix = 0;      // no fix, or no position
+  long fragments = 0;  // pieces without a sentence start (left over from an overwritten group)
+  long unstamped = 0;  // no time stamp record, or one without a time
+  long other = 0;      // sentences other than GGA
+  long notUsed() const { return badChecksum + noChecksum + noFix + fragments + unstamped + other; }
+};
+
+struct FileCounts {
+  int unitType = -1;   // of the identification record: 0 metres, 1 feet
+  bool gpsOn = false;  // the identification says GPS was on
+  long readings = 0, comments = 0, stations = 0, deleted = 0;
+  long damaged = 0;
+  GpsCounts gps;
+};
+
+struct WalkOptions {
+  bool deleted = false;  // deleted readings and comments become rows, marked
+  bool gps = true;       // GPS groups become fixes
+  // Called with a message for each damaged record ("record 7 (byte 132): ...").
+  std::function<void(const std::string&)> damaged;
+  // Called now and then with the byte position reached.
+  std::function<void(long)> progress;
+};
+
+// What the walk hands on: rows, fixes and the times seen.
+class WalkSink : public RowSink {
+ public:
+  virtual void fix(const Fix&) {}
+  virtual void clock(LoggerTime) {}
+};
+
+// Walks the file of `source`; rows carry `name` as their file. Returns false
+// (with the reason in *error) when it is not a data file of a known model.
+bool walkFile(RecordSource& source, const char* name, const WalkOptions& options, WalkSink& sink,
+              FileCounts& counts, std::string* error);
+
+// The model named by the identification record of a file, or nullptr.
+const MeterModel* fileModel(RecordSource& source);
+
+// Day numbers of the proleptic Gregorian calendar, day 0 = 1970-01-01.
+long daysFromCivil(int year, int month, int day);
+void civilFromDays(long days, int* year, int* month, int* day);

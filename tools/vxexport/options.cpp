@@ -1,0 +1,113 @@
+#include "options.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/reading_decode.h"
+
+namespace {
+
+bool number(const std::string& s, double* v) {
+  // Decimal digits with an optional point: no sign, exponent or "inf".
+  if (s.empty() || s.find_first_not_of("0123456789.") != std::string::npos ||
+      s.find_first_of("0123456789") == std::string::npos)
+    return false;
+  *v = fieldValue(s.c_str());
+  return std::isfinite(*v);
+}
+
+}  // namespace
+
+const char* usageText() {
+  return "Usage: vxexport [OPTION]... FILE...\n"
+         "Exports survey data files of the field logger, of any meter model, to CSV,\n"
+         "GeoJSON or an SVG profile plot, with a GPS position for every reading the\n"
+         "file's GPS records allow.\n"
+         "\n"
+         "  -f, --format=FORMAT   csv (the default), geojson or svg\n"
+         "  -o, --output=FILE     write to FILE instead of standard output\n"
+         "      --deleted         also export deleted readings and comments, marked\n"
+         "      --max-gap=SECONDS interpolate positions between fixes at most this far\n"
+         "                        apart (default 5); otherwise take the nearest fix\n"
+         "                        within one second\n"
+         "  -h, --help            show this text and exit\n"
+         "\n"
+         "Exit status: 0 done; 1 a file could not be read or was damaged (what could be\n"
+         "read is still exported); 2 bad usage.\n";
+}
+
+Parsed parseOptions(int argc, const char* const* argv, Options& o, std::string* error) {
+  bool optionsEnd = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (optionsEnd || a == "-" || a.empty() || a[0] != '-') {
+      o.files.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      optionsEnd = true;
+      continue;
+    }
+    if (a == "-h" || a == "--help") return Parsed::Help;
+    if (a == "--deleted") {
+      o.deleted = true;
+      continue;
+    }
+    // Options with a value: "--name=VALUE", "--name VALUE", "-x VALUE", "-xVALUE".
+    std::string name = a, value;
+    bool hasValue = false;
+    if (a.rfind("--", 0) == 0) {
+      const size_t eq = a.find('=');
+      if (eq != std::string::npos) {
+        name = a.substr(0, eq);
+        value = a.substr(eq + 1);
+        hasValue = true;
+      }
+    } else if (a.size() > 2) {
+      name = a.substr(0, 2);
+      value = a.substr(2);
+      hasValue = true;
+    }
+    const bool known = name == "-f" || name == "--format" || name == "-o" || name == "--output" ||
+                       name == "--max-gap";
+    if (!known) {
+      *error = "unknown option '" + a + "'";
+      return Parsed::Bad;
+    }
+    if (!hasValue) {
+      if (i + 1 >= argc) {
+        *error = "option '" + name + "' needs a value";
+        return Parsed::Bad;
+      }
+      value = argv[++i];
+    }
+    if (name == "-f" || name == "--format") {
+      if (value == "csv")
+        o.format = Format::Csv;
+      else if (value == "geojson")
+        o.format = Format::GeoJson;
+      else if (value == "svg")
+        o.format = Format::Svg;
+      else {
+        *error = "unknown format '" + value + "' (csv, geojson or svg)";
+        return Parsed::Bad;
+      }
+    } else if (name == "-o" || name == "--output") {
+      if (value.empty()) {
+        *error = "option '" + name + "' needs a file name";
+        return Parsed::Bad;
+      }
+      o.output = value;
+    } else {
+      if (!number(value, &o.maxGap) || o.maxGap > 86400.0) {
+        *error = "--max-gap takes seconds from 0 to 86400, not '" + value + "'";
+        return Parsed::Bad;
+      }
+    }
+  }
+  if (o.files.empty()) {
+    *error = "no data file given";
+    return Parsed::Bad;
+  }
+  return Parsed::Run;
+}

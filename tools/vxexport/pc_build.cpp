@@ -1,0 +1,10 @@
+// vxexport serves every meter model and never asks for the model of an
+// edition (it reads the model from each file); the core library still wants
+// build settings to link, so these are those of the delivered edition.
+#include "core/build.h"
+
+extern const int16_t mk2 = 3;
+extern const int16_t type42 = 0;
+extern const int16_t jd = 0;
+extern const int16_t allegro = 1;
+extern const char editionName[] = "vxexport";
