@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/model.h"
+#include "platform/files.h"
 #include "scenario/logging_rig.h"
 #include "sim_machine.h"
 
@@ -94,6 +95,20 @@ TEST(FileList, NoDataFilesKeepsAnOldList) {
   m.press(Key::Enter);
   ASSERT_TRUE(m.waitForFrameRow(11, "Delete Files"));
   EXPECT_EQ(m.readFile("filename.$$$"), "old list");
+}
+
+// A list that cannot be written is no catalogue: none is left, and the
+// operator is told.
+TEST(FileList, AListThatCannotBeWritten) {
+  SimMachine m;
+  m.writeFile("A" + ext(), "x");
+  pc::setWritesFail(true);
+  toMenu(m, 0);
+  ASSERT_TRUE(m.waitForFrameRow(12, " Cannot write list  "));
+  m.press(Key::Enter);
+  ASSERT_TRUE(m.waitForFrameRow(11, "Delete Files"));
+  pc::setWritesFail(false);
+  EXPECT_FALSE(m.fileExists("filename.$$$"));
 }
 
 // --- the menus ------------------------------------------------------------
