@@ -47,6 +47,7 @@ struct Loop {
   bool wheelOn = false;
   int attempts = 0;
   int resyncs = 0;
+  bool gpsRefused = false;  // the disk refused a GPS group
   // averaging group
   bool group = false;
   int sample = 0;
@@ -67,8 +68,13 @@ bool gpsOn() {
   return cfg.stategps == 1;
 }
 
-void serveGps(int logg) {
-  if (gpsOn() && pc::BytesInReceiveBuffer(cfg.portTypeGps) > 0) readgps(logg);
+void serveGps(Loop& l) {
+  if (!gpsOn()) return;
+  if (pc::BytesInReceiveBuffer(cfg.portTypeGps) > 0) {
+    if (readgps(l.logg) < 0) l.gpsRefused = true;
+  } else {
+    watchgps(l.logg);
+  }
 }
 
 void readString(Cycle& c) {
@@ -84,7 +90,7 @@ void takeTimed(Loop& l, Cycle& c) {
   while (due / 1000.0 < l.interval) ++due;
   pc::ClockWatch watch(l.pollStart + due);
   for (;;) {
-    serveGps(l.logg);
+    serveGps(l);
     c.rr[0] = 0;
     c.dlugrr = 0;
     pc::gettime(&c.taken);
@@ -98,7 +104,7 @@ void takeTimed(Loop& l, Cycle& c) {
 void takeWheel(Loop& l, Cycle& c) {
   bool tick = false;
   for (;;) {
-    serveGps(l.logg);
+    serveGps(l);
     if (!pc::IsDsr(meterPort())) {
       l.wheelOn = false;
     } else if (!l.wheelOn) {
@@ -171,7 +177,7 @@ void exitRun(int logg) {
   openClosePort(0);
   pc::delay(100);
   if (gpsOn()) {
-    pc::FlushReceiveBuffer(cfg.portTypeGps);
+    flushgps();
     pc::delay(100);
     openClosePortGps(0);
   }
@@ -215,7 +221,7 @@ void resume(Loop& l) {
   pc::FlushReceiveBuffer(meterPort());
   if (survey.instrumentModeSav == 0) l.interval = survey.timeInc;
   clearValueFields();
-  if (gpsOn()) pc::FlushReceiveBuffer(cfg.portTypeGps);
+  if (gpsOn()) flushgps();
   loggCommand(kRecording);
 }
 
@@ -372,6 +378,7 @@ int getReading(int logg) {
   if (gpsOn()) {
     pc::CdrvSetTimerResolution(cfg.portTypeGps, 1);
     pc::SetTimeout(cfg.portTypeGps, 30);
+    startgps();
   }
   run.ireading = 0;
   run.manual = 0;
@@ -393,6 +400,10 @@ int loop(Loop& l, const int len) {
       takeTimed(l, c);
     else
       takeWheel(l, c);
+    if (l.gpsRefused) {
+      endOnDiskFull(l.logg);
+      return 0;
+    }
 
     if (!l.group && pc::kbhit()) {
       int key = pc::getch();
@@ -442,7 +453,7 @@ void logging(int logg) {
   pc::SetTimeout(meterPort(), 3);
   if (gpsOn()) {
     openClosePortGps(1);
-    pc::FlushReceiveBuffer(cfg.portTypeGps);
+    flushgps();
   }
 
   run.susptime = static_cast<int16_t>(pc::fieldPcCall(0x00) & 0xF0);  // the suspend setting

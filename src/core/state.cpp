@@ -3,6 +3,7 @@
 #include "core/datafile_state.h"
 #include "core/decoded_reading.h"
 #include "core/geometry.h"
+#include "core/gps_state.h"
 #include "core/logger_settings.h"
 #include "core/logging_run.h"
 #include "core/survey_setup.h"
@@ -13,6 +14,7 @@ SurveySetup survey;
 DecodedReading rdg;
 LoggingRun run;
 DataFileState dat;
+GpsState gps;
 
 void resetState() {
   geo = ScreenGeometry{};
@@ -21,4 +23,5 @@ void resetState() {
   rdg = DecodedReading{};
   run = LoggingRun{};
   dat = DataFileState{};
+  gps = GpsState{};
 }

@@ -191,8 +191,7 @@ void setWritesFail(bool fail) {
 
 // A name is looked for as given, then in upper case, and only then among
 // all the directory's names (a directory of 20,000 files is not read at each
-// reopen of the data file). A new file gets the upper-case name, as DOS
-// stores names.
+// reopen of the data file). A new file gets the name as given.
 std::string hostPathFor(const char* dosName) {
   if (!dosName) return "";
   std::string n = normalise(dosName);
@@ -205,7 +204,7 @@ std::string hostPathFor(const char* dosName) {
   }
   for (auto& e : listDir())
     if (upper(e) == wanted) return g_workdir + "/" + e;
-  return g_workdir + "/" + wanted;
+  return g_workdir + "/" + n;
 }
 
 FILE* fopen(const char* name, const char* mode) {

@@ -45,7 +45,8 @@ class KeyFrontEnd : public RealtimeBackend {
   std::vector<DosKey> keys_;
 };
 
-// F6 trigger, F7 marker, F8 wheel tick, F9 automatic wheel, F12 screenshot.
+// F6 trigger, F7 marker, F8 wheel tick, F9 automatic wheel, F10 GPS fix off and
+// on, F12 screenshot.
 // Returns true when the key belongs to the machine, not the program.
 bool machineKey(const DosKey& k, std::string* screenshotPath, std::string* error);
 

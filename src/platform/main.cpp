@@ -32,6 +32,8 @@ void usage(FILE* out) {
                "                          options: autowheel, dipole=V|H|both,\n"
                "                          component=cond|inph|both, sep=10|20|40|all,\n"
                "                          wheelinc=M, seed=N\n"
+               "          sim:gps[:baud=N][:nofix][:FILE]   the built-in simulated GPS receiver,\n"
+               "                          walking the survey line, or playing the capture FILE\n"
                "          sim:replay:FILE[:COMn]  a traced port played back at its own pace\n"
                "        defaults: COM1 /dev/ttyS0, COM2 /dev/ttyS1\n"
                "  --trace=FILE    record every byte of every port, and the keys, in FILE\n"
@@ -47,7 +49,8 @@ void usage(FILE* out) {
   std::fprintf(
       out,
       "\nKeys kept by the terminal for the machine: F6 trigger, F7 marker, F8 wheel tick,\n"
-      "F9 automatic wheel on/off, F12 screenshot (PNG in the working directory).\n");
+      "F9 automatic wheel on/off, F10 simulated GPS fix off/on,\n"
+      "F12 screenshot (PNG in the working directory).\n");
 }
 
 struct Launch {

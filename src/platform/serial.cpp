@@ -460,6 +460,9 @@ int PutByte(int port, int byte) {
   }
   p->tx.push_back(static_cast<uint8_t>(byte));
   pushOut(*p);
+  // A byte taken is progress: a loop sending a file a byte at a time, with
+  // a look at the keyboard for each, is busy, not idle.
+  notIdle();
   return 0;
 }
 

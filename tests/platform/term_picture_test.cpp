@@ -80,14 +80,16 @@ TEST(StatusLine, PortsFirstThenTheMachinesKeysAsRoomAllows) {
   pc::resetMachine();
   pc::bindPort(0, std::make_unique<ScriptedLine>("/dev/pts/7"));
   pc::bindPort(1, std::make_unique<ScriptedLine>("sim:meter"));
-  std::string wide = pc::statusLineText(120, 0);
+  std::string wide = pc::statusLineText(132, 0);
   EXPECT_EQ(wide.rfind("COM1 /dev/pts/7 ready  COM2 sim:meter ready", 0), 0u) << wide;
-  EXPECT_NE(wide.find("F6 trigger F7 marker F8 wheel tick F9 auto wheel F12 screenshot"),
-            std::string::npos)
+  EXPECT_NE(
+      wide.find("F6 trigger F7 marker F8 wheel tick F9 auto wheel F10 GPS fix F12 screenshot"),
+      std::string::npos)
       << wide;
-  EXPECT_EQ(wide.size(), 120u);
-  std::string brief = pc::statusLineText(90, 0);
-  EXPECT_NE(brief.find("F6 trig F7 mark F8 tick F9 auto F12 shot"), std::string::npos) << brief;
+  EXPECT_EQ(wide.size(), 132u);
+  std::string brief = pc::statusLineText(98, 0);
+  EXPECT_NE(brief.find("F6 trig F7 mark F8 tick F9 auto F10 fix F12 shot"), std::string::npos)
+      << brief;
   std::string narrow = pc::statusLineText(80, 0);  // keys that do not fit are left out
   EXPECT_EQ(narrow,
             "COM1 /dev/pts/7 ready  COM2 sim:meter ready      F6 trig F7 mark F8 tick F9 auto");
