@@ -11,11 +11,11 @@ until killed. Every sentence goes into LOG with the time it was sent: "<unix tim
 <sentence>" a line.
 """
 import os
-import signal
 import sys
-import termios
 import time
 import tty
+
+from serial_line import open_line, paced
 
 
 def checksum(body):
@@ -35,19 +35,6 @@ def sentence(i):
                     % (hh, mm, ss, lat, 7 + i // 20 % 4, i % 10))
 
 
-def open_line(path):
-    for _ in range(200):
-        if os.path.exists(path):
-            break
-        time.sleep(0.05)
-    fd = os.open(path, os.O_RDWR | os.O_NOCTTY)
-    tty.setraw(fd)
-    attrs = termios.tcgetattr(fd)
-    attrs[4] = attrs[5] = termios.B9600
-    termios.tcsetattr(fd, termios.TCSANOW, attrs)
-    return fd
-
-
 def main():
     log, rate, paths = sys.argv[1], float(sys.argv[2]), sys.argv[3:]
     fds = []
@@ -61,18 +48,8 @@ def main():
         fds.append(master)
         paths = paths[2:]
     fds += [open_line(p) for p in paths]
-    running = True
-
-    def stop(*_):
-        nonlocal running
-        running = False
-
-    signal.signal(signal.SIGTERM, stop)
     out = open(log, "a", buffering=1)
-    period = 1.0 / rate
-    start = time.monotonic()
-    i = 0
-    while running:
+    for i in paced(rate):
         s = sentence(i)
         for fd in fds:
             try:
@@ -80,10 +57,6 @@ def main():
             except OSError:
                 pass
         out.write("%.3f %s\n" % (time.time(), s))
-        i += 1
-        delay = start + i * period - time.monotonic()
-        if delay > 0:
-            time.sleep(delay)
     out.close()
 
 

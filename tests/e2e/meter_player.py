@@ -11,12 +11,12 @@ yardstick for the cost of reading it), whose process id is written there.
 """
 import os
 import pty
-import signal
 import subprocess
 import sys
-import termios
 import time
 import tty
+
+from serial_line import open_line, paced
 
 
 def main():
@@ -29,27 +29,9 @@ def main():
         cat = subprocess.Popen(["cat"], stdin=cat_slave, stdout=subprocess.DEVNULL)
         with open(sys.argv[4], "w") as f:
             f.write("%d\n" % cat.pid)
-    for _ in range(200):
-        if os.path.exists(path):
-            break
-        time.sleep(0.05)
-    fd = os.open(path, os.O_RDWR | os.O_NOCTTY)
-    tty.setraw(fd)
-    attrs = termios.tcgetattr(fd)
-    attrs[4] = attrs[5] = termios.B9600
-    termios.tcsetattr(fd, termios.TCSANOW, attrs)
-    running = True
-
-    def stop(*_):
-        nonlocal running
-        running = False
-
-    signal.signal(signal.SIGTERM, stop)
+    fd = open_line(path)
     out = open(log, "a", buffering=1)
-    period = 1.0 / rate
-    start = time.monotonic()
-    i = 0
-    while running:
+    for i in paced(rate):
         # Conductivity, vertical dipole, range 100: status 36 ("$"); the value wanders.
         value = -(200 + (i * 37) % 400)
         line = "T$%+05d" % value
@@ -60,11 +42,6 @@ def main():
         except OSError:
             break
         out.write("%.3f %s\n" % (time.time(), line))
-        i += 1
-        next_at = start + i * period
-        delay = next_at - time.monotonic()
-        if delay > 0:
-            time.sleep(delay)
     out.close()
     if cat_master is not None:
         cat.kill()

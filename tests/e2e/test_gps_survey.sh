@@ -9,44 +9,9 @@
 #   bash tests/e2e/test_gps_survey.sh DIR   (DIR holds VX57alg)
 set -u
 
-bindir=${1:?usage: test_gps_survey.sh DIR-WITH-THE-PROGRAMS}
-bindir=$(cd "$bindir" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in tmux python3; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 0; }
-done
-[ -x "$bindir/VX57alg" ] || { echo "FAIL: $bindir/VX57alg is missing"; exit 1; }
-
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-sock="fieldlogger-gps-$$"
-work=$(mktemp -d)
-meter="" gps=""
-t() { tmux -u -L "$sock" -f /dev/null "$@"; }
-cleanup() {
-  for p in $meter $gps; do kill "$p" 2>/dev/null; done
-  t kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-screen() { t capture-pane -p -t logger; }
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen:"
-  screen 2>/dev/null
-  exit 1
-}
-wait_until() {  # condition, tenths of a second
-  local i
-  for ((i = 0; i < ${2:-100}; i++)); do
-    if eval "$1"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-shows() { screen | grep -qF -- "$1"; }
-key() { t send-keys -t logger "$@"; }
-expect() { wait_until "shows '$1'" "${2:-100}" || fail "the screen never showed '$1'"; }
+. "$here/lib.sh"
+e2e_start gps "${1:-}" "tmux python3" "VX57alg"
 records() { echo $(($(stat -c %s "$work"/*.R57) / 22)); }
 readings() { python3 -c "
 import glob,sys
@@ -55,6 +20,7 @@ print(sum(1 for i in range(0,len(d)-21,22) if d[i:i+1]==b'T'))"; }
 start_gps() {
   python3 "$here/gps_player.py" "$work/nmea.log" 4 "$work/gps" &
   gps=$!
+  players="$players $gps"
 }
 
 # Logger settings: GPS enabled on COM2 at 9600 baud.
@@ -64,6 +30,7 @@ t new-session -d -s logger -x 40 -y 25 -c "$work" \
 wait_until "[ -e '$work/meter' ] && [ -e '$work/gps' ]" || fail "the logger made no pseudo-terminals"
 python3 "$here/meter_player.py" "$work/meter" "$work/sent.log" &
 meter=$!
+players="$players $meter"
 start_gps
 expect "Terrola Limited"
 key Down Enter
@@ -81,9 +48,7 @@ t0=$(date +%s.%N)
 wait_until "shows '#8'" 100 || fail "no GPS groups stored"
 
 # The receiver goes away: its pseudo-terminal is closed.
-kill "$gps"
-wait "$gps" 2>/dev/null
-gps=""
+stop_player "$gps"
 before=$(readings)
 expect "N/A " 50
 sleep 4

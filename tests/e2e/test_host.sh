@@ -7,26 +7,11 @@
 #   bash tests/e2e/test_host.sh DIR   (DIR holds VX57alg)
 set -u
 
-bindir=${1:?usage: test_host.sh DIR-WITH-THE-PROGRAMS}
-bindir=$(cd "$bindir" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in tmux python3; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 0; }
-done
+. "$here/lib.sh"
+e2e_start host "${1:-}" "tmux python3" "VX57alg"
 prog="$bindir/VX57alg"
-[ -x "$prog" ] || { echo "FAIL: $prog is missing"; exit 1; }
-
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-sock="fieldlogger-host-$$"
-work=$(mktemp -d)
-player=""
-t() { tmux -u -L "$sock" -f /dev/null "$@"; }
-cleanup() {
-  [ -n "$player" ] && kill "$player" 2>/dev/null
-  t kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# This test runs several sessions: the helpers take the session's name.
 screen() { t capture-pane -p -t "$1"; }
 fail() {
   echo "FAIL: $*"
@@ -35,14 +20,6 @@ fail() {
     screen "$s"
   done
   exit 1
-}
-wait_until() {  # condition, tenths of a second
-  local i
-  for ((i = 0; i < ${2:-50}; i++)); do
-    if eval "$1"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
 }
 shows() { screen "$1" | grep -qF -- "$2"; }
 # The process has ended (a zombie that tmux has not reaped yet counts).
@@ -99,6 +76,7 @@ start_recording() {  # directory, session, shell prefix
   wait_until "[ -e '$1/meter' ]" || fail "the logger made no pseudo-terminal"
   python3 "$here/meter_player.py" "$1/meter" "$1/sent.log" &
   player=$!
+  players="$players $player"
   wait_until "shows $2 'Terrola Limited'" || fail "the main menu did not appear"
   for step in "Down Enter:Create File" "Enter:Create File Menu" "F1:.R57" "Down Down Down Enter:STAND BY" \
     "Enter:to pause"; do
@@ -112,7 +90,7 @@ sleep 2
 shown=$(screen hangup | sed -n '6p' | sed -E 's/.*Stn :[[:space:]]*([0-9.-]+).*/\1/')
 kill -HUP "$(cat "$dir/pid")"
 wait_until "gone $(cat "$dir/pid")" || fail "SIGHUP did not end the program"
-kill "$player" 2>/dev/null; wait "$player" 2>/dev/null; player=""
+stop_player "$player"
 [ -s "$dir/SUR570.INI" ] || fail "SIGHUP left no survey setup"
 python3 - "$dir" "$shown" <<'PY' || exit 1
 import glob, sys
@@ -133,6 +111,6 @@ wait_until "shows limit 'OUT OF DISK SPACE'" 150 || fail "the file-size limit di
 gone "$(cat "$dir/pid")" && fail "the program died at the file-size limit"
 size=$(stat -c %s "$dir"/*.R57)
 [ $((size % 22)) = 0 ] && [ "$size" -gt 1900 ] || fail "the data file has $size bytes: not whole records"
-kill "$player" 2>/dev/null; wait "$player" 2>/dev/null; player=""
+stop_player "$player"
 
 echo "PASS: host"

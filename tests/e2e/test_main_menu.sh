@@ -6,47 +6,12 @@
 #   bash tests/e2e/test_main_menu.sh DIR   (DIR holds VX57alg and VX57pro)
 set -u
 
-bindir=${1:?usage: test_main_menu.sh DIR-WITH-THE-PROGRAMS}
-bindir=$(cd "$bindir" && pwd)
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux is not installed"
-  exit 0
-fi
-for p in VX57alg VX57pro; do
-  [ -x "$bindir/$p" ] || { echo "FAIL: $bindir/$p is missing"; exit 1; }
-done
-
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-sock="fieldlogger-e2e-$$"
-work=$(mktemp -d)
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+e2e_start menu "${1:-}" "tmux" "VX57alg VX57pro"
 term=tmux-256color
 tput -T "$term" longname >/dev/null 2>&1 || term=screen
 pane=""
-
-t() { tmux -u -L "$sock" -f /dev/null "$@"; }
-cleanup() {
-  t kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-screen() { t capture-pane -p -t "$pane"; }
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen of $pane:"
-  screen 2>/dev/null
-  exit 1
-}
-# Waits (up to about 5 s) until cond holds; the program answers in milliseconds.
-wait_until() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    if eval "$1"; then return 0; fi
-    sleep 0.05
-  done
-  return 1
-}
-shows() { screen | grep -qF -- "$1"; }
 row() { screen | sed -n "${1}p"; }
 # Row $1 of the screen with attributes, as escape sequences.
 row_e() { t capture-pane -p -e -t "$pane" | sed -n "${1}p"; }

@@ -7,44 +7,9 @@
 #   bash tests/e2e/test_recorded_survey.sh DIR   (DIR holds VX57alg)
 set -u
 
-bindir=${1:?usage: test_recorded_survey.sh DIR-WITH-THE-PROGRAMS}
-bindir=$(cd "$bindir" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in tmux python3; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 0; }
-done
-[ -x "$bindir/VX57alg" ] || { echo "FAIL: $bindir/VX57alg is missing"; exit 1; }
-
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-sock="fieldlogger-survey-$$"
-work=$(mktemp -d)
-player=""
-t() { tmux -u -L "$sock" -f /dev/null "$@"; }
-cleanup() {
-  [ -n "$player" ] && kill "$player" 2>/dev/null
-  t kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-screen() { t capture-pane -p -t logger; }
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen:"
-  screen 2>/dev/null
-  exit 1
-}
-wait_until() {  # condition, tenths of a second
-  local i
-  for ((i = 0; i < ${2:-100}; i++)); do
-    if eval "$1"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-shows() { screen | grep -qF -- "$1"; }
-key() { t send-keys -t logger "$@"; }
-expect() { wait_until "shows '$1'" "${2:-100}" || fail "the screen never showed '$1'"; }
+. "$here/lib.sh"
+e2e_start survey "${1:-}" "tmux python3" "VX57alg"
 
 start_logger() {  # directory
   mkdir -p "$1"
@@ -53,6 +18,7 @@ start_logger() {  # directory
   wait_until "[ -e '$1/meter' ]" || fail "the logger made no pseudo-terminal"
   python3 "$here/meter_player.py" "$1/meter" "$1/sent.log" &
   player=$!
+  players="$players $player"
   expect "Terrola Limited"
 }
 
@@ -82,9 +48,7 @@ key y
 expect "Acquiring Data"
 key Down Down Down Down Down Enter  # End Program
 wait_until "! t has-session -t logger 2>/dev/null" 50 || fail "the logger did not end"
-kill "$player" 2>/dev/null
-wait "$player" 2>/dev/null
-player=""
+stop_player "$player"
 
 python3 - "$dir" <<'PY' || exit 1
 import glob, re, sys

@@ -7,47 +7,10 @@
 #   bash tests/e2e/test_upload.sh DIR   (DIR holds VX57alg and vxupload)
 set -u
 
-bindir=${1:?usage: test_upload.sh DIR-WITH-THE-PROGRAMS}
-bindir=$(cd "$bindir" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in tmux python3; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 0; }
-done
-for p in VX57alg vxupload; do
-  [ -x "$bindir/$p" ] || { echo "FAIL: $bindir/$p is missing"; exit 1; }
-done
-
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-sock="fieldlogger-upload-$$"
-work=$(mktemp -d)
-player=""
-t() { tmux -u -L "$sock" -f /dev/null "$@"; }
-cleanup() {
-  [ -n "$player" ] && kill "$player" 2>/dev/null
-  t kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-screen() { t capture-pane -p -t logger; }
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen:"
-  screen 2>/dev/null
-  [ -f "$work/vxupload.log" ] && { echo "--- vxupload:"; cat "$work/vxupload.log"; }
-  exit 1
-}
-wait_until() {  # condition, tenths of a second
-  local i
-  for ((i = 0; i < ${2:-100}; i++)); do
-    if eval "$1"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-shows() { screen | grep -qF -- "$1"; }
-key() { t send-keys -t logger "$@"; }
-expect() { wait_until "shows '$1'" "${2:-100}" || fail "the screen never showed '$1'"; }
+. "$here/lib.sh"
+e2e_start upload "${1:-}" "tmux python3" "VX57alg vxupload"
+on_fail() { [ -f "$work/vxupload.log" ] && { echo "--- vxupload:"; cat "$work/vxupload.log"; }; }
 
 dir="$work/logger"
 mkdir -p "$dir" "$work/pc"
@@ -59,6 +22,7 @@ expect "Terrola Limited"
 # A survey logged through the port, from the meter's strings.
 python3 "$here/meter_player.py" "$dir/com1" "$dir/sent.log" &
 player=$!
+players="$players $player"
 key Down Enter
 expect "Create File"
 key Enter
@@ -76,9 +40,7 @@ key F5
 expect "Exit Logging"
 key y
 expect "LOG DATA"
-kill "$player" 2>/dev/null
-wait "$player" 2>/dev/null
-player=""
+stop_player "$player"
 key Down Down Down Down Enter
 expect "Upload Files"
 # More files: one shorter than 100 bytes, an empty one; and one of another model.

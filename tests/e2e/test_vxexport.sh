@@ -8,46 +8,9 @@
 #   bash tests/e2e/test_vxexport.sh DIR   (DIR holds VX57alg and vxexport)
 set -u
 
-bindir=${1:?usage: test_vxexport.sh DIR-WITH-THE-PROGRAMS}
-bindir=$(cd "$bindir" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in tmux python3 ogrinfo rsvg-convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-for p in VX57alg vxexport; do
-  [ -x "$bindir/$p" ] || { echo "FAIL: $bindir/$p is missing"; exit 1; }
-done
-
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-sock="fieldlogger-export-$$"
-work=$(mktemp -d)
-player=""
-t() { tmux -u -L "$sock" -f /dev/null "$@"; }
-cleanup() {
-  [ -n "$player" ] && kill "$player" 2>/dev/null
-  t kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-screen() { t capture-pane -p -t logger; }
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen:"
-  screen 2>/dev/null
-  exit 1
-}
-wait_until() {  # condition, tenths of a second
-  local i
-  for ((i = 0; i < ${2:-100}; i++)); do
-    if eval "$1"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-shows() { screen | grep -qF -- "$1"; }
-key() { t send-keys -t logger "$@"; }
-expect() { wait_until "shows '$1'" "${2:-100}" || fail "the screen never showed '$1'"; }
+. "$here/lib.sh"
+e2e_start vxexport "${1:-}" "tmux python3 ogrinfo rsvg-convert" "VX57alg vxexport" 77
 records() { cat "$dir"/*.R57 2>/dev/null | grep -c "^$1"; }
 
 # GPS on COM2 at 9600 baud (the logger settings file, text display).
@@ -59,6 +22,7 @@ t new-session -d -s logger -x 40 -y 25 -c "$dir" \
 wait_until "[ -e '$dir/gps' ]" || fail "the logger made no pseudo-terminal"
 python3 "$here/walk_player.py" "$dir/gps" 5 &
 player=$!
+players="$players $player"
 expect "Terrola Limited"
 
 key Down Enter
@@ -91,9 +55,7 @@ key y
 expect "Acquiring Data"
 key Down Down Down Down Down Enter  # End Program
 wait_until "! t has-session -t logger 2>/dev/null" 50 || fail "the logger did not end"
-kill "$player" 2>/dev/null
-wait "$player" 2>/dev/null
-player=""
+stop_player "$player"
 
 file=$(ls "$dir"/*.R57)
 cd "$dir" || exit 1

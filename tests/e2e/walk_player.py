@@ -9,11 +9,10 @@ times a second (5 by default) until killed: a walk east at 1 m/s from
 """
 import math
 import os
-import signal
 import sys
-import termios
 import time
-import tty
+
+from serial_line import open_line, paced
 
 
 def sentence(body):
@@ -32,25 +31,8 @@ def angle(v, digits):
 def main():
     path = sys.argv[1]
     rate = float(sys.argv[2]) if len(sys.argv) > 2 else 5.0
-    for _ in range(200):
-        if os.path.exists(path):
-            break
-        time.sleep(0.05)
-    fd = os.open(path, os.O_RDWR | os.O_NOCTTY)
-    tty.setraw(fd)
-    attrs = termios.tcgetattr(fd)
-    attrs[4] = attrs[5] = termios.B9600
-    termios.tcsetattr(fd, termios.TCSANOW, attrs)
-    running = True
-
-    def stop(*_):
-        nonlocal running
-        running = False
-
-    signal.signal(signal.SIGTERM, stop)
-    start = time.monotonic()
-    i = 0
-    while running:
+    fd = open_line(path)
+    for i in paced(rate):
         t = time.gmtime()
         walked = i / rate  # metres
         lat = 51.5
@@ -63,10 +45,6 @@ def main():
             os.write(fd, (sentence(gga) + sentence(gsa)).encode("ascii"))
         except OSError:
             break
-        i += 1
-        delay = start + i / rate - time.monotonic()
-        if delay > 0:
-            time.sleep(delay)
 
 
 if __name__ == "__main__":
