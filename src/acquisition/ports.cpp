@@ -2,6 +2,7 @@
 
 #include "acquisition/logging_screen.h"
 #include "core/logger_settings.h"
+#include "display/graph_bar.h"
 #include "platform/clock.h"
 #include "platform/serial.h"
 #include "screen/gen.h"
@@ -50,7 +51,10 @@ void flushReceiveBuffers() {
 
 int resetVX83(int open, int logg) {
   const bool textScreen = !graphicScreenShown(logg);
-  if (textScreen) writeitem("Please wait...    ", 12, 5, 7);
+  if (textScreen)
+    writeitem("Please wait...    ", 12, 5, 7);
+  else
+    graphPleaseWait();
   pc::delay(100);
   if (open > 0) {
     openClosePort(0);
@@ -61,6 +65,9 @@ int resetVX83(int open, int logg) {
     pc::SetTimeout(cfg.portType, 3);
   }
   pc::FlushReceiveBuffer(cfg.portType);
-  if (textScreen) writeitem("              ", 12, 5, 7);
+  if (textScreen)
+    writeitem("              ", 12, 5, 7);
+  else
+    graphLastRow(logg);
   return 1;
 }

@@ -15,10 +15,14 @@
 #include "datafile/disk_space.h"
 #include "datafile/record_reader.h"
 #include "datafile/records.h"
+#include "display/curve_plot.h"
+#include "display/display_options.h"
+#include "display/graph_screen.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/serial.h"
 #include "screen/crt.h"
@@ -169,6 +173,11 @@ void resyncOnComment() {
 }  // namespace
 
 bool standByComment(int logg) {
+  if (graphicScreenShown(logg)) {
+    bool written = true;
+    graphDisplayOptions(kOptionComment, &written);
+    return written;
+  }
   frameBox(11, 15);
   reverseRow(12, "    Enter comment   ");
   reverseRow(13, "    >           <   ");
@@ -221,21 +230,41 @@ bool standByComment(int logg) {
 // written and the station bookkeeping stays, so the file and the screen go
 // on agreeing on the station of the next reading.
 bool standByNewLine(int logg) {
-  // The graphic logging screen closes here for the menu and starts again
-  // after it; the text screen is simply drawn again.
+  // The graphic logging screen closes for the menu, which is a text screen,
+  // and starts again after it.
+  const bool graphic = graphicScreenShown(logg);
+  if (graphic) pc::closegraph();
   const bool accepted = setupSurveyTable(-1) == 1;
   bool ok = true;
   if (accepted) {
     run.ireading = 0;
     ok = writeNewLine();  // the menu set the start station and cleared startStationTag
+    run.globalVisible = 0;
   }
+  const bool graphicAgain = graphic && startGraphScreen("bgi");
   flushReceiveBuffers();
-  loggingScreen(logg);
+  if (graphicAgain) {
+    graphScreen(logg);
+    // A cancelled menu leaves the line going on: its curves come back.
+    redrawCurve();
+  } else {
+    loggingScreen(logg);
+  }
   return ok;
 }
 
 bool standByNewStation(int logg) {
-  // The graphic logging screen takes the station in its own dialog instead.
+  if (graphicScreenShown(logg)) {
+    // The graphic screen takes the station in a dialog over the plot, and
+    // its frame is drawn again over the curves.
+    bool written = true;
+    if (graphDisplayOptions(kOptionStation, &written) == 1) {
+      run.ireading = 0;
+      graphScreen(logg);
+      graphStationCaption();
+    }
+    return written;
+  }
   const bool accepted = setupSurveyTable(-2) == 1;
   bool ok = true;
   if (accepted) {
@@ -249,6 +278,15 @@ bool standByNewStation(int logg) {
 
 bool standByDeleteReadings(int logg) {
   pc::FlushReceiveBuffer(cfg.portType);
+  if (graphicScreenShown(logg)) {
+    bool written = true;
+    graphDisplayOptions(kOptionReview, &written);
+    pc::fseek(dat.fileptr, 0, SEEK_END);
+    pc::cleardevice();
+    graphScreen(logg);
+    redrawCurve();
+    return written;
+  }
   if (survey.instrumentModeSav == 2 && run.ireading == 0) stepStation(-1);
   pc::fseek(dat.fileptr, 0, SEEK_END);
   blankRows(6, 10, 3, 21);
@@ -298,6 +336,10 @@ bool standByDeleteReadings(int logg) {
 }
 
 void showFreeMemory(int logg) {
+  if (graphicScreenShown(logg)) {
+    graphDisplayOptions(kOptionMemory);
+    return;
+  }
   frameBox(11, 15);
   writeitem("  Available Memory  ", 12, 3, 7);
   writeitem("                    ", 13, 3, 7);
@@ -311,6 +353,10 @@ void showFreeMemory(int logg) {
 }
 
 void showBattery(int logg) {
+  if (graphicScreenShown(logg)) {
+    graphDisplayOptions(kOptionBattery);
+    return;
+  }
   double volts = pc::fieldPcCall(0x08) * 10.0 / 255.0;
   frameBox(11, 15);
   writeitem("  Computer Battery  ", 12, 3, 7);
@@ -323,7 +369,10 @@ void showBattery(int logg) {
 }
 
 void redrawStandBy(int logg) {
-  (void)logg;
+  if (graphicScreenShown(logg)) {
+    loggCommand(logg);
+    return;
+  }
   blankRows(12, 15, 2, 22);
   drawStandByBar();
 }
