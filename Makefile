@@ -1,12 +1,20 @@
 # make demo : sets up, builds and starts VX57alg in the terminal with the simulated meter on COM1
+#             and the simulated GPS receiver on COM2
 # make test : sets up, builds and runs every test
 # make fuzz : builds the fuzz targets with clang and runs each for FUZZ_TIME seconds
 # make format-check : the sources as clang-format would write them
 BUILD ?= build
+# Surveys made in the demo are a user's data: kept apart from the build, which
+# make clean removes, and ignored by git.
+DEMO ?= demo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_TIME ?= 10
 FUZZ_TARGETS = fuzz_reading_decode
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
+# The demo's logger settings, when it has none yet: the defaults with GPS
+# enabled on COM2 (one value a line, as the Logger Setup writes them).
+DEMO_SETTINGS = { [ -e VX57.INI ] || printf '0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n1\r\n3\r\n1\r\n0\r\n0\r\n' >VX57.INI; }
+DEMO_PORTS = --com1=sim:meter --com2=sim:gps
 
 .PHONY: all setup configure build demo demo-pro test test-sanitize fuzz fuzz-build format-check bench clean
 
@@ -23,11 +31,11 @@ build: configure
 
 demo: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target VX57alg
-	mkdir -p $(BUILD)/demo && cd $(BUILD)/demo && ../VX57alg --com1=sim:meter
+	mkdir -p $(DEMO) && cd $(DEMO) && $(DEMO_SETTINGS) && $(abspath $(BUILD))/VX57alg $(DEMO_PORTS)
 
 demo-pro: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target VX57pro
-	mkdir -p $(BUILD)/demo && cd $(BUILD)/demo && ../VX57pro --com1=sim:meter
+	mkdir -p $(DEMO) && cd $(DEMO) && $(DEMO_SETTINGS) && $(abspath $(BUILD))/VX57pro $(DEMO_PORTS)
 
 test: build
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure

@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
-# A recording run on the real program: VX57alg under tmux, COM1 on a
-# pseudo-terminal fed by a script playing the meter at 10 strings a second.
-# Prints the CPU the logger used while recording (goal: at most 2% of one
-# core), the readings in the file against the strings the meter sent while
-# recording and against the readings the screen showed (goal: none lost).
+# A recording run on the real program, side by side with `cat` of the same
+# stream: VX57alg under tmux, COM1 on a pseudo-terminal fed by a script
+# playing the meter at 10 strings a second, the same strings also going to
+# `cat` on a pseudo-terminal of its own.
+#
+# Goals, measured in one run:
+#   - CPU while recording at most 5 times cat's (both read from
+#     /proc/PID/schedstat, in nanoseconds);
+#   - at most 10 system calls per reading (strace -c attached for a while,
+#     where strace is installed);
+#   - no reading lost: the readings in the file against the strings sent
+#     and against the readings the screen showed; then again with the meter
+#     at the full line rate (about 106 strings a second at 9600 baud).
 #
 # In Auto mode a reading is the first whole string after each time increment;
 # with an increment of 0.05 s and a string every 0.1 s that is every string,
-# so the logger records 10 readings a second. (At 0.1 s it takes every other
-# string: the increment is measured from the end of one wait to the end of
-# the next, and the wait ends on the next string.)
+# so the logger records 10 readings a second.
 #
 #   bash bench/recording_run.sh [PROGRAM] [SECONDS]
+# Exits 1 when a goal is missed.
 set -u
 prog=$(realpath "${1:-build/VX57alg}")
-secs=${2:-60}
+secs=${2:-30}  # the meter's strings repeat every 40 s: the lost count looks at up to that
 here=$(cd "$(dirname "$0")/.." && pwd)
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 sock="fieldlogger-bench-$$"
@@ -23,49 +30,111 @@ t() { tmux -u -L "$sock" -f /dev/null "$@"; }
 player=""
 cleanup() { [ -n "$player" ] && kill "$player" 2>/dev/null; t kill-server >/dev/null 2>&1; rm -rf "$work"; }
 trap cleanup EXIT
+[ -n "${KEEP:-}" ] && trap "t kill-server >/dev/null 2>&1; echo kept $work" EXIT
 shows() { t capture-pane -p -t bench | grep -qF -- "$1"; }
 expect() {
   for ((i = 0; i < 100; i++)); do shows "$1" && return 0; sleep 0.1; done
   echo "the screen never showed '$1'"; t capture-pane -p -t bench; exit 1
 }
+cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }
+switches() { awk '/ctxt_switches/ {n += $2} END {print n}' "/proc/$1/status"; }
+goal=0
 
-# Survey setup 0: Auto, 0.05 s time increment.
-printf '0\r\n2\r\n0\r\n0.200000\r\n0.050000\r\n1\r\n0\r\n1.000000\r\n0\r\n3\r\n0.000000\r\n1.000000\r\n' >"$work/SUR570.INI"
-t new-session -d -s bench -x 40 -y 25 -c "$work" "exec '$prog' --com1=pty:$work/meter"
-for ((i = 0; i < 100; i++)); do [ -e "$work/meter" ] && break; sleep 0.1; done
-python3 "$here/tests/e2e/meter_player.py" "$work/meter" "$work/sent.log" 10 &
-player=$!
-expect "Terrola Limited"
-t send-keys -t bench Down Enter; expect "Create File"
-t send-keys -t bench Enter; expect "Create File Menu"
-t send-keys -t bench F1; expect ".R57"
-t send-keys -t bench Down Down Down Enter; expect "STAND BY"
-
-pid=$(pgrep -f "^$prog --com1=pty:$work/meter" | head -n1)
-cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-tck=$(getconf CLK_TCK)
-t send-keys -t bench Enter; expect "to pause"
-t0=$(date +%s.%N); c0=$(cpu)
-sleep "$secs"
-c1=$(cpu); t1=$(date +%s.%N)
-t send-keys -t bench p; expect "STAND BY"
-shown=$(t capture-pane -p -t bench | sed -n '6p' | sed -E 's/.*Stn :[[:space:]]*([0-9.-]+).*/\1/')
-t send-keys -t bench F5; expect "Exit Logging"
-t send-keys -t bench y; expect "Acquiring Data"
-
-file=$(ls "$work"/*.R57)
-python3 - "$file" "$work/sent.log" "$t0" "$t1" "$c0" "$c1" "$tck" "$shown" <<'PY'
-import sys
-f, log, t0, t1, c0, c1, tck, shown = sys.argv[1], sys.argv[2], *map(float, sys.argv[3:])
-data = open(f, "rb").read()
+# One recording session in directory $1 with the meter at $2 strings a
+# second for $3 seconds; with $4 = measure, also the CPU against cat and the
+# system calls.
+session() {
+  local dir=$1 rate=$2 run=$3 measure=${4:-}
+  mkdir -p "$dir"
+  # Survey setup 0: Auto, 0.05 s time increment.
+  printf '0\r\n2\r\n0\r\n0.200000\r\n0.050000\r\n1\r\n0\r\n1.000000\r\n0\r\n3\r\n0.000000\r\n1.000000\r\n' >"$dir/SUR570.INI"
+  t new-session -d -s bench -x 40 -y 25 -c "$dir" "exec '$prog' --com1=pty:$dir/meter"
+  for ((i = 0; i < 100; i++)); do [ -e "$dir/meter" ] && break; sleep 0.1; done
+  if [ -n "$measure" ]; then
+    python3 "$here/tests/e2e/meter_player.py" "$dir/meter" "$dir/sent.log" "$rate" "$dir/cat.pid" &
+  else
+    python3 "$here/tests/e2e/meter_player.py" "$dir/meter" "$dir/sent.log" "$rate" &
+  fi
+  player=$!
+  expect "Terrola Limited"
+  t send-keys -t bench Down Enter; expect "Create File"
+  t send-keys -t bench Enter; expect "Create File Menu"
+  t send-keys -t bench F1; expect ".R57"
+  t send-keys -t bench Down Down Down Enter; expect "STAND BY"
+  local pid
+  pid=$(pgrep -f "^$prog --com1=pty:$dir/meter" | head -n1)
+  t send-keys -t bench Enter; expect "to pause"
+  sleep 1
+  local t0 t1 c0 c1 k0 k1 s0 s1
+  t0=$(date +%s.%N); c0=$(cpu_ns "$pid"); s0=$(switches "$pid")
+  [ -n "$measure" ] && { k0=$(cpu_ns "$(cat "$dir/cat.pid")"); s0="$s0 $(switches "$(cat "$dir/cat.pid")")"; }
+  sleep "$run"
+  c1=$(cpu_ns "$pid"); t1=$(date +%s.%N); s1=$(switches "$pid")
+  [ -n "$measure" ] && { k1=$(cpu_ns "$(cat "$dir/cat.pid")"); s1="$s1 $(switches "$(cat "$dir/cat.pid")")"; }
+  if [ -n "$measure" ] && command -v strace >/dev/null; then
+    local before after
+    before=$(($(stat -c %s "$dir"/*.R57) / 22))
+    timeout -s INT 10 strace -c -f -p "$pid" -o "$dir/strace.txt" >/dev/null 2>&1
+    after=$(($(stat -c %s "$dir"/*.R57) / 22))
+    echo "$((after - before)) $(awk '/^100.00/ {print $4}' "$dir/strace.txt")" >"$dir/calls"
+  fi
+  t send-keys -t bench p; expect "STAND BY"
+  t capture-pane -p -t bench | sed -n '6p' | sed -E 's/.*Stn :[[:space:]]*([0-9.-]+).*/\1/' >"$dir/shown"
+  t send-keys -t bench F5; expect "Exit Logging"
+  t send-keys -t bench y; expect "Acquiring Data"
+  kill "$player" 2>/dev/null; wait "$player" 2>/dev/null; player=""
+  t kill-server >/dev/null 2>&1
+  python3 - "$dir" "$rate" "$t0" "$t1" "$c0" "$c1" "${k0:-0}" "${k1:-0}" "$s0" "$s1" <<'PY' || goal=1
+import glob, os, sys
+d, rate = sys.argv[1], float(sys.argv[2])
+t0, t1, c0, c1, k0, k1 = map(float, sys.argv[3:9])
+s0, s1 = [list(map(int, a.split())) for a in sys.argv[9:11]]
+data = open(glob.glob(d + "/*.R57")[0], "rb").read()
 readings = [data[i:i + 22] for i in range(132, len(data), 22) if data[i:i + 1] == b"T"]
-sent = [float(l.split()[0]) for l in open(log)]
-during = sum(1 for s in sent if t0 <= s <= t1)
+sent = [l.split() for l in open(d + "/sent.log")]
+strings = [s[1].encode() for s in sent]
+during = sum(1 for s in sent if t0 <= float(s[0]) <= t1)
 wall = t1 - t0
-cpu = (c1 - c0) / tck
-print("recording for %.1f s: CPU %.2f%% of one core (goal <= 2%%)" % (wall, 100.0 * cpu / wall))
-print("strings sent while recording: %d; readings in the file: %d; lost: %d (goal 0)"
-      % (during, len(readings), max(0, during - len(readings))))
-print("readings the screen showed: %d; in the file: %d (goal: the same)" % (int(shown) + 1, len(readings)))
-print("whole records: %s" % (len(data) % 22 == 0))
+shown = int(float(open(d + "/shown").read() or -1)) + 1
+ok = True
+print("meter at %g strings a second, recording for %.1f s" % (rate, wall))
+cpu = (c1 - c0) / 1e9
+print("  logger: %.2f%% of one core, %.1f context switches a string"
+      % (100 * cpu / wall, (s1[0] - s0[0]) / max(1, during)))
+if k1 > k0:
+    cat = (k1 - k0) / 1e9
+    ratio = cpu / cat
+    print("  cat of the same stream: %.3f%% of one core, %.1f context switches a string; logger/cat CPU %.1f (goal <= 5), switches %.1f"
+          % (100 * cat / wall, (s1[1] - s0[1]) / max(1, during), ratio, (s1[0] - s0[0]) / max(1, s1[1] - s0[1])))
+    ok = ok and ratio <= 5
+if os.path.exists(d + "/calls"):
+    n, calls = open(d + "/calls").read().split()
+    per = int(calls) / max(1, int(n))
+    print("  system calls: %s for %s readings, %.1f a reading (goal <= 10)" % (calls, n, per))
+    ok = ok and per <= 10
+# Every stored reading is a string the meter sent, in order.
+pos = 0
+for r in readings:
+    while pos < len(strings) and strings[pos] != r[:7]:
+        pos += 1
+    if pos == len(strings):
+        print("  reading %r was never sent (or out of order)" % r)
+        ok = False
+        break
+    pos += 1
+if rate <= 10:
+    stored = set(r[:7] for r in readings)
+    lost = sum(1 for s in sent if t0 <= float(s[0]) <= t1 and s[1].encode() not in stored)
+    print("  strings sent while measured: %d, of them not in the file: %d (goal 0)" % (during, lost))
+    ok = ok and lost == 0
+print("  readings the screen showed: %d; in the file: %d (goal: the same); whole records: %s"
+      % (shown, len(readings), len(data) % 22 == 0))
+ok = ok and shown == len(readings) and len(data) % 22 == 0
+sys.exit(0 if ok else 1)
 PY
+}
+
+session "$work/10" 10 "$secs" measure
+session "$work/full" 106 "$((secs / 2))"
+[ "$goal" = 0 ] && echo "recording_run: every goal met" || echo "recording_run: a goal was missed"
+exit "$goal"

@@ -18,22 +18,13 @@ bool switchOn(int i) {
   return *kSwitch[i] == 1;
 }
 
-// Readings that make one station in manual mode: one for each dipole and
-// component the meter alternates between.
-int16_t readingsPerStation(const MeterModel& m, int co, int di) {
-  if (m.separations) return static_cast<int16_t>(di + 1);
-  int n = 1;
-  if (m.componentsAlternate && co == 0) n *= 2;
-  if (m.dipolesAlternate && di == 2) n *= 2;
-  return static_cast<int16_t>(n);
-}
 }  // namespace
 
 void setupCurves() {
   const MeterModel& m = thisModel();
   const bool manualMode = survey.instrumentModeSav == 2;
   const int co = survey.component, di = survey.dipole;
-  run.numofread = manualMode ? readingsPerStation(m, co, di) : 1;
+  run.numofread = static_cast<int16_t>(manualMode ? readingsPerStation(m, co, di) : 1);
   for (int i = 0; i < 6; ++i) {
     const CurveRule& rule = manualMode ? m.manualCurves[i] : m.timedCurves[i];
     const int gate = manualMode ? m.manualCurveSwitch[i] : i;

@@ -29,6 +29,7 @@
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "platform/serial.h"
 #include "screen/crt.h"
 #include "screen/gen.h"
@@ -51,6 +52,7 @@ struct Loop {
   bool wheelOn = false;
   int attempts = 0;
   int resyncs = 0;
+  bool gpsRefused = false;  // the disk refused a GPS group
   // averaging group
   bool group = false;
   int sample = 0;
@@ -71,8 +73,13 @@ bool gpsOn() {
   return cfg.stategps == 1;
 }
 
-void serveGps(int logg) {
-  if (gpsOn() && pc::BytesInReceiveBuffer(cfg.portTypeGps) > 0) readgps(logg);
+void serveGps(Loop& l) {
+  if (!gpsOn()) return;
+  if (pc::BytesInReceiveBuffer(cfg.portTypeGps) > 0) {
+    if (readgps(l.logg) < 0) l.gpsRefused = true;
+  } else {
+    watchgps(l.logg);
+  }
 }
 
 void readString(Cycle& c) {
@@ -82,8 +89,13 @@ void readString(Cycle& c) {
 
 // Timed polling: the interval runs from the end of one wait to the end of the next.
 void takeTimed(Loop& l, Cycle& c) {
+  // The first whole millisecond at which the interval has passed: the
+  // machine rests until then unless bytes come.
+  long due = static_cast<long>(l.interval * 1000.0);
+  while (due / 1000.0 < l.interval) ++due;
+  pc::ClockWatch watch(l.pollStart + due);
   for (;;) {
-    serveGps(l.logg);
+    serveGps(l);
     c.rr[0] = 0;
     c.dlugrr = 0;
     pc::gettime(&c.taken);
@@ -97,7 +109,7 @@ void takeTimed(Loop& l, Cycle& c) {
 void takeWheel(Loop& l, Cycle& c) {
   bool tick = false;
   for (;;) {
-    serveGps(l.logg);
+    serveGps(l);
     if (!pc::IsDsr(meterPort())) {
       l.wheelOn = false;
     } else if (!l.wheelOn) {
@@ -182,10 +194,23 @@ void exitRun(int logg) {
   openClosePort(0);
   pc::delay(100);
   if (gpsOn()) {
-    pc::FlushReceiveBuffer(cfg.portTypeGps);
+    flushgps();
     pc::delay(100);
     openClosePortGps(0);
   }
+  survey.instrumentMode = survey.instrumentModeSav;
+  readsurvey(0, 1);
+  freeImages();
+}
+
+// The machine is being shut down (SIGTERM, SIGHUP, the end of a headless
+// input): the run ends as F5 then Y ends it, without the waits, so that the
+// data file is on the disk with every reading shown and the survey setup
+// (current station, line) is written.
+void endOnHalt(Loop& l) {
+  if (l.group) survey.instrumentModeSav = 2;  // an averaging group stood in for manual mode
+  closeDataFileOfRun(l.logg);
+  closePorts();
   survey.instrumentMode = survey.instrumentModeSav;
   readsurvey(0, 1);
   freeImages();
@@ -213,7 +238,7 @@ void resume(Loop& l) {
   pc::FlushReceiveBuffer(meterPort());
   if (survey.instrumentModeSav == 0) l.interval = survey.timeInc;
   clearValueFields(kRecording);
-  if (gpsOn()) pc::FlushReceiveBuffer(cfg.portTypeGps);
+  if (gpsOn()) flushgps();
   loggCommand(kRecording);
 }
 
@@ -372,6 +397,7 @@ Stored record(const Cycle& c) {
   return diskcheck() < 9900 ? Stored::DiskFull : Stored::Ok;
 }
 
+int loop(Loop& l, int len);
 }  // namespace
 
 int getReading(int logg) {
@@ -394,17 +420,32 @@ int getReading(int logg) {
   if (gpsOn()) {
     pc::CdrvSetTimerResolution(cfg.portTypeGps, 1);
     pc::SetTimeout(cfg.portTypeGps, 30);
+    startgps();
   }
   run.ireading = 0;
   run.manual = 0;
   dat.gpsster = -1;
 
+  try {
+    return loop(l, len);
+  } catch (const pc::MachineHalt&) {
+    endOnHalt(l);
+    throw;
+  }
+}
+
+namespace {
+int loop(Loop& l, const int len) {
   for (;;) {
     Cycle c;
     if (survey.instrumentMode == 0)
       takeTimed(l, c);
     else
       takeWheel(l, c);
+    if (l.gpsRefused) {
+      endOnDiskFull(l.logg);
+      return 0;
+    }
 
     if (!l.group && pc::kbhit()) {
       int key = pc::getch();
@@ -432,6 +473,7 @@ int getReading(int logg) {
     }
   }
 }
+}  // namespace
 
 void logging(int logg) {
   dat.recordgps = 0;
@@ -453,7 +495,7 @@ void logging(int logg) {
   pc::SetTimeout(meterPort(), 3);
   if (gpsOn()) {
     openClosePortGps(1);
-    pc::FlushReceiveBuffer(cfg.portTypeGps);
+    flushgps();
   }
 
   run.susptime = static_cast<int16_t>(pc::fieldPcCall(0x00) & 0xF0);  // the suspend setting

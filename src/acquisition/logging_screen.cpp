@@ -7,6 +7,7 @@
 #include "core/survey_setup.h"
 #include "display/graph_bar.h"
 #include "display/graph_screen.h"
+#include "gps/gps_cells.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/serial.h"
@@ -113,6 +114,7 @@ void drawGpsStatusLine(int logg) {
     pc::cprintf("%s%c", "GPS", 220);
     writeitem("PN/A", 11, 15, 7);
     writeitem("S0", 11, 21, 7);
+    useGpsCells(textGpsCells());
   } else {
     writeitem("     GPS disabled     ", 11, 2, 7);
   }

@@ -1,8 +1,9 @@
-// Binding the meter and GPS links to the serial kit.
+// The meter port during a logging run: resynchronising and draining. (The
+// ports are bound to the serial kit in core/port_binding.h, below the screens,
+// so that the GPS terminal opens its port as the logging run does.)
 #pragma once
+#include "core/port_binding.h"  // openClosePort, openClosePortGps
 
-void openClosePort(int open);     // 1 opens the meter port, anything else closes it
-void openClosePortGps(int open);  // the same for the GPS port
 // Drains the meter port; with open > 0 re-opens it first to resynchronise.
 int resetVX83(int open, int logg);
 // Empties the meter's receive buffer and, with GPS on, the GPS port's.

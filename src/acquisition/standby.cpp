@@ -128,10 +128,17 @@ bool askDelete() {
   }
 }
 
+// Manual mode with several readings per station counts places: once the
+// last reading of a station is taken, currStation stands one increment past
+// it. Otherwise (one reading per station, in any mode) currStation is the
+// station of the last reading, the first after a line start not advanced.
+bool countsPlaces() {
+  return survey.instrumentModeSav == 2 && run.numofread > 1;
+}
+
 // Station bookkeeping after the walk ended on a reading of place k.
 void resyncOnReading(int k) {
-  const bool manualMode = survey.instrumentModeSav == 2;
-  if (!manualMode) {
+  if (!countsPlaces()) {
     run.ireading = 0;
     return;
   }
@@ -157,14 +164,7 @@ void resyncOnComment() {
       return;
     }
     if (placeInStation(kind) == 1) {
-      if (survey.instrumentModeSav != 2) {
-        run.ireading = 0;
-      } else if (run.numofread == 1) {
-        stepStation(+1);
-        run.ireading = 0;
-      } else {
-        run.ireading = 1;
-      }
+      run.ireading = countsPlaces() ? 1 : 0;
       return;
     }
   }
@@ -287,7 +287,14 @@ bool standByDeleteReadings(int logg) {
     redrawCurve();
     return written;
   }
-  if (survey.instrumentModeSav == 2 && run.ireading == 0) stepStation(-1);
+  // The increments the walk takes off the station; the line start gives one
+  // back only when something was taken off (the first reading after a line
+  // start stood at the start station itself).
+  bool takenOff = false;
+  if (countsPlaces() && run.ireading == 0) {
+    stepStation(-1);  // back to the station whose last reading was taken
+    takenOff = true;
+  }
   pc::fseek(dat.fileptr, 0, SEEK_END);
   blankRows(6, 10, 3, 21);
   bool ok = true;
@@ -309,13 +316,16 @@ bool standByDeleteReadings(int logg) {
       }
       ok = markDeleted(pc::ftell(dat.fileptr)) && ok;
       run.globalVisible = 0;
-      if (placeInStation(kind) == 1) stepStation(-1);
+      if (placeInStation(kind) == 1) {
+        stepStation(-1);
+        takenOff = true;
+      }
       continue;
     }
     if (startsStation(kind)) {
       showLineStartBox();
       readKey();
-      stepStation(+1);
+      if (takenOff) stepStation(+1);
       run.startStationTag = 0;
       endedOn = kind;
       break;

@@ -15,6 +15,7 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/machine.h"
 #include "screen/crt.h"
 #include "screen/gen.h"
 #include "settings/inifile.h"
@@ -131,13 +132,18 @@ int loggerMain() {
 
   const char* legend[4] = {g_legendSelect, "Select ", g_legendExecute, "Execute"};
   const char* banner[3] = {g_line1, g_line2, "Terrola Limited"};
-  for (;;) {
-    genmenu(kMenuItems, 8, 5, 5, 0, 1, 1);
-    gentitle(banner, 3, 1);
-    genlabel(legend, 4, 15);
-    int choice = scrollSelect(kMenuItems, 8, 5, 5);
-    if (choice == 7) break;
-    if (mainMenuItem(choice) == 1) break;
+  try {
+    for (;;) {
+      genmenu(kMenuItems, 8, 5, 5, 0, 1, 1);
+      gentitle(banner, 3, 1);
+      genlabel(legend, 4, 15);
+      int choice = scrollSelect(kMenuItems, 8, 5, 5);
+      if (choice == 7) break;
+      if (mainMenuItem(choice) == 1) break;
+    }
+  } catch (const pc::MachineHalt&) {
+    // Shut down from outside (SIGTERM, SIGHUP, the end of a headless input):
+    // the program ends as its own Exit ends it.
   }
   endOfProgram();
   return 0;

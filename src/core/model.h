@@ -95,3 +95,8 @@ const MeterModel* modelByIdentification(const char* rec, size_t len);
 inline int modelIndex(const MeterModel& m) {
   return static_cast<int>(m.id);
 }
+// Readings that make one station in manual mode: one for each dipole and
+// component the meter alternates between (component and dipole as the
+// survey setup holds them). The logging run numbers its readings by it and
+// the file viewer reads them back by it.
+int readingsPerStation(const MeterModel& m, int component, int dipole);

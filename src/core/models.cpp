@@ -142,6 +142,14 @@ const MeterModel* allModels() {
   return kModels;
 }
 
+int readingsPerStation(const MeterModel& m, int component, int dipole) {
+  if (m.separations) return dipole + 1;
+  int n = 1;
+  if (m.componentsAlternate && component == 0) n *= 2;
+  if (m.dipolesAlternate && dipole == 2) n *= 2;
+  return n;
+}
+
 const MeterModel* modelByIdentification(const char* rec, size_t len) {
   if (len < 12) return nullptr;
   for (const MeterModel& m : kModels)

@@ -5,6 +5,7 @@
 #include "core/datafile_state.h"
 #include "core/decoded_reading.h"
 #include "core/geometry.h"
+#include "core/gps_state.h"
 #include "core/logger_settings.h"
 #include "core/logging_run.h"
 #include "core/plot_state.h"
@@ -17,6 +18,7 @@ DecodedReading rdg;
 LoggingRun run;
 DataFileState dat;
 PlotState plot;
+GpsState gps;
 
 void resetState() {
   geo = ScreenGeometry{};
@@ -29,4 +31,5 @@ void resetState() {
   run = LoggingRun{};
   dat = DataFileState{};
   plot = PlotState{};
+  gps = GpsState{};
 }

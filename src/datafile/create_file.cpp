@@ -1,5 +1,6 @@
 #include "datafile/create_file.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -108,7 +109,9 @@ void enterName(char* filename) {
         beep();
         continue;
       }
-      name[++i] = static_cast<char>(c);
+      // Shown as typed, stored in upper case: DOS names are upper case, and
+      // the upload's catalogue and the PC tools expect them so.
+      name[++i] = static_cast<char>(std::toupper(c));
       const char echo[2] = {static_cast<char>(c), 0};
       writeitem(echo, kNameRow, kNameCol + 1 + i, 7);
     } else if (c == pc::key::Backspace) {

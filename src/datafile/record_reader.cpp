@@ -197,6 +197,10 @@ void parseHeader(const char* rec, HeaderRecord& out) {
   out.incrementValue = fieldValue(out.increment);
 }
 
+void parseLineRecord(const char* rec, LineGroup& out) {
+  parseLinePart(rec, out);
+}
+
 void parseReading(const char* rec, ReadingRecord& out) {
   std::memcpy(out.text, rec, 12);
   out.text[12] = 0;

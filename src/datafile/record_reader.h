@@ -165,6 +165,8 @@ bool readRecord(RecordSource& source, long pos, char* rec);
 // Parsers of single records (rec: kRecordLength bytes).
 void parseIdentification(const char* rec, Identification& out);
 void parseHeader(const char* rec, HeaderRecord& out);
+// One record of a line group ("L", "B", "A" or "Z"), into the fields it holds.
+void parseLineRecord(const char* rec, LineGroup& out);
 void parseReading(const char* rec, ReadingRecord& out);
 void parseComment(const char* rec, CommentRecord& out);
 void parseStation(const char* rec, StationRecord& out);

@@ -315,12 +315,16 @@ bool writeCommentRecord(const char* text, const pc::time& ended) {
 // new group replaces the last kept one (manual mode only). A group replaces
 // its predecessor only when nothing but GPS records were written after it;
 // a comment, line or station record written in between stays, and the new
-// group is kept after it.
+// group is kept after it. A group shorter than the one it replaces cuts the
+// file after itself: the older group's last records would otherwise stay
+// behind it, and read as a group of their own once a reopen or the end of
+// the run leaves them there.
 bool writegps(const char* sss, pc::time czasstamp, int dl) {
   (void)dl;  // the format has one record length
   if (!dat.fileptr) return false;
   const bool manualMode = survey.instrumentModeSav == 2;
   long here = pc::ftell(dat.fileptr);
+  long replacedEnd = -1;  // end of the group being replaced
   switch (dat.gpsster) {
     case -1:
       ++dat.recordgps;
@@ -329,6 +333,7 @@ bool writegps(const char* sss, pc::time czasstamp, int dl) {
       break;
     case 0:
       if (here == dat.gpsend) {
+        replacedEnd = here;
         pc::fseek(dat.fileptr, dat.gpsplace, SEEK_SET);
       } else {
         ++dat.recordgps;
@@ -349,6 +354,9 @@ bool writegps(const char* sss, pc::time czasstamp, int dl) {
   int count = formatGpsGroup(group.data(), group.size(), sss, czasstamp);
   if (!putRecords(group.data(), count)) return false;
   dat.gpsend = pc::ftell(dat.fileptr);
+  if (dat.gpsend < replacedEnd && fileSize(dat.fileptr) == replacedEnd &&
+      pc::chsize(dat.fileptr, dat.gpsend) != 0)
+    return false;
   return countRecords(count);
 }
 

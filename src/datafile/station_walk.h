@@ -15,6 +15,7 @@
 // The walk is a small value: a screen that steps backwards keeps a copy at
 // each stop, or walks again from the last station record or line start.
 #pragma once
+#include "datafile/record_reader.h"
 
 class StationWalk {
  public:
@@ -52,4 +53,29 @@ class StationWalk {
   Count deleted_;           // the copy that a run of deleted readings moves on
   bool inDeleted_ = false;  // the last reading was a deleted one
   int place_ = 0;
+};
+
+// The walk for a reader that steps through a file both ways, as the file
+// viewer does: the station of the record at any position, walking on from
+// where the walk stands when the record lies ahead, or again from the start
+// of its line when it lies behind. So a reading shows the same station
+// whichever way the reader came to it, the one the logger gave it.
+class StationCursor {
+ public:
+  explicit StationCursor(RecordSource& source) : source_(source) {}
+  // The station of the record at byte position pos: a reading's own, for
+  // any other record that of the last reading before it since the line
+  // start or station record, or that station itself. False when no line
+  // starts before pos.
+  bool stationAt(long pos, double* station);
+
+ private:
+  void take(const char* rec);
+
+  RecordSource& source_;
+  StationWalk walk_;
+  long next_ = -1;  // position of the next record the walk has not taken
+  double last_ = 0.0;
+  LineGroup line_;
+  bool inHeader_ = false;
 };

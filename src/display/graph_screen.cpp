@@ -13,6 +13,7 @@
 #include "display/graph_bar.h"
 #include "display/graph_geometry.h"
 #include "display/plot_scale.h"
+#include "gps/gps_cells.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 
@@ -94,6 +95,7 @@ void statusRow() {
       put(22, row, "S0");
     }
   }
+  if (cfg.stategps != 0) useGpsCells(graphicGpsCells());
 }
 
 }  // namespace

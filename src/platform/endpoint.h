@@ -110,8 +110,9 @@ SerialEndpoint* portEndpoint(int port);
 void unbindAllPorts();
 
 // What the status line says of a port: "open", "no data", "ready",
-// "waiting for the device", ... (empty for a port bound to nothing).
-std::string portStateText(int port, int64_t nowMs);
+// "waiting for the device", ... (empty for a port bound to nothing); brief:
+// one word ("waiting") where room is short.
+std::string portStateText(int port, int64_t nowMs, bool brief = false);
 // Machine time at which portStateText() next changes by itself, or -1.
 int64_t portStateChangeMs(int64_t nowMs);
 constexpr int64_t kNoDataAfterMs = 2000;

@@ -13,6 +13,9 @@
 #include <set>
 #include <vector>
 
+#include "platform/machine.h"
+#include "platform/trace.h"
+
 namespace pc {
 
 struct FILE {
@@ -73,9 +76,21 @@ size_t allowed(size_t want) {
   return can;
 }
 
+// Free space is asked after every reading recorded: the disk is asked at
+// most once a second, and what the program wrote meanwhile is taken off; close
+// to full it is asked every time.
+struct FreeSpace {
+  int64_t askedMs = -1;
+  unsigned long long freeBytes = 0, total = 0, writtenSince = 0;
+};
+FreeSpace g_free;
+constexpr int64_t kFreeSpaceAgeMs = 1000;
+constexpr unsigned long long kFreeSpaceNearFull = 4ull << 20;
+
 size_t rawWrite(FILE* f, const char* data, size_t len) {
   size_t can = allowed(len);
   size_t done = can ? std::fwrite(data, 1, can, f->f) : 0;
+  g_free.writtenSince += done;
   if (done < len) {
     f->failed = true;
     errno = ENOSPC;
@@ -139,6 +154,7 @@ int fillBlock(ffblk* blk) {
     if (!validDosName(n) || !dosMatch(blk->ff_pattern, n) || !isRegular(n, &st)) continue;
     blk->ff_index = i + 1;
     std::string u = upper(n);
+    traceFileFound(u, static_cast<long>(st.st_size));
     std::snprintf(blk->ff_name, sizeof blk->ff_name, "%s", u.c_str());
     blk->ff_fsize = static_cast<long>(st.st_size);
     blk->ff_attrib = 0x20;
@@ -158,6 +174,7 @@ int fillBlock(ffblk* blk) {
 
 void setWorkingDirectory(const std::string& hostPath) {
   g_workdir = hostPath.empty() ? "." : hostPath;
+  g_free = FreeSpace{};
 }
 const std::string& workingDirectory() {
   return g_workdir;
@@ -172,17 +189,22 @@ void setWritesFail(bool fail) {
   g_writesFail = fail;
 }
 
+// A name is looked for as given, then in upper case, and only then among
+// all the directory's names (a directory of 20,000 files is not read at each
+// reopen of the data file). A new file gets the name as given.
 std::string hostPathFor(const char* dosName) {
   if (!dosName) return "";
   std::string n = normalise(dosName);
   if (!plainName(n)) return "";
   std::string wanted = upper(n);
-  std::string found;
-  for (auto& e : listDir()) {
-    if (e == n) return g_workdir + "/" + e;
-    if (found.empty() && upper(e) == wanted) found = e;
+  struct stat st;
+  for (const std::string& guess : {n, wanted}) {
+    std::string path = g_workdir + "/" + guess;
+    if (::lstat(path.c_str(), &st) == 0) return path;
   }
-  return g_workdir + "/" + (found.empty() ? n : found);
+  for (auto& e : listDir())
+    if (upper(e) == wanted) return g_workdir + "/" + e;
+  return g_workdir + "/" + n;
 }
 
 FILE* fopen(const char* name, const char* mode) {
@@ -200,9 +222,13 @@ FILE* fopen(const char* name, const char* mode) {
   }
   m += 'b';
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return nullptr;
+  const bool writes = m.find_first_of("wa+") != std::string::npos;
+  if (!writes && exists) traceFileRead(normalise(name), path);
   ::FILE* f = std::fopen(path.c_str(), m.c_str());
   if (!f) return nullptr;
+  if (writes) traceFileWritten(normalise(name));
   auto* s = new FILE;
   s->f = f;
   s->text = text;
@@ -365,12 +391,22 @@ void getdfree(unsigned char, dfree* d) {
   d->df_bsec = 512;
   // 4 KiB clusters, at most 2 GiB reported, so that free bytes fit a 32-bit count.
   d->df_sclus = 8;
-  struct statvfs vfs;
-  unsigned long long freeBytes = 0, total = 0;
-  if (::statvfs(g_workdir.c_str(), &vfs) == 0) {
-    freeBytes = static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize;
-    total = static_cast<unsigned long long>(vfs.f_blocks) * vfs.f_frsize;
+  const int64_t now = backend().nowMs();
+  const unsigned long long known =
+      g_free.freeBytes > g_free.writtenSince ? g_free.freeBytes - g_free.writtenSince : 0;
+  if (g_free.askedMs < 0 || now - g_free.askedMs >= kFreeSpaceAgeMs || now < g_free.askedMs ||
+      known < kFreeSpaceNearFull) {
+    struct statvfs vfs;
+    g_free = FreeSpace{};
+    g_free.askedMs = now;
+    if (::statvfs(g_workdir.c_str(), &vfs) == 0) {
+      g_free.freeBytes = static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize;
+      g_free.total = static_cast<unsigned long long>(vfs.f_blocks) * vfs.f_frsize;
+    }
   }
+  const unsigned long long freeBytes =
+      g_free.freeBytes > g_free.writtenSince ? g_free.freeBytes - g_free.writtenSince : 0;
+  const unsigned long long total = g_free.total;
   constexpr unsigned long long kMaxClusters = 524287;
   d->df_avail = static_cast<unsigned>(std::min(freeBytes / 4096, kMaxClusters));
   d->df_total = static_cast<unsigned>(std::min(total / 4096, kMaxClusters));

@@ -3,31 +3,35 @@
 #include "platform/endpoint.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "platform/screenshot.h"
+#include "platform/trace.h"
 
 namespace pc {
 
+const std::vector<MachineKey>& machineKeys() {
+  static const std::vector<MachineKey> keys = {
+      {key::F6, "F6", "trigger", "trig", "trigger"},
+      {key::F7, "F7", "marker", "mark", "marker"},
+      {key::F8, "F8", "wheel tick", "tick", "wheel"},
+      {key::F9, "F9", "auto wheel", "auto", "autowheel"},
+      {key::F10, "F10", "GPS fix", "fix", "gpsfix"},
+      {kScanF12, "F12", "screenshot", "shot", ""},
+  };
+  return keys;
+}
+
 bool machineKey(const DosKey& k, std::string* screenshotPath, std::string* error) {
   if (!k.extended) return false;
-  switch (k.code) {
-    case key::F6:
-      runControl("trigger");
-      return true;
-    case key::F7:
-      runControl("marker");
-      return true;
-    case key::F8:
-      runControl("wheel");
-      return true;
-    case key::F9:
-      runControl("autowheel");
-      return true;
-    case kScanF12:
+  for (const MachineKey& m : machineKeys()) {
+    if (m.scan != k.code) continue;
+    if (*m.control)
+      runControl(m.control);
+    else
       *screenshotPath = writeNewScreenshot(workingDirectory(), error);
-      return true;
-    default:
-      return false;
+    return true;
   }
+  return false;
 }
 
 void KeyFrontEnd::deliver(const std::vector<DosKey>& keys) {
@@ -37,6 +41,7 @@ void KeyFrontEnd::deliver(const std::vector<DosKey>& keys) {
       if (k.code == kScanF12) screenshotTaken(path, error);
       continue;
     }
+    traceKey(k.extended, k.code, nowMs());
     if (k.extended)
       pushExtendedKey(k.code);
     else
@@ -52,8 +57,9 @@ void KeyFrontEnd::onInput(const unsigned char* bytes, int n) {
 
 void KeyFrontEnd::afterWake() {
   keys_.clear();
-  decoder_.expire(nowMs(), keys_);
+  decoder_.expire(inputOpen_ ? nowMs() : INT64_MAX, keys_);
   deliver(keys_);
+  if (!inputOpen_ && keysWaiting() == 0) requestHalt();
 }
 
 }  // namespace pc

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/trace.h"
 
 namespace pc {
 
@@ -61,6 +62,7 @@ void rest(int64_t deadlineMs) {
   checkHalt();
   backend().idle(deadlineMs);
   g_lastRestMs = backend().nowMs();
+  traceWake(g_lastRestMs);
   pumpPorts();
   checkHalt();
 }

@@ -15,6 +15,7 @@
 #include "platform/machine.h"
 #include "platform/realtime_backend.h"
 #include "platform/sleep_inhibit.h"
+#include "platform/trace.h"
 
 namespace {
 
@@ -31,7 +32,12 @@ void usage(FILE* out) {
                "                          options: autowheel, dipole=V|H|both,\n"
                "                          component=cond|inph|both, sep=10|20|40|all,\n"
                "                          wheelinc=M, seed=N\n"
+               "          sim:gps[:baud=N][:nofix][:FILE]   the built-in simulated GPS receiver,\n"
+               "                          walking the survey line, or playing the capture FILE\n"
+               "          sim:replay:FILE[:COMn]  a traced port played back at its own pace\n"
                "        defaults: COM1 /dev/ttyS0, COM2 /dev/ttyS1\n"
+               "  --trace=FILE    record every byte of every port, and the keys, in FILE\n"
+               "                  (and what the session left in FILE.expect)\n"
                "  --headless      no screen; keys are read from standard input\n"
                "  --zoom=N        how finely the graphic screen is drawn (1..4, default 1):\n"
                "                  each 8 x 8 cell becomes 1 x 1, 2 x 1, 2 x 2 or 4 x 2\n"
@@ -43,15 +49,23 @@ void usage(FILE* out) {
   std::fprintf(
       out,
       "\nKeys kept by the terminal for the machine: F6 trigger, F7 marker, F8 wheel tick,\n"
-      "F9 automatic wheel on/off, F12 screenshot (PNG in the working directory).\n");
+      "F9 automatic wheel on/off, F10 simulated GPS fix off/on,\n"
+      "F12 screenshot (PNG in the working directory).\n");
 }
+
+struct Launch {
+  pc::LaunchOptions opt;
+  bool given[4] = {false, false, false, false};  // named on the command line
+  std::string trace;
+};
 
 void onTerminate(int) {
   pc::requestHalt();
   pc::RealtimeBackend::wakeFromSignal();
 }
 
-bool parse(int argc, char** argv, pc::LaunchOptions& opt, bool& done, int& code) {
+bool parse(int argc, char** argv, Launch& launch, bool& done, int& code) {
+  pc::LaunchOptions& opt = launch.opt;
   opt.com[0] = "/dev/ttyS0";
   opt.com[1] = "/dev/ttyS1";
   for (int i = 1; i < argc; ++i) {
@@ -81,6 +95,11 @@ bool parse(int argc, char** argv, pc::LaunchOptions& opt, bool& done, int& code)
     }
     if (a.size() > 7 && a.rfind("--com", 0) == 0 && a[5] >= '1' && a[5] <= '4' && a[6] == '=') {
       opt.com[a[5] - '1'] = a.substr(7);
+      launch.given[a[5] - '1'] = true;
+      continue;
+    }
+    if (a.rfind("--trace=", 0) == 0 && a.size() > 8) {
+      launch.trace = a.substr(8);
       continue;
     }
     std::fprintf(stderr, "%s: unknown option '%s' (try --help)\n", editionName, a.c_str());
@@ -90,13 +109,33 @@ bool parse(int argc, char** argv, pc::LaunchOptions& opt, bool& done, int& code)
   return true;
 }
 
+// Says what is wrong with a port before the screen starts. Only a device
+// the operator named can stop the program: a default that is absent or
+// closed to this user is just shown as such in the status line.
+bool reportPort(int i, const pc::SerialEndpoint& ep, bool given) {
+  const pc::EndpointHealth h = ep.health();
+  if (!given) return true;
+  switch (h.kind) {
+    case pc::EndpointHealth::Waiting:
+      std::fprintf(stderr, "COM%d: %s (waiting for it)\n", i + 1, h.why.c_str());
+      return true;
+    case pc::EndpointHealth::Denied:
+    case pc::EndpointHealth::Held:
+      std::fprintf(stderr, "%s: COM%d: %s\n", editionName, i + 1, h.why.c_str());
+      return false;
+    default:
+      return true;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  pc::LaunchOptions opt;
+  Launch launch;
+  pc::LaunchOptions& opt = launch.opt;
   bool done = false;
   int code = 0;
-  if (!parse(argc, argv, opt, done, code)) return code;
+  if (!parse(argc, argv, launch, done, code)) return code;
   if (done) return 0;
 
   char cwd[4096];
@@ -111,7 +150,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: COM%d: %s\n", editionName, i + 1, error.c_str());
       return 2;
     }
-    // Another program needs the path of a pseudo-terminal made for it.
+    if (!reportPort(i, *ep, launch.given[i])) return 2;
+    // Another program needs the path of a pseudo-terminal made for it (the
+    // status line shows it too, once the screen is up).
     if (opt.com[i] == "pty" || opt.com[i].rfind("pty:", 0) == 0) {
       std::printf("COM%d: %s\n", i + 1, ep->describe().c_str());
       std::fflush(stdout);
@@ -137,12 +178,21 @@ int main(int argc, char** argv) {
   signal(SIGTSTP, SIG_IGN);
   signal(SIGQUIT, SIG_IGN);
   signal(SIGPIPE, SIG_IGN);
+  // A file-size limit makes the write fail, and the run ends as on a full
+  // disk with whole records, instead of the program dying mid-record.
+  signal(SIGXFSZ, SIG_IGN);
 
   pc::setBackend(machine.get());
+  if (!launch.trace.empty() && !pc::startTrace(launch.trace, editionName, &error)) {
+    pc::shutdownFrontEnd();
+    std::fprintf(stderr, "%s: %s\n", editionName, error.c_str());
+    return 2;
+  }
   try {
     loggerMain();
   } catch (const pc::MachineHalt&) {
   }
+  pc::stopTrace();
   pc::closeAllFiles();
   pc::disableHostSleepInhibitor();
   pc::unbindAllPorts();

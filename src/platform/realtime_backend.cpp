@@ -42,13 +42,24 @@ int64_t RealtimeBackend::nowMs() {
   return (monotonicNs() - startNs_) / 1000000;
 }
 
+// Local time moves with the machine's own clock, so that a time of day
+// taken at a machine time is the same whenever that machine time recurs (a
+// replayed trace gives the same time stamps); the host's clock is followed
+// again when the two part by more than half a second (a suspend, a clock
+// set, a change of summer time).
 int64_t RealtimeBackend::localWallMs() {
   timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
   std::time_t secs = ts.tv_sec;
   std::tm tm{};
   localtime_r(&secs, &tm);
-  return (static_cast<int64_t>(secs) + tm.tm_gmtoff) * 1000 + ts.tv_nsec / 1000000;
+  const int64_t host = (static_cast<int64_t>(secs) + tm.tm_gmtoff) * 1000 + ts.tv_nsec / 1000000;
+  const int64_t now = nowMs();
+  if (!wallSet_ || host - (wallBase_ + now) > 500 || (wallBase_ + now) - host > 500) {
+    wallBase_ = host - now;
+    wallSet_ = true;
+  }
+  return wallBase_ + now;
 }
 
 void RealtimeBackend::idle(int64_t deadlineMs) {

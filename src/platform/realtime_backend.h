@@ -41,6 +41,8 @@ class RealtimeBackend : public Backend {
 
  private:
   int64_t startNs_;
+  int64_t wallBase_ = 0;  // local time at machine time 0
+  bool wallSet_ = false;
 };
 
 }  // namespace pc

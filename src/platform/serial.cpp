@@ -199,19 +199,19 @@ void setPortTap(PortTap* tap) {
   g_tap = tap;
 }
 
-std::string portStateText(int port, int64_t nowMs) {
+std::string portStateText(int port, int64_t nowMs, bool brief) {
   Port* p = portAt(port);
   if (!p || !p->endpoint) return "";
   EndpointHealth h = p->endpoint->health();
   switch (h.kind) {
     case EndpointHealth::Waiting:
-      return "waiting for the device";
+      return brief ? "waiting" : "waiting for the device";
     case EndpointHealth::Denied:
-      return "permission denied";
+      return brief ? "denied" : "permission denied";
     case EndpointHealth::Held:
-      return "held by another program";
+      return brief ? "held" : "held by another program";
     case EndpointHealth::Refused:
-      return h.why;
+      return brief ? "refused" : h.why;
     default:
       break;
   }
@@ -460,6 +460,9 @@ int PutByte(int port, int byte) {
   }
   p->tx.push_back(static_cast<uint8_t>(byte));
   pushOut(*p);
+  // A byte taken is progress: a loop sending a file a byte at a time, with
+  // a look at the keyboard for each, is busy, not idle.
+  notIdle();
   return 0;
 }
 

@@ -134,8 +134,10 @@ class HostLine : public SerialEndpoint {
     if (n == 0) return 0;
     ssize_t w = ::write(fd_, buf, n);
     if (w > 0) {
-      const int64_t from = std::max(drainDueMs_, nowMs);
-      drainDueMs_ = from + (w * byteTimeUs(baud_) + 999) / 1000;
+      // Kept in microseconds: a program that writes a byte at a time would
+      // otherwise be told a millisecond a byte.
+      const int64_t from = std::max(drainDueUs_, nowMs * 1000);
+      drainDueUs_ = from + w * byteTimeUs(baud_);
       return static_cast<size_t>(w);
     }
     if (w < 0 && (errno == EAGAIN || errno == EINTR)) return 0;
@@ -165,8 +167,13 @@ class HostLine : public SerialEndpoint {
 
   // The kernel's queue gives no event when it empties: the machine wakes when
   // the bytes written should have left at the line's speed.
+  // While bytes wait, the machine looks again when the next of them should
+  // have gone, so that a program keeping only a few bytes queued (the
+  // upload) keeps the line busy.
   int64_t nextEventMs(int64_t nowMs) const override {
-    return drainDueMs_ > nowMs ? drainDueMs_ : -1;
+    const int64_t nowUs = nowMs * 1000;
+    if (drainDueUs_ <= nowUs) return -1;
+    return (std::min(drainDueUs_, nowUs + byteTimeUs(baud_)) + 999) / 1000;
   }
 
  protected:
@@ -177,13 +184,13 @@ class HostLine : public SerialEndpoint {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     readable_ = false;
-    drainDueMs_ = 0;
+    drainDueUs_ = 0;
   }
 
   int fd_ = -1;
   bool readable_ = false;
   int baud_ = 9600;
-  int64_t drainDueMs_ = 0;
+  int64_t drainDueUs_ = 0;
 };
 
 bool isPseudoTerminal(int fd) {

@@ -1,6 +1,8 @@
 // The machine shown in a terminal: the visible part of the console centred
-// in the terminal, drawn with ncursesw; keys read as raw bytes and decoded
-// by the key decoder (ncurses' own key reading is not used).
+// in the terminal, a status line below it when there is room, keys read as
+// raw bytes and decoded by the key decoder. Each show builds a picture of the
+// terminal's cells and writes only the cells that changed, in one write; the
+// terminal's escape sequences come from its terminfo entry.
 //
 // The terminal is left as it was found on every way out: normal shutdown,
 // SIGTERM/SIGHUP (the launcher halts the machine, which unwinds to
@@ -20,14 +22,13 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/endpoint.h"
 #include "platform/frontend.h"
 #include "platform/key_front_end.h"
 #include "platform/screen_picture.h"
-#include "platform/terminal_style.h"
-
-// ncurses last: its macros (clear, erase, move, timeout...) must not meet the
-// declarations above.
-#include <ncurses.h>
+#include "platform/status_line.h"
+#include "platform/term_caps.h"
+#include "platform/term_picture.h"
 
 namespace pc {
 
@@ -38,14 +39,27 @@ volatile sig_atomic_t g_active = 0;  // the terminal is in our modes
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_continued = 0;
 termios g_saved;       // the modes as we found them
+termios g_ours;        // the modes we run with
 char g_resetSeq[512];  // plain attributes, cursor on, main screen back
 size_t g_resetLen = 0;
-SCREEN* g_screen = nullptr;
+TermCaps g_caps;
 
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction g_oldCrash[std::size(kCrashSignals)];
 struct sigaction g_oldWinch, g_oldCont;
 alignas(16) char g_altStack[64 * 1024];
+
+void writeAll(const char* data, size_t len) {
+  while (len > 0) {
+    ssize_t w = ::write(STDOUT_FILENO, data, len);
+    if (w > 0) {
+      data += w;
+      len -= static_cast<size_t>(w);
+    } else if (w < 0 && errno != EINTR && errno != EAGAIN) {
+      return;  // the terminal is gone
+    }
+  }
+}
 
 void restoreFromSignal() {
   if (!g_active) return;
@@ -70,15 +84,6 @@ void onWinch(int) {
 void onCont(int) {
   g_continued = 1;
   RealtimeBackend::wakeFromSignal();
-}
-
-void appendCap(const char* name) {
-  char* s = tigetstr(const_cast<char*>(name));
-  if (!s || s == reinterpret_cast<char*>(-1)) return;
-  size_t n = std::strlen(s);
-  if (g_resetLen + n >= sizeof g_resetSeq) return;
-  std::memcpy(g_resetSeq + g_resetLen, s, n);
-  g_resetLen += n;
 }
 
 void installHandlers() {
@@ -113,32 +118,60 @@ bool utf8Locale() {
   return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
 }
 
+// The longest text that says the terminal is too small in the width there is.
+std::string tooSmallText(int vc, int vr, int width) {
+  std::string size = std::to_string(vc) + " x " + std::to_string(vr);
+  std::string msg;
+  for (const std::string& m : {"Terminal too small: " + size + " needed",
+                               "Too small: " + size + " needed", size + " needed", size}) {
+    msg = m;
+    if (static_cast<int>(m.size()) <= width) break;
+  }
+  return msg;
+}
+
 class TerminalBackend : public KeyFrontEnd {
  public:
   explicit TerminalBackend(int zoom) : zoom_(zoom) {}
   ~TerminalBackend() override { shutdownFrontEnd(); }
   bool start(std::string* error);
   void speaker(unsigned hz) override {
-    if (hz > 0 && !speakerOn_ && g_active) beep();
+    if (hz > 0 && !speakerOn_) bell_ = true;
     speakerOn_ = hz > 0;
   }
 
  protected:
   void render() override;
   void onSignalWake() override;
+  int64_t frontDeadlineMs() override {
+    int64_t keys = KeyFrontEnd::frontDeadlineMs();
+    int64_t status = portStateChangeMs(nowMs());  // "no data" appears by itself
+    if (keys < 0) return status;
+    return status >= 0 && status < keys ? status : keys;
+  }
   void screenshotTaken(const std::string& path, const std::string&) override {
-    if (path.empty() && g_active) beep();  // the operator learns it failed
+    if (path.empty()) bell_ = true;  // the operator learns it failed
   }
 
  private:
-  void draw();
-  unsigned long lastVersion_ = 0;
-  unsigned long lastBells_ = 0;
-  bool dirty_ = true;  // the whole screen must be drawn again
-  bool speakerOn_ = false;
-  bool tooSmall_ = false;
+  void readSize();
+  // The terminal's picture: the field computer's screen (terminalPicture,
+  // text or graphics) centred, the status line below it when there is room.
+  TermPicture compose(const TermPicture& screen, const std::string& status) const;
+
+  TermPainter painter_{&g_caps};
   int zoom_ = 1;
-  int ox_ = -1, oy_ = -1, vc_ = -1, vr_ = -1;
+  unsigned long lastVersion_ = ~0ul;
+  unsigned long lastBells_ = 0;
+  std::string lastStatus_;
+  // The port states change without the screen: they are looked at again at
+  // most this often while the screen stays as it is.
+  static constexpr int64_t kStatusRecheckMs = 250;
+  int64_t lastStatusMs_ = -1;
+  bool dirty_ = true;  // the whole terminal must be drawn again
+  bool bell_ = false;
+  bool speakerOn_ = false;
+  int cols_ = 80, rows_ = 24;
 };
 
 bool TerminalBackend::start(std::string* error) {
@@ -159,39 +192,20 @@ bool TerminalBackend::start(std::string* error) {
     *error = std::string("cannot read the terminal modes: ") + std::strerror(errno);
     return false;
   }
-  g_screen = newterm(nullptr, stdout, stdin);
-  if (!g_screen) {
-    const char* term = std::getenv("TERM");
-    *error = std::string("cannot use the terminal type '") + (term ? term : "") + "'";
-    return false;
-  }
-  set_term(g_screen);
-  g_resetLen = 0;
-  appendCap("sgr0");
-  appendCap("cnorm");
-  appendCap("rmcup");
-
-  startTerminalColours();
-
-  raw();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  typeahead(-1);  // we read the input ourselves; ncurses must not peek at it
-  leaveok(stdscr, FALSE);
-  scrollok(stdscr, FALSE);
+  if (!loadTermCaps(&g_caps, error)) return false;
+  std::string reset = g_caps.plain + g_caps.showCursor + g_caps.leaveScreen;
+  g_resetLen = std::min(reset.size(), sizeof g_resetSeq);
+  std::memcpy(g_resetSeq, reset.data(), g_resetLen);
 
   // Bytes exactly as typed: no signals from Ctrl+C or Ctrl+Z, no flow
-  // control, no CR/LF translation.
-  termios t;
-  ::tcgetattr(STDIN_FILENO, &t);
-  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-  t.c_iflag &=
+  // control, no CR/LF translation, no echo.
+  g_ours = g_saved;
+  g_ours.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  g_ours.c_iflag &=
       ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | INPCK);
-  t.c_cc[VMIN] = 1;
-  t.c_cc[VTIME] = 0;
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &t);
-  def_prog_mode();
+  g_ours.c_cc[VMIN] = 1;
+  g_ours.c_cc[VTIME] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &g_ours);
 
   g_active = 1;
   installHandlers();
@@ -200,8 +214,19 @@ bool TerminalBackend::start(std::string* error) {
     std::atexit([] { shutdownFrontEnd(); });
     atExitSet = true;
   }
+  std::string enter = g_caps.enterScreen + g_caps.hideCursor;
+  writeAll(enter.data(), enter.size());
+  readSize();
   inputFd_ = STDIN_FILENO;
   return true;
+}
+
+void TerminalBackend::readSize() {
+  winsize ws{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    cols_ = ws.ws_col;
+    rows_ = ws.ws_row;
+  }
 }
 
 void TerminalBackend::onSignalWake() {
@@ -209,17 +234,29 @@ void TerminalBackend::onSignalWake() {
   if (g_continued) {
     // Someone stopped us and the shell may have changed the modes meanwhile.
     g_continued = 0;
-    reset_prog_mode();
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &g_ours);
+    std::string enter = g_caps.enterScreen;
+    writeAll(enter.data(), enter.size());
     dirty_ = true;
   }
   if (g_resized) {
     g_resized = 0;
-    winsize ws{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-      resizeterm(ws.ws_row, ws.ws_col);
+    readSize();
     dirty_ = true;
   }
-  if (dirty_) ::clear();  // the terminal's own picture cannot be trusted: repaint all
+}
+
+TermPicture TerminalBackend::compose(const TermPicture& screen, const std::string& status) const {
+  TermPicture pic = blankPicture(cols_, rows_);
+  const int vc = screen.cols, vr = screen.rows;
+  if (cols_ < vc || rows_ < vr) {
+    placeText(pic, 0, 0, tooSmallText(vc, vr, cols_));
+    return pic;
+  }
+  const int ox = (cols_ - vc) / 2, oy = (rows_ - vr) / 2;
+  placePicture(pic, screen, ox, oy);
+  if (oy + vr < rows_) placeText(pic, 0, oy + vr, status);
+  return pic;
 }
 
 void TerminalBackend::render() {
@@ -227,58 +264,24 @@ void TerminalBackend::render() {
   const Console& c = console();
   if (c.bells != lastBells_) {
     lastBells_ = c.bells;
-    beep();
+    bell_ = true;
   }
-  if (dirty_ || c.version != lastVersion_) draw();
-}
-
-void TerminalBackend::draw() {
-  const Console& c = console();
-  lastVersion_ = c.version;
-  bool full = dirty_;
-  dirty_ = false;
-  const TermPicture pic = terminalPicture(zoom_);
-  const int vc = pic.cols, vr = pic.rows;
-  if (COLS < vc || LINES < vr) {
-    if (!tooSmall_ || full) {
-      ::erase();
-      // The longest text that fits in the width there is.
-      std::string size = std::to_string(vc) + " x " + std::to_string(vr);
-      std::string msg;
-      for (const std::string& m : {"Terminal too small: " + size + " needed",
-                                   "Too small: " + size + " needed", size + " needed", size}) {
-        msg = m;
-        if (static_cast<int>(m.size()) <= COLS) break;
-      }
-      mvaddnstr(0, 0, msg.c_str(), COLS);
-      tooSmall_ = true;
-    }
-    curs_set(0);
-    refresh();
+  if (!dirty_ && c.version == lastVersion_ && !bell_ && lastStatusMs_ >= 0 &&
+      nowMs() < lastStatusMs_ + kStatusRecheckMs)
     return;
-  }
-  const int ox = (COLS - vc) / 2, oy = (LINES - vr) / 2;
-  if (tooSmall_ || ox != ox_ || oy != oy_ || vc != vc_ || vr != vr_) ::erase();  // blank margins
-  tooSmall_ = false;
-  ox_ = ox;
-  oy_ = oy;
-  vc_ = vc;
-  vr_ = vr;
-
-  for (int r = 0; r < vr; ++r)
-    for (int col = 0; col < vc; ++col) {
-      const TermCell& cell = pic.at(col, r);
-      CellStyle st = styleFor(cell.fg, cell.bg);
-      wchar_t wc[2] = {st.blank ? L' ' : static_cast<wchar_t>(cell.ch), 0};
-      cchar_t cc;
-      setcchar(&cc, wc, st.attrs, 0, nullptr);
-      mvadd_wch(oy + r, ox + col, &cc);  // the bottom right cell reports ERR but is drawn
-    }
-
-  bool show = pic.cursorCol >= 0;
-  curs_set(show ? (pic.solidCursor ? 2 : 1) : 0);
-  if (show) ::move(oy + pic.cursorRow, ox + pic.cursorCol);
-  refresh();
+  const TermPicture screen = terminalPicture(zoom_);
+  const bool statusRoom = rows_ > screen.rows && cols_ >= screen.cols;
+  std::string status = statusRoom ? statusLineText(cols_, nowMs()) : std::string();
+  lastStatusMs_ = nowMs();
+  if (!dirty_ && c.version == lastVersion_ && status == lastStatus_ && !bell_) return;
+  if (dirty_) painter_.invalidate();
+  dirty_ = false;
+  lastVersion_ = c.version;
+  lastStatus_ = status;
+  std::string out = painter_.paint(compose(screen, status));
+  if (bell_) out += g_caps.ringBell;
+  bell_ = false;
+  if (!out.empty()) writeAll(out.data(), out.size());
 }
 
 }  // namespace
@@ -295,14 +298,10 @@ std::unique_ptr<Backend> makeTerminalBackend(const LaunchOptions& options, std::
 
 void shutdownFrontEnd() {
   if (!g_active) return;
-  endwin();
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
   g_active = 0;
+  writeAll(g_resetSeq, g_resetLen);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
   removeHandlers();
-  if (g_screen) {
-    delscreen(g_screen);
-    g_screen = nullptr;
-  }
 }
 
 }  // namespace pc

@@ -157,6 +157,17 @@ bool parseMeterOptions(const std::string& endpointText, MeterOptions* o, std::st
       if (!parseDouble(val, &m) || !(m > 0.0 && m <= 100.0))
         return fail("wheelinc takes metres above 0");
       o->wheelStepM = m;
+    } else if (key == "garble") {
+      o->garble = std::atoi(val.c_str());
+      if (o->garble < 1) return fail("garble takes a whole number above 0");
+    } else if (key == "cut") {
+      double from = 0.0, until = 0.0;
+      const size_t dash = val.find('-');
+      if (dash == std::string::npos || !parseDouble(val.substr(0, dash), &from) ||
+          !parseDouble(val.substr(dash + 1), &until) || !(from >= 0.0 && until > from))
+        return fail("cut takes FROM-UNTIL in seconds");
+      o->cutFromMs = std::llround(from * 1000.0);
+      o->cutUntilMs = std::llround(until * 1000.0);
     } else if (key == "seed") {
       char* end = nullptr;
       o->seed = std::strtoull(val.c_str(), &end, 10);
@@ -257,6 +268,13 @@ size_t SimulatedMeter::write(const uint8_t*, size_t n, int64_t nowMs) {
 
 void SimulatedMeter::enterString(int64_t index, bool whole) {
   SentReading r = compose(index);
+  if (opt_.garble > 0 && index % opt_.garble == opt_.garble - 1) {
+    // Line noise of the string's length: never a terminator, never a "T".
+    for (size_t i = 0; i < r.text.size(); ++i) {
+      auto c = static_cast<unsigned char>(uniform(opt_.seed, index, 9, static_cast<int>(i)) * 222);
+      r.text[i] = static_cast<char>(c + 33 == 'T' ? 'U' : c + 33);
+    }
+  }
   wire_ = r.text + "\r\n";
   wireIndex_ = index;
   if (!whole) return;
@@ -279,7 +297,10 @@ size_t SimulatedMeter::read(uint8_t* buf, size_t n, int64_t nowMs) {
   size_t got = 0;
   while (got < n && byteDueUs(curIndex_, curByte_) <= nowUs) {
     if (wireIndex_ != curIndex_) enterString(curIndex_, curByte_ == 0);
-    buf[got++] = static_cast<uint8_t>(wire_[curByte_++]);
+    const int64_t dueMs = byteDueUs(curIndex_, curByte_) / 1000;
+    const bool pulled = dueMs >= opt_.cutFromMs && dueMs < opt_.cutUntilMs;
+    const auto byte = static_cast<uint8_t>(wire_[curByte_++]);
+    if (!pulled) buf[got++] = byte;
     if (curByte_ == wire_.size()) {
       ++curIndex_;
       curByte_ = 0;

@@ -10,6 +10,8 @@
 //   sep=10|20|40|all   VX46 coil separation ("all" alternates strings)
 //   wheelinc=M         metres per wheel tick (default 0.2)
 //   seed=N             the noise of the survey
+//   garble=N           every Nth string goes out as line noise
+//   cut=FROM-UNTIL     the cable is pulled from FROM until UNTIL seconds of machine time
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -30,6 +32,8 @@ struct MeterOptions {
   bool autowheel = false;
   double wheelStepM = 0.2;
   uint64_t seed = 1;
+  int garble = 0;                           // every Nth string is noise (0: none)
+  int64_t cutFromMs = -1, cutUntilMs = -1;  // nothing arrives in [from, until)
 };
 
 // Reads the options of an endpoint text for a meter model (by default the

@@ -5,7 +5,9 @@
 
 #include "platform/endpoint.h"
 #include "platform/launcher.h"
+#include "sim/gps_receiver.h"
 #include "sim/meter.h"
+#include "sim/replay.h"
 
 void registerSimulatedDevices() {
   pc::registerEndpointKind(
@@ -19,5 +21,19 @@ void registerSimulatedDevices() {
           return nullptr;
         }
         return std::make_unique<sim::SimulatedMeter>(options, endpointText);
+      });
+  pc::registerEndpointKind(
+      "sim:gps", [](const std::string& endpointText) -> std::unique_ptr<pc::SerialEndpoint> {
+        std::string error;
+        auto receiver = sim::makeGpsReceiver(endpointText, &error);
+        if (!receiver) std::fprintf(stderr, "%s: %s\n", endpointText.c_str(), error.c_str());
+        return receiver;
+      });
+  pc::registerEndpointKind(
+      "sim:replay:", [](const std::string& endpointText) -> std::unique_ptr<pc::SerialEndpoint> {
+        std::string error;
+        auto line = sim::makeReplayLine(endpointText, &error);
+        if (!line) std::fprintf(stderr, "%s: %s\n", endpointText.c_str(), error.c_str());
+        return line;
       });
 }

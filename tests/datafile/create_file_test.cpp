@@ -141,10 +141,11 @@ TEST(CreateFile, EightCharacterNameWithBeepsOnRefusedKeys) {
   m.press(Key::Enter);
   m.press(Key::F1);
   ASSERT_TRUE(m.waitForEnd());
-  EXPECT_EQ(std::string(dat.datafile), "abcDEF1Z " + extension());
+  EXPECT_EQ(std::string(dat.datafile), "ABCDEF1Z " + extension());  // stored in upper case
   EXPECT_EQ(std::strlen(dat.datafile), 13u);
-  EXPECT_TRUE(m.fileExists("abcDEF1Z" + extension()));
+  EXPECT_TRUE(m.fileExists("ABCDEF1Z" + extension()));
   EXPECT_FALSE(m.fileExists("abcDEF1Z " + extension()));
+  EXPECT_FALSE(m.fileExists("abcDEF1Z" + extension()));
 }
 
 TEST(CreateFile, CancelLeavesEverythingAsItWas) {

@@ -172,7 +172,7 @@ TEST(RecordReader, EmptyAndForeignFiles) {
 // A recorded file on the machine's disk: groups appended in Auto mode and
 // kept by the placement rules in Manual mode read back as the sentences
 // that survived, in order. In Manual mode the last group replaced a longer
-// one, whose time stamp stays behind it as a group without a sentence.
+// one, and nothing of that one is left behind it.
 TEST(RecordReader, ReassemblesTheGpsSentencesOfARecordedFile) {
   for (int mode : {0, 2}) {
     SimMachine m;
@@ -204,7 +204,7 @@ TEST(RecordReader, ReassemblesTheGpsSentencesOfARecordedFile) {
     ASSERT_TRUE(closeDataFile());
     const std::vector<std::string> want =
         mode == 0 ? std::vector<std::string>{kGga74, kGsa, kShort, kGga74, kGsa}
-                  : std::vector<std::string>{kGsa, kShort, kGsa, ""};
+                  : std::vector<std::string>{kGsa, kShort, kGsa};
     EXPECT_EQ(sentences, want);
   }
 }

@@ -182,14 +182,14 @@ TEST_F(DataFile, ManualModePlacementOverwritesTheKeptGroup) {
   EXPECT_EQ(dat.gpsster, 0);
 }
 
-// A group that replaces a longer one leaves the older group's last records
-// behind it; the next record is written right after the new group.
+// A group that replaces a longer one leaves nothing of the older group
+// behind it (it would read as a group of its own after a reopen or at the
+// end of the run); the next record is written right after the new group.
 TEST_F(DataFile, ShorterReplacementIsFollowedByTheNextRecord) {
   survey.instrumentModeSav = 2;
   ASSERT_TRUE(writegps(kGga74, kStamp, 22));           // 5 records
   ASSERT_TRUE(writegps("$GPGGA,,,,*56", kStamp, 22));  // 2 records over the first two
-  EXPECT_EQ(bytes(),
-            std::string("#$GPGGA,,,,*56       \n") + kStampRecord + gga74Group().substr(44));
+  EXPECT_EQ(bytes(), std::string("#$GPGGA,,,,*56       \n") + kStampRecord);
   EXPECT_EQ(pc::ftell(dat.fileptr), 44);
   ASSERT_TRUE(writeReadingRecord("TP11111111111", 2, kStamp));
   EXPECT_EQ(bytes().substr(44, 22), readingRecord('2', "12345678"));

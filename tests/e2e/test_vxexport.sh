@@ -57,7 +57,7 @@ printf '0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n1\r\n3\r\n1\r\n0\r\n0\r\n' >"$dir/VX57.INI
 t new-session -d -s logger -x 40 -y 25 -c "$dir" \
   "exec '$bindir/VX57alg' --com1=sim:meter --com2=pty:$dir/gps " || fail "tmux cannot start"
 wait_until "[ -e '$dir/gps' ]" || fail "the logger made no pseudo-terminal"
-python3 "$here/gps_player.py" "$dir/gps" 5 &
+python3 "$here/walk_player.py" "$dir/gps" 5 &
 player=$!
 expect "Terrola Limited"
 
@@ -98,45 +98,7 @@ player=""
 file=$(ls "$dir"/*.R57)
 cd "$dir" || exit 1
 base=$(basename "$file")
-if [ "$(records '!')" -eq 0 ]; then
-  # A logger built before its GPS input stores no GPS groups: put in, after
-  # every fifth reading, the group it would have stored (the player's walk,
-  # stamped with the reading's time), so that the export is still tried.
-  echo "NOTE: the logger stored no GPS records; GPS groups put in after the recording"
-  python3 - "$base" <<'PY' || fail "cannot put GPS groups in"
-import math, sys
-path = sys.argv[1]
-data = open(path, "rb").read()
-recs = [data[i:i + 22] for i in range(0, len(data), 22)]
-def sentence(body):
-    x = 0
-    for c in body:
-        x ^= ord(c)
-    return "$%s*%02X" % (body, x)
-def angle(v, digits):
-    v = abs(v); d = int(v)
-    return "%0*d%08.5f" % (digits, d, (v - d) * 60)
-out, n = [], 0
-for r in recs:
-    out.append(r)
-    if r[:1] != b"T":
-        continue
-    n += 1
-    if n % 5:
-        continue
-    stamp = r[13:21].decode()
-    lon = -0.1 + n / 10.0 / (111320.0 * math.cos(math.radians(51.5)))
-    s = sentence("GPGGA,%s.00,%s,N,%s,W,1,09,0.9,45.0,M,47.0,M,," % (
-        stamp[:6], angle(51.5, 2), angle(lon, 3)))
-    pieces = [s[i:i + 20] for i in range(0, len(s) // 20 * 20, 20)]
-    rest = s[len(s) // 20 * 20:]
-    for i, p in enumerate(pieces):
-        out.append(("@" if i == 0 else "#").encode() + p.encode() + b"\n")
-    out.append(b"#" + rest.ljust(20).encode() + b"\n")
-    out.append(b"!" + b" " * 12 + stamp.encode() + b"\n")
-open(path, "wb").write(b"".join(out))
-PY
-fi
+[ "$(records '!')" -gt 0 ] || fail "the logger stored no GPS records"
 "$bindir/vxexport" -o survey.csv "$base" || fail "vxexport to CSV: exit $?"
 "$bindir/vxexport" --format=geojson -o survey.geojson "$base" 2>export.err
 status=$?

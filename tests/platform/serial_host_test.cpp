@@ -261,6 +261,32 @@ TEST_F(HostSerial, APulledDeviceGoesQuietAndAReopenTriesAgain) {
   EXPECT_EQ(kitString(0), "T$-0125");
 }
 
+// What the launcher and the status line are told of a device.
+TEST_F(HostSerial, ADeviceSaysHowItStands) {
+  auto missing = make(dir + "/ttyUSB9");
+  EXPECT_EQ(missing->health().kind, pc::EndpointHealth::Waiting);
+  EXPECT_EQ(missing->health().why, dir + "/ttyUSB9: No such file or directory");
+
+  PtyPair dev;
+  auto first = make(dev.slave);
+  EXPECT_EQ(first->health().kind, pc::EndpointHealth::Ready);
+  auto second = make(dev.slave);  // the first holds the device's lock
+  EXPECT_EQ(second->health().kind, pc::EndpointHealth::Held);
+  EXPECT_NE(second->health().why.find("in use by another program"), std::string::npos);
+
+  pc::LineSettings odd;
+  odd.baud = 12345;  // no such speed: refused, and said so
+  EXPECT_FALSE(first->setLine(odd));
+  EXPECT_EQ(first->health().kind, pc::EndpointHealth::Refused);
+  EXPECT_EQ(first->health().why, "12345 8N1 refused: no such speed");
+  pc::LineSettings fast;
+  fast.baud = 115200;
+  EXPECT_TRUE(first->setLine(fast));
+  EXPECT_EQ(first->health().kind, pc::EndpointHealth::Ready);
+  first.reset();  // the lock goes with the program that held it
+  EXPECT_EQ(make(dev.slave)->health().kind, pc::EndpointHealth::Ready);
+}
+
 TEST_F(HostSerial, AMissingDeviceIsAQuietPort) {
   pc::bindPort(0, make(dir + "/no-such-device"));
   openMeterPort(0);

@@ -36,7 +36,9 @@ std::string dataSuffix() {
   return k[mk2];
 }
 
-LoggingRig::LoggingRig() {
+LoggingRig::LoggingRig() : LoggingRig(SimMachine::defaultStart()) {}
+
+LoggingRig::LoggingRig(int64_t localWallStartMs) : m(localWallStartMs) {
   meter = m.attach(0, std::make_unique<ScriptedLine>("meter"));
 }
 

@@ -23,6 +23,7 @@ struct LoggingRig {
   int stream = -1;
 
   LoggingRig();
+  explicit LoggingRig(int64_t localWallStartMs);  // the machine's clock starts there
   // The meter sends make(i) every periodMs from now on.
   void meterSends(int64_t periodMs, std::function<std::string(int)> make);
   void meterSendsPlain(int64_t periodMs = 100);

@@ -7,6 +7,7 @@
 #include "core/datafile_state.h"
 #include "core/logger_settings.h"
 #include "core/logging_run.h"
+#include "core/model.h"
 #include "core/survey_setup.h"
 #include "logging_rig.h"
 #include "platform/bios.h"
@@ -202,6 +203,34 @@ TEST(Recording, ManualModeAveragesTheSamplesOfOneTrigger) {
   rig.pauseAndExit();
 }
 
+// SIGTERM, SIGHUP or the end of a headless input shut the machine down: the
+// run ends as F5 then Y does, also in the middle of an averaging group, and
+// the survey setup is written with the mode that was set up.
+TEST(Recording, AShutdownEndsTheRunAsExitDoes) {
+  if (mk2 == 6) GTEST_SKIP() << "the FLO42 string carries digits where the trigger would be";
+  LoggingRig rig;
+  saveSetup(2, 3);
+  const std::string setupFile = "SUR" + std::string(thisModel().surveySuffix) + "0.INI";
+  rig.meterSends(300, [](int i) {
+    bool held = i >= 10 && i < 30;
+    return meterString(plainStatus() | (held ? 0x40 : 0), -100 - i, -10);
+  });
+  std::string name = rig.createFile();
+  rig.logData();
+  rig.startRecording();
+  ASSERT_TRUE(rig.m.waitForText("Sample", 8000));
+  std::filesystem::remove(rig.m.path(setupFile));  // read at the start; written again at the end
+  rig.m.advance(100);                              // one sample of three taken
+  const size_t before = rig.records(name).size();
+  rig.m.backend().halt();
+  EXPECT_TRUE(rig.m.ended());
+  EXPECT_EQ(rig.records(name).size(), before);  // whole records, none lost
+  EXPECT_STREQ(dat.datafile, "NONE");
+  EXPECT_FALSE(rig.meter->isOpen());
+  std::string setup = rig.m.readFile(setupFile);
+  EXPECT_EQ(setup.substr(0, 3), "2\r\n") << setup;
+}
+
 TEST(StandBy, CommentNewLineNewStationMemoryAndBattery) {
   LoggingRig rig;
   rig.meterSendsPlain();
@@ -290,6 +319,58 @@ TEST(StandBy, DeletingBackToTheLineStartGivesTheNextReadingTheFirstStation) {
   ASSERT_TRUE(rig.recordReadings(name, 1));
   size_t again = rig.readingsIn(name);
   EXPECT_FLOAT_EQ(survey.currStation, static_cast<float>(again - 1));
+  rig.exitStandBy();
+}
+
+// Right after LOG DATA, and again after every reading was deleted, there is
+// nothing to delete: the station stays where it is, and the next reading is
+// taken at the line's start station.
+TEST(StandBy, DeleteWithNothingToDeleteLeavesTheStation) {
+  LoggingRig rig;
+  rig.meterSendsPlain();
+  std::string name = rig.createFile();
+  rig.logData();
+  for (int walk = 0; walk < 2; ++walk) {
+    rig.m.press(Key::Del);
+    ASSERT_TRUE(rig.m.waitForText("No More Readings"));
+    rig.m.press(' ');
+    ASSERT_TRUE(rig.m.waitForText("STAND BY"));
+    EXPECT_FLOAT_EQ(survey.currStation, 0.0f);
+    EXPECT_TRUE(rig.m.frameRow(6).find("    0.00") != std::string::npos) << rig.m.dump();
+  }
+  ASSERT_TRUE(rig.recordReadings(name, 2));
+  EXPECT_FLOAT_EQ(survey.currStation, static_cast<float>(rig.readingsIn(name) - 1));
+  rig.exitStandBy();
+}
+
+// Manual mode, one reading per station: the delete box shows the station of
+// the reading it offers to delete, and deleting all of them gives the next
+// reading the start station again.
+TEST(StandBy, ManualModeDeleteShowsEachReadingsStation) {
+  if (mk2 == 6) GTEST_SKIP() << "the FLO42 string carries digits where the trigger would be";
+  LoggingRig rig;
+  saveSetup(2);
+  rig.meterSends(100, triggerWindows({{30, 36}, {50, 56}, {70, 76}}));
+  std::string name = rig.createFile();
+  rig.logData();
+  rig.startRecording();
+  rig.m.advance(9000);
+  rig.pause();
+  if (run.numofread != 1) GTEST_SKIP() << "several readings per station in this setup";
+  ASSERT_EQ(rig.readingsIn(name), 3u);
+  EXPECT_FLOAT_EQ(survey.currStation, 2.0f);
+  rig.m.press(Key::Del);
+  for (int station = 2; station >= 0; --station) {
+    ASSERT_TRUE(rig.m.waitForText("Delete Reading"));
+    char want[32];
+    std::snprintf(want, sizeof want, " Station:%9.2f", static_cast<double>(station));
+    EXPECT_EQ(rig.m.frameText(9, 3, 18), want) << rig.m.dump();
+    rig.m.press('d');
+  }
+  ASSERT_TRUE(rig.m.waitForText("No More Readings"));
+  rig.m.press(' ');
+  ASSERT_TRUE(rig.m.waitForText("STAND BY"));
+  EXPECT_FLOAT_EQ(survey.currStation, 0.0f);
   rig.exitStandBy();
 }
 

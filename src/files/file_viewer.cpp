@@ -1,0 +1,410 @@
+// The file viewer: one data file on the text screen, one reading (or
+// comment) at a time, with the station worked out as it steps (the station
+// walk of datafile/station_steps.h), the values decoded for the meter model.
+#include <cstdio>
+#include <cstring>
+
+#include "core/model.h"
+#include "core/reading_decode.h"
+#include "datafile/record_reader.h"
+#include "datafile/station_walk.h"
+#include "files/file_list.h"
+#include "files/file_screens.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "screen/crt.h"
+#include "screen/gen.h"
+
+namespace {
+
+// The model name a data file's header must hold, and the line naming it
+// in the wrong-model message (VX57 files include those of the B and D).
+struct ModelCheck {
+  const char* name;
+  const char* line;
+};
+const ModelCheck kModelCheck[kModelCount] = {
+    {"VX42", "        VX42        "},  // VX42
+    {"VX42", "        VX42        "},  // VX42 SH
+    {"VX57B", "       VX57B        "}, {"VX57D", "       VX57D        "},
+    {"VX57", "       VX57         "},  // VX57
+    {"VX57", "       VX57         "},  // VX57 JD
+    {"VX46", "       VX46         "},  {"VX95", "       VX95         "},
+    {"FLO42", "       FLO42        "},
+};
+
+bool isGps(char c) {
+  return c == '!' || c == '#' || c == '*' || c == '@';
+}
+
+bool isSkipped(char c) {
+  return isGps(c) || c == 'X';
+}
+
+// A damaged file may hold control characters where text belongs: they are
+// shown as blanks rather than moving the cursor.
+void shownText(char* s) {
+  for (; *s; ++s)
+    if (static_cast<unsigned char>(*s) < 32) *s = ' ';
+}
+
+class Viewer {
+ public:
+  Viewer(pc::FILE* f, const char* name) : file_(f), source_(f), stations_(source_), name_(name) {}
+  void run();
+
+ private:
+  // --- the screen ---
+  void drawLegends();
+  void drawDir();
+  void boundary(const char* l1, const char* l2, const char* l3);
+  void showStation();
+  void showReading(const char* rec);
+  void showComment(const char* rec);
+  // --- the records ---
+  bool read(char* rec);  // the record at pos_, which moves past it
+  void handle(const char* rec);
+  void lineHeader(const char* rec);
+  void station();
+  bool noMoreReadings();  // false: leave
+  // --- the keys ---
+  bool key();  // false: leave
+  void right();
+  void left();
+  void down();
+  void up();
+
+  pc::FILE* file_;
+  PcFileSource source_;
+  StationCursor stations_;
+  const char* name_;
+  const MeterModel& model_ = thisModel();
+  DecodeSettings decode_;
+  int numread_ = 1;  // readings that make one station
+  double curStn_ = 0.0;
+  long pos_ = 0;
+  int uType_ = 0;
+  char dir_ = ' ';
+  char mkr_ = ' ';
+  bool isreading_ = false;
+  bool czytaj_ = true;
+  int licz_ = 0;
+};
+
+void Viewer::drawLegends() {
+  static char right[2] = {26, 0}, left[2] = {27, 0}, down[2] = {25, 0}, up[2] = {24, 0};
+  const char* const row14[4] = {right, "NextStn ", left, "PrevStn"};
+  const char* const row15[6] = {down, "NextL ", up, "PrevL ", "F2", "Exit"};
+  genlabel(row14, 4, 14);
+  genlabel(row15, 6, 15);
+}
+
+void Viewer::drawDir() {
+  const char d[2] = {dir_, 0};
+  writeitem("Dir:", 12, 3, 7);
+  writeitem(d, 12, 7, 7);
+  if (model_.hasStatus) {
+    const char m[2] = {mkr_, 0};
+    writeitem("Mkr:", 12, 18, 7);
+    writeitem(m, 12, 22, 7);
+  }
+}
+
+void Viewer::boundary(const char* l1, const char* l2, const char* l3) {
+  frameBox(11, 15);
+  writeitem(l1, 12, 3, 0x70);
+  writeitem(l2, 13, 3, 0x70);
+  writeitem(l3, 14, 3, 0x70);
+  readKey();
+  blankRows(11, 15, 2, 22);
+  drawLegends();
+  drawDir();
+  czytaj_ = false;
+}
+
+// The station of the record just read, shown.
+void Viewer::showStation() {
+  stations_.stationAt(pos_ - kRecordLength, &curStn_);
+  char s[32];
+  std::snprintf(s, sizeof s, "%9.2f", curStn_);
+  writeitem(s, 6, 9, 7);
+}
+
+bool Viewer::read(char* rec) {
+  if (!readRecord(source_, pos_, rec)) return false;
+  pos_ += kRecordLength;
+  rec[kRecordLength - 1] = 0;  // the line feed: a record is a 21-character string
+  return true;
+}
+
+void Viewer::showReading(const char* rec) {
+  const char letter = rec[0];
+  isreading_ = true;
+  if (numread_ > 1) {
+    const char place[2] = {letter == 'T' ? '1' : letter, 0};
+    writeitem(place, 6, 7, 7);
+  }
+  showStation();
+  char rr[14];
+  std::memcpy(rr, rec, 13);
+  rr[13] = 0;
+  const DecodedReading r = decodeReading(rr, model_, decode_);
+  blankRows(7, 10, 3, 21);
+  char text[40];
+  if (model_.separations) {
+    std::snprintf(text, sizeof text, "%8.2f mS/m", static_cast<double>(r.cht));
+    writeitem("Cond:  ", 7, 3, 7);
+    writeitem(text, 7, 10, 7);
+    writeitem("Dip.:  ", 8, 3, 7);
+    writeitem(r.dip == 'V' ? "Vertical  " : "Horizontal", 8, 10, 7);
+    std::snprintf(text, sizeof text, "%s%2.0f m", "Sep.:  ", static_cast<double>(r.chb));
+    writeitem(text, 9, 3, 7);
+  } else {
+    for (int i = 0; i < 4; ++i) {
+      const Channel& ch = model_.channels[i];
+      if (!ch.quantity || !r.ncivh[i]) continue;
+      std::snprintf(text, sizeof text, ch.format, static_cast<double>(r.civh[i]));
+      writeitem(ch.label, 7 + i, 3, 7);
+      writeitem(text, 7 + i, 3 + static_cast<int>(std::strlen(ch.label)), 7);
+    }
+  }
+  mkr_ = r.mkr;
+  if (model_.hasStatus) {
+    const char m[2] = {mkr_, 0};
+    writeitem(m, 12, 22, 7);
+  }
+  licz_ = 1;
+}
+
+void Viewer::showComment(const char* rec) {
+  char text[12];
+  std::memcpy(text, rec + 1, 11);
+  text[11] = 0;
+  shownText(text);
+  writeitem("Cmnt: ", 13, 2, 7);
+  writeitem(text, 13, 8, 0x70);
+  blankRows(7, 10, 2, 22);
+  licz_ = 1;
+}
+
+// "L" and the "B", "A" and "Z" records after it. A record missing from a
+// damaged line header is left for the main loop to meet.
+void Viewer::lineHeader(const char* rec) {
+  char line[9];
+  std::memcpy(line, rec + 1, 8);
+  line[8] = 0;
+  shownText(line);
+  char next[kRecordLength];
+  LineGroup g;
+  if (readRecord(source_, pos_, next) && next[0] == 'B') pos_ += kRecordLength;
+  writeitem("Line: ", 5, 4, 7);
+  writeitem(line, 5, 10, 7);
+  writeitem(numread_ == 1 ? "Stn :" : "St  :", 6, 4, 7);
+  if (readRecord(source_, pos_, next) && next[0] == 'A') {
+    pos_ += kRecordLength;
+    parseLineRecord(next, g);
+    dir_ = static_cast<unsigned char>(g.direction) < 32 ? ' ' : g.direction;
+    const char d[2] = {dir_, 0};
+    writeitem(d, 12, 7, 7);
+  }
+  if (readRecord(source_, pos_, next) && next[0] == 'Z') pos_ += kRecordLength;
+  licz_ = 0;
+}
+
+// Met going forward (a Left passes over station records to the reading
+// before them): the station is shown, and the viewer reads on.
+void Viewer::station() {
+  showStation();
+  licz_ = 0;
+}
+
+void Viewer::handle(const char* rec) {
+  const char c = rec[0];
+  if (isSkipped(c)) {
+    licz_ = 0;
+  } else if (c == 'L') {
+    lineHeader(rec);
+  } else if (c == 'S') {
+    station();
+  } else if (c == 'T' || (c >= '2' && c <= '6')) {
+    showReading(rec);
+  } else if (c == 'C') {
+    showComment(rec);
+  }
+  // Any other letter changes nothing.
+}
+
+bool Viewer::noMoreReadings() {
+  frameBox(12, 15);
+  writeitem("  No more readings  ", 13, 3, 0x70);
+  writeitem("   press any key    ", 14, 3, 0x70);
+  readKey();
+  if (!isreading_) return false;
+  blankRows(12, 15, 2, 22);
+  drawLegends();
+  drawDir();
+  licz_ = 1;
+  return true;
+}
+
+void Viewer::right() {
+  const long from = pos_;
+  char rec[kRecordLength];
+  bool got;
+  while ((got = read(rec)) && isSkipped(rec[0])) {
+  }
+  if (!got || rec[0] == 'L') {
+    pos_ = from;
+    boundary("  Last reading in   ", "  this survey line  ", "   press any key    ");
+    return;
+  }
+  pos_ -= kRecordLength;
+}
+
+// Back to the reading or comment before the one on show. Station records
+// are passed over, and with them the comments between the reading before
+// them and themselves: the reading before a station record is the stop.
+void Viewer::left() {
+  char rec[kRecordLength];
+  bool overStation = false;
+  for (long p = pos_ - 2 * kRecordLength; p >= 0 && readRecord(source_, p, rec);
+       p -= kRecordLength) {
+    const char c = rec[0];
+    if (isSkipped(c) || (c == 'C' && overStation)) continue;
+    if (c == 'S') {
+      overStation = true;
+      continue;
+    }
+    if (c == 'Z' || c == 'H' || p == 0) break;
+    pos_ = p;
+    return;
+  }
+  boundary("  First reading in  ", "  this survey line  ", "   press any key    ");
+}
+
+void Viewer::down() {
+  const long from = pos_;
+  char rec[kRecordLength];
+  while (read(rec)) {
+    if (rec[0] == 'L') {
+      pos_ -= kRecordLength;
+      licz_ = 0;
+      return;
+    }
+  }
+  pos_ = from;
+  boundary("  Last Survey Line  ", "  in this data file ", "    press any key   ");
+}
+
+void Viewer::up() {
+  char rec[kRecordLength];
+  int lines = 0;
+  for (long p = pos_ - kRecordLength; p >= 0 && readRecord(source_, p, rec); p -= kRecordLength) {
+    if (rec[0] == 'H') break;
+    if (rec[0] == 'L' && ++lines == 2) {
+      pos_ = p;
+      licz_ = 0;
+      return;
+    }
+  }
+  boundary("  First Survey Line ", "  in this data file ", "    press any key   ");
+}
+
+// Only extended keys count.
+bool Viewer::key() {
+  int k = pc::getch();
+  if (k != 0) {
+    czytaj_ = false;
+    return true;
+  }
+  switch (pc::getch()) {
+    case pc::key::Right:
+      right();
+      break;
+    case pc::key::Left:
+      left();
+      break;
+    case pc::key::Down:
+      down();
+      break;
+    case pc::key::Up:
+      up();
+      break;
+    case pc::key::F2:
+      return false;
+    default:
+      czytaj_ = false;
+      break;
+  }
+  return true;
+}
+
+void Viewer::run() {
+  pc::gotoxy(1, 1);
+  CrtEeop();
+  drawFrame();
+  drawLegends();
+  char rec[kRecordLength];
+  if (!read(rec)) {
+    // An empty file (created, never logged into) has no readings, whatever model.
+    noMoreReadings();
+    return;
+  }
+  const ModelCheck& check = kModelCheck[modelIndex(model_)];
+  if (!std::strstr(rec, check.name)) {
+    boundary("    File Not From   ", check.line, "   press any key    ");
+    return;
+  }
+  Identification id;
+  parseIdentification(rec, id);
+  uType_ = id.unitType;
+  const bool manual = id.instrumentMode == 2;
+  numread_ = manual ? readingsPerStation(model_, id.component, id.dipole) : 1;
+  // Readings decode as they were taken: with the file's own component and mode.
+  if (id.component >= 0) decode_.component = id.component;
+  decode_.manualMode = manual;
+  read(rec);  // the "H" record
+  static const char* const kModes[3] = {"Auto", "Wheel", "Manual"};
+  const int mode = id.instrumentMode;
+  writeitem("File: ", 3, 5, 7);
+  char name[16];
+  std::snprintf(name, sizeof name, "%s", name_);
+  writeitem(name, 3, 11, 7);
+  writeitem("Mode: ", 4, 5, 7);
+  writeitem(mode >= 0 && mode <= 2 ? kModes[mode] : "?", 4, 11, 7);
+  writeitem(uType_ == 0 ? " m" : "ft", 6, 19, 7);
+  drawDir();
+  static const char* const kTitle[1] = {" View File Menu "};
+  gentitle(kTitle, 1, 1);
+  for (;;) {
+    if (czytaj_) {
+      blankRows(13, 13, 2, 20);
+      if (read(rec))
+        handle(rec);
+      else if (!noMoreReadings())
+        return;
+    }
+    czytaj_ = true;
+    if (licz_ > 0 && !key()) return;
+  }
+}
+
+}  // namespace
+
+void viewfile(const char* name) {
+  char fname[kNameField + 1];
+  std::snprintf(fname, sizeof fname, "%s", name);
+  for (int i = static_cast<int>(std::strlen(fname)) - 1; i >= 0 && fname[i] == ' '; --i)
+    fname[i] = 0;
+  pc::FILE* f = pc::fopen(fname, "rb");
+  if (!f) {
+    pc::gotoxy(1, 1);
+    CrtEeop();
+    drawFrame();
+    messageBox(11, "  Cannot open file  ", "                    ", "   press any key    ");
+    return;
+  }
+  Viewer(f, name).run();
+  pc::fclose(f);
+}

@@ -1,0 +1,316 @@
+// The GPS terminal: the sentences of the receiver in a scrolling window, one
+// a line, silence marked by time-stamped "NO DATA" lines, and a command line
+// sent to the receiver.
+//
+// The receiver is served between looks at the keyboard, a few bytes at a
+// time: a stream that opens a sentence and never ends it, or bytes that never
+// make one, keep neither the keys nor the window waiting.
+#include "gps/gps_terminal.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/geometry.h"
+#include "core/logger_settings.h"
+#include "core/port_binding.h"
+#include "gps/gps_screens.h"
+#include "gps/nmea.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/serial.h"
+#include "screen/crt.h"
+#include "screen/editors.h"
+#include "screen/gen.h"
+
+namespace {
+
+constexpr int kLines = 10;          // printlines
+constexpr int kWidth = 22;          // characters of a window line
+constexpr int kStoreLast = 196;     // last index of the sentence that takes a byte
+constexpr long kNoiseTicks = 8;     // bytes without a "$" for longer: no data
+constexpr long kSilenceTicks = 30;  // the port's time-out: no byte for longer, no data
+constexpr long kOpenTicks = 18;     // a sentence not ended within about a second: no data
+constexpr long kNoDataMs = 6000;    // nothing at all: a "NO DATA" line this often
+constexpr int kBytesPerPass = 64;   // bytes taken between two looks at the keyboard
+
+const char kNodata[] = "NO DATA   ";
+const char kEmptyLine[] = "                      ";  // 22 blanks
+char g_enterGlyph[3] = {17, static_cast<char>(217), 0};
+
+struct Terminal {
+  char string[200] = {};  // the sentence being received, from its "$"
+  int ii = -1;            // next position in string; -1 while no sentence is open
+  bool collecting = false;
+  long collStart = 0;  // BIOS ticks when the collection began
+  long lastByte = 0;
+  char strpisz[kLines][kWidth + 1] = {};
+  int scroll = 1;
+  long lasttime = 0;  // milliseconds of the last window update
+  char line[kWidth + 1] = "$PASHS,";
+};
+
+int port() {
+  return cfg.portTypeGps;
+}
+
+long ticks() {
+  return pc::biostime(0, 0);
+}
+
+void drawSeparator(int row) {
+  const int r = geo.rowmove + row - 1;
+  CrtPokew(r, geo.colmove, 7 << 8 | 199);
+  for (int c = 2; c <= 23; ++c) CrtPokew(r, geo.colmove + c - 1, 7 << 8 | 196);
+  CrtPokew(r, geo.colmove + 23, 7 << 8 | 182);
+}
+
+void drawLegend(const Terminal& t) {
+  blankRows(15, 15, 2, 22);
+  const char* receiving[6] = {"F1", "Stop ", "F2", "Send ", "F3", "Exit"};
+  const char* stopped[6] = {"F1", "Go  ", "F2", "Send ", "F3", "Exit"};
+  genlabel(t.scroll ? receiving : stopped, 6, 15);
+}
+
+// A window line is shown as the receiver sent it: every byte as its glyph,
+// none of them moving the cursor or ringing the bell.
+void drawWindow(const Terminal& t) {
+  for (int k = 0; k < kLines; ++k) {
+    const int r = geo.rowmove + 2 + k - 1;
+    writeitem(kEmptyLine, 2 + k, 2, 7);
+    for (int c = 0; c < kWidth && t.strpisz[k][c]; ++c)
+      CrtPokew(r, geo.colmove + 1 + c, static_cast<uint16_t>(7 << 8 | (t.strpisz[k][c] & 0xFF)));
+  }
+}
+
+void addLine(Terminal& t, const char* text) {
+  for (int k = 0; k + 1 < kLines; ++k) std::memcpy(t.strpisz[k], t.strpisz[k + 1], kWidth + 1);
+  std::memset(t.strpisz[kLines - 1], 0, kWidth + 1);
+  std::strncpy(t.strpisz[kLines - 1], text, kWidth);
+  drawWindow(t);
+  t.lasttime = pc::clock();
+}
+
+void addNoData(Terminal& t) {
+  pc::time now{};
+  pc::gettime(&now);
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%02d:%02d:%02d", kNodata, now.ti_hour, now.ti_min,
+                now.ti_sec);
+  addLine(t, text);
+}
+
+void endCollection(Terminal& t) {
+  t.collecting = false;
+  t.ii = -1;
+}
+
+void noData(Terminal& t) {
+  endCollection(t);
+  addNoData(t);
+}
+
+// The sentence ends at the line feed just taken, less a carriage return
+// where there is one.
+void endSentence(Terminal& t, bool lineFeedStored) {
+  int end = lineFeedStored ? t.ii - 1 : t.ii;
+  if (end > 1 && t.string[end - 1] == '\r') --end;
+  t.string[end] = 0;
+  endCollection(t);
+  addLine(t, t.string);
+}
+
+void takeByte(Terminal& t, int c, long now) {
+  if (c == '$') {
+    t.string[0] = '$';
+    t.ii = 1;
+    return;
+  }
+  if (t.ii < 0) {
+    if (gpsTicksSince(t.collStart, now) > kNoiseTicks) noData(t);
+    return;
+  }
+  bool stored = false;
+  if (t.ii <= kStoreLast) {
+    t.string[t.ii++] = static_cast<char>(c);
+    stored = true;
+  }
+  if (c == '\n') endSentence(t, stored);
+}
+
+void receive(Terminal& t) {
+  const long now = ticks();
+  int n = pc::BytesInReceiveBuffer(port());
+  if (n > 0) {
+    if (!t.collecting) {
+      t.collecting = true;
+      t.collStart = now;
+    }
+    for (int k = 0; k < n && k < kBytesPerPass; ++k) {
+      int c = pc::GetByte(port());
+      if (c < 0) break;
+      t.lastByte = now;
+      if (!t.collecting) {  // the previous byte ended a collection
+        t.collecting = true;
+        t.collStart = now;
+      }
+      takeByte(t, c, now);
+    }
+  }
+  if (t.collecting) {
+    if (gpsTicksSince(t.lastByte, now) > kSilenceTicks ||
+        (t.ii > 0 && gpsTicksSince(t.collStart, now) > kOpenTicks))
+      noData(t);
+  } else if (n <= 0 && pc::clock() - t.lasttime > kNoDataMs) {
+    addNoData(t);
+  }
+}
+
+void flushReceive(Terminal& t) {
+  pc::FlushReceiveBuffer(port());
+  endCollection(t);
+}
+
+void editCommand(Terminal& t) {
+  blankRows(15, 15, 2, 22);
+  const char* editing[4] = {g_enterGlyph, "Send ", "Esc", "Cancel"};
+  genlabel(editing, 4, 15);
+  writeitem(t.line, 13, 2, 0x70);
+  int r = EditStringGps(t.line, 13, 2, -3, 0, kWidth, 7);
+  writeitem(kEmptyLine, 13, 2, 7);
+  if (r == 3) {
+    char command[kWidth + 3];
+    std::snprintf(command, sizeof command, "%s\r\n", t.line);
+    if (!t.scroll) pc::FlushReceiveBuffer(port());
+    pc::PutString(port(), command);
+    t.scroll = 1;
+  }
+  flushReceive(t);
+  t.lasttime = pc::clock();
+  drawLegend(t);
+}
+
+void drawTerminal(const Terminal& t) {
+  pc::gotoxy(1, 1);
+  CrtEeop();
+  CrtHideCursor();
+  DrawBox(geo.rowmove, geo.colmove, geo.rowmove + 15, geo.colmove + 23);
+  drawLegend(t);
+  const char* title[1] = {" Receive GPS Data "};
+  gentitle(title, 1, 1);
+  drawSeparator(12);
+  drawSeparator(14);
+  const char* command[1] = {" NMEA Command "};
+  gentitle(command, 1, 12);
+}
+
+bool typable(int key, int mode) {
+  if (key >= 128) return false;
+  return std::isalnum(key) || key == '.' || key == '-' || (key == ',' && mode == -3);
+}
+
+void drawField(const char* s, int row, int col, int poz) {
+  writeitem(s, row, col, 0x70);
+  writech(s, poz, row, col + poz, 7);
+}
+
+}  // namespace
+
+int EditStringGps(char* string, int row, int col, int surveynumber, int value, int lenstr,
+                  int poz) {
+  char copy[64] = {};
+  if (lenstr < 1) return 0;
+  if (lenstr > static_cast<int>(sizeof copy) - 1) lenstr = sizeof copy - 1;
+  std::strncpy(copy, string, static_cast<size_t>(lenstr));
+  int len = static_cast<int>(strnlen(string, static_cast<size_t>(lenstr)));
+  for (int k = len; k < lenstr; ++k) string[k] = ' ';
+  string[lenstr] = 0;
+  if (poz < 0) poz = 0;
+  if (poz > lenstr - 1) poz = lenstr - 1;
+  drawField(string, row, col, poz);
+  const std::string blanks(static_cast<size_t>(lenstr), ' ');
+  for (;;) {
+    int key = pc::getch();
+    if (key != 0) {
+      if (key == pc::key::Enter) {
+        if (char* blank = std::strchr(string, ' ')) *blank = 0;
+        writeitem(blanks.c_str(), row, col, 7);
+        return 3;
+      }
+      if (key == pc::key::Esc) {
+        std::strcpy(string, copy);
+        writeitem(blanks.c_str(), row, col, 7);
+        writeitem(string, row, col, 0x70);
+        return 0;
+      }
+      if (key == pc::key::Backspace) {
+        if (poz > 0) {
+          std::memmove(string + poz - 1, string + poz, static_cast<size_t>(lenstr - poz));
+          string[lenstr - 1] = ' ';
+          --poz;
+        }
+      } else if (value == 0 && typable(key, surveynumber)) {
+        string[poz] = static_cast<char>(key);
+        if (poz < lenstr - 1) ++poz;
+      }
+    } else {
+      switch (pc::getch()) {
+        case pc::key::Del:
+          std::memmove(string + poz, string + poz + 1, static_cast<size_t>(lenstr - poz - 1));
+          string[lenstr - 1] = ' ';
+          break;
+        case pc::key::Left:
+          if (poz > 0)
+            --poz;
+          else
+            pc::putch(7);
+          break;
+        case pc::key::Right:
+          if (poz < lenstr - 1)
+            ++poz;
+          else
+            pc::putch(7);
+          break;
+        default:
+          break;
+      }
+    }
+    drawField(string, row, col, poz);
+  }
+}
+
+void terminal() {
+  Terminal t;
+  for (auto& l : t.strpisz) std::memcpy(l, kEmptyLine, kWidth + 1);
+  drawTerminal(t);
+  openClosePortGps(1);
+  pc::FlushReceiveBuffer(port());
+  pc::CdrvSetTimerResolution(port(), 1);
+  pc::SetTimeout(port(), 30);
+  t.scroll = 1;
+  t.ii = -1;
+  t.lasttime = pc::clock();
+  for (;;) {
+    if (t.scroll) receive(t);
+    if (!pc::kbhit()) continue;
+    if (pc::getch() != 0) continue;  // only extended keys count
+    switch (pc::getch()) {
+      case pc::key::F1:
+        t.scroll = t.scroll ? 0 : 1;
+        drawLegend(t);
+        flushReceive(t);
+        t.lasttime = pc::clock();
+        break;
+      case pc::key::F2:
+        editCommand(t);
+        break;
+      case pc::key::F3:
+        openClosePortGps(0);
+        return;
+      default:
+        break;
+    }
+  }
+}

@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Plays the logger's side of the upload on a pseudo-terminal for vxupload,
+with a catalogue of the test's choosing (names that must not become paths,
+sizes the files do not keep to).
+
+    fake_logger.py SPEC -- COMMAND...
+
+SPEC is a JSON list of [name field (12 characters), size in the catalogue,
+bytes to send (latin-1)]. The command is run with "{}" replaced by the
+pseudo-terminal's path; the script exits with the command's exit status.
+"""
+import json
+import os
+import select
+import subprocess
+import sys
+import time
+import tty
+
+
+def main():
+    spec = json.loads(sys.argv[1])
+    cmd = sys.argv[sys.argv.index("--") + 1:]
+    master, slave = os.openpty()
+    tty.setraw(master)
+    path = os.ttyname(slave)
+    proc = subprocess.Popen([a.replace("{}", path) for a in cmd])
+    buf = b""
+
+    def read_until(pred, limit=20.0):
+        nonlocal buf
+        end = time.time() + limit
+        while time.time() < end:
+            if pred(buf):
+                return True
+            r, _, _ = select.select([master], [], [], 0.05)
+            if r:
+                buf += os.read(master, 4096)
+        return pred(buf)
+
+    def take(ch, limit=20.0):
+        nonlocal buf
+        ok = read_until(lambda b: ch in b, limit)
+        if ok:
+            buf = buf[buf.index(ch) + 1:]
+        return ok
+
+    def send(b):
+        os.write(master, b)
+
+    if take(b"$") and (send(b"$") or True) and take(b"C"):
+        read_until(lambda b: any(c in b for c in b"12345"))
+        buf = b""
+        while not take(b"$", 0.1):
+            send(b"1")
+        buf = b""
+        while not take(b"D", 0.1):
+            send(b"G")
+        time.sleep(0.3)
+        buf = b""
+        if take(b"$", 5):
+            while not take(b"#", 0.1):
+                send(b"$")
+            time.sleep(1.5)
+            for field, size, _ in spec:
+                send(field.encode("latin-1") + b"%9d\n" % size)
+            send(b"+")
+            while proc.poll() is None:
+                if read_until(lambda b: b"+" in b, 0.2):
+                    req, buf = buf.split(b"+", 1)
+                    n = int(req)
+                    if 1 <= n <= len(spec):
+                        send(spec[n - 1][2].encode("latin-1"))
+    try:
+        rc = proc.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        rc = 99
+    sys.exit(rc)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# The host around the machine, with the real VX57alg: what the launcher says
+# of a missing and of a locked device, the status line below the screen with
+# the path of a pseudo-terminal, a headless run that ends with its input, and
+# a recording ended by SIGHUP or by a file-size limit.
+#
+#   bash tests/e2e/test_host.sh DIR   (DIR holds VX57alg)
+set -u
+
+bindir=${1:?usage: test_host.sh DIR-WITH-THE-PROGRAMS}
+bindir=$(cd "$bindir" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in tmux python3; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 0; }
+done
+prog="$bindir/VX57alg"
+[ -x "$prog" ] || { echo "FAIL: $prog is missing"; exit 1; }
+
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+sock="fieldlogger-host-$$"
+work=$(mktemp -d)
+player=""
+t() { tmux -u -L "$sock" -f /dev/null "$@"; }
+cleanup() {
+  [ -n "$player" ] && kill "$player" 2>/dev/null
+  t kill-server >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+screen() { t capture-pane -p -t "$1"; }
+fail() {
+  echo "FAIL: $*"
+  for s in $(t list-sessions -F '#{session_name}' 2>/dev/null); do
+    echo "--- screen of $s:"
+    screen "$s"
+  done
+  exit 1
+}
+wait_until() {  # condition, tenths of a second
+  local i
+  for ((i = 0; i < ${2:-50}; i++)); do
+    if eval "$1"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+shows() { screen "$1" | grep -qF -- "$2"; }
+# The process has ended (a zombie that tmux has not reaped yet counts).
+gone() { ! kill -0 "$1" 2>/dev/null || ps -o stat= -p "$1" | grep -q Z; }
+t start-server \; set -g status off \; set -g exit-empty off || fail "tmux cannot start"
+
+# 1. A device path that does not exist: one line on standard error, the same
+#    in the status line, and the program runs on.
+mkdir -p "$work/missing"
+t new-session -d -s missing -x 80 -y 30 -c "$work/missing" \
+  "exec '$prog' --com1=$work/ttyUSB0 2>$work/missing/err" || fail "tmux cannot start"
+wait_until "shows missing 'Terrola Limited'" || fail "the main menu did not appear"
+[ "$(cat "$work/missing/err")" = "COM1: $work/ttyUSB0: No such file or directory (waiting for it)" ] ||
+  fail "standard error said: '$(cat "$work/missing/err")'"
+screen missing | sed -n 28p | grep -qF "COM1 $work/ttyUSB0 waiting" || fail "no status line for the missing device"
+screen missing | sed -n 3,27p | grep -qF "COM1" && fail "the status line is over the screen"
+t send-keys -t missing Escape
+wait_until "! t has-session -t missing 2>/dev/null" || fail "Esc did not end the program"
+
+# 2. A device that another program holds is refused.
+python3 - "$prog" <<'PY' || exit 1
+import fcntl, os, pty, subprocess, sys
+master, slave = pty.openpty()
+fcntl.flock(slave, fcntl.LOCK_EX | fcntl.LOCK_NB)
+name = os.ttyname(slave)
+r = subprocess.run([sys.argv[1], "--headless", "--com1=" + name], stdin=subprocess.DEVNULL,
+                   capture_output=True, text=True, timeout=10)
+assert r.returncode == 2, (r.returncode, r.stderr)
+assert r.stderr == "VX57alg: COM1: %s: in use by another program (it holds the device's lock)\n" % name, r.stderr
+PY
+
+# 3. The path of a pseudo-terminal made for another program is on the
+#    screen, below the field computer's; an exact fit leaves the line out.
+t new-session -d -s pty -x 80 -y 30 -c "$work" "exec '$prog' --com1=pty" || fail "tmux cannot start"
+wait_until "shows pty 'Terrola Limited'" || fail "the main menu did not appear"
+screen pty | sed -n 28p | grep -qE "^COM1 /dev/pts/[0-9]+ ready .*F6 trig" || fail "no pty path in the status line"
+t resize-window -t pty -x 40 -y 25
+wait_until "! screen pty | grep -q COM1" || fail "the status line stayed in a terminal of the screen's size"
+t kill-session -t pty
+
+# 4. Headless with a closed standard input ends at once, as Exit does.
+mkdir -p "$work/headless"
+(cd "$work/headless" && timeout 5 "$prog" --headless --com1=sim:meter </dev/null 2>/dev/null) ||
+  fail "headless did not end cleanly with its input"
+[ -s "$work/headless/SUR570.INI" ] || fail "the headless run wrote no survey setup"
+
+# 5. SIGHUP in the middle of a recording (a closed terminal window): every
+#    reading shown is in the file, in whole records, and the survey setup is
+#    written, as when the operator leaves with F5 and Y.
+start_recording() {  # directory, session, shell prefix
+  mkdir -p "$1"
+  t new-session -d -s "$2" -x 40 -y 25 -c "$1" \
+    "$3 sh -c 'echo \$\$ >pid; exec \"\$0\" \"\$1\"' '$prog' --com1=pty:$1/meter" || fail "tmux cannot start"
+  wait_until "[ -e '$1/meter' ]" || fail "the logger made no pseudo-terminal"
+  python3 "$here/meter_player.py" "$1/meter" "$1/sent.log" &
+  player=$!
+  wait_until "shows $2 'Terrola Limited'" || fail "the main menu did not appear"
+  for step in "Down Enter:Create File" "Enter:Create File Menu" "F1:.R57" "Down Down Down Enter:STAND BY" \
+    "Enter:to pause"; do
+    t send-keys -t "$2" ${step%%:*}
+    wait_until "shows $2 '${step#*:}'" || fail "the screen never showed '${step#*:}'"
+  done
+}
+dir="$work/hangup"
+start_recording "$dir" hangup ""
+sleep 2
+shown=$(screen hangup | sed -n '6p' | sed -E 's/.*Stn :[[:space:]]*([0-9.-]+).*/\1/')
+kill -HUP "$(cat "$dir/pid")"
+wait_until "gone $(cat "$dir/pid")" || fail "SIGHUP did not end the program"
+kill "$player" 2>/dev/null; wait "$player" 2>/dev/null; player=""
+[ -s "$dir/SUR570.INI" ] || fail "SIGHUP left no survey setup"
+python3 - "$dir" "$shown" <<'PY' || exit 1
+import glob, sys
+d, shown = sys.argv[1], float(sys.argv[2])
+data = open(glob.glob(d + "/*.R57")[0], "rb").read()
+assert len(data) % 22 == 0, "a torn record: %d bytes" % len(data)
+readings = [data[i:i + 22] for i in range(132, len(data), 22)]
+assert all(r[0:1] == b"T" and r[21:22] == b"\n" for r in readings)
+assert len(readings) >= int(shown) + 1, (len(readings), shown)
+PY
+
+# 6. A file-size limit ends the run as a full disk does, with whole records.
+dir="$work/limit"
+mkdir -p "$dir"  # Auto mode at 0.05 s: a reading for each of the player's ten strings a second
+printf '0\r\n2\r\n0\r\n0.200000\r\n0.050000\r\n1\r\n0\r\n1.000000\r\n0\r\n3\r\n0.000000\r\n1.000000\r\n' >"$dir/SUR570.INI"
+start_recording "$dir" limit "ulimit -f 2;"
+wait_until "shows limit 'OUT OF DISK SPACE'" 150 || fail "the file-size limit did not end the run"
+gone "$(cat "$dir/pid")" && fail "the program died at the file-size limit"
+size=$(stat -c %s "$dir"/*.R57)
+[ $((size % 22)) = 0 ] && [ "$size" -gt 1900 ] || fail "the data file has $size bytes: not whole records"
+kill "$player" 2>/dev/null; wait "$player" 2>/dev/null; player=""
+
+echo "PASS: host"

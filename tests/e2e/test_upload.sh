@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The upload between the real programs: VX57alg under tmux with COM1 on a
+# pseudo-terminal, a survey logged through it from a script playing the
+# meter, then vxupload on the other end fetching every data file of the
+# directory byte for byte; Esc on the logger ends the exchange cleanly.
+#
+#   bash tests/e2e/test_upload.sh DIR   (DIR holds VX57alg and vxupload)
+set -u
+
+bindir=${1:?usage: test_upload.sh DIR-WITH-THE-PROGRAMS}
+bindir=$(cd "$bindir" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in tmux python3; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 0; }
+done
+for p in VX57alg vxupload; do
+  [ -x "$bindir/$p" ] || { echo "FAIL: $bindir/$p is missing"; exit 1; }
+done
+
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+sock="fieldlogger-upload-$$"
+work=$(mktemp -d)
+player=""
+t() { tmux -u -L "$sock" -f /dev/null "$@"; }
+cleanup() {
+  [ -n "$player" ] && kill "$player" 2>/dev/null
+  t kill-server >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+screen() { t capture-pane -p -t logger; }
+fail() {
+  echo "FAIL: $*"
+  echo "--- screen:"
+  screen 2>/dev/null
+  [ -f "$work/vxupload.log" ] && { echo "--- vxupload:"; cat "$work/vxupload.log"; }
+  exit 1
+}
+wait_until() {  # condition, tenths of a second
+  local i
+  for ((i = 0; i < ${2:-100}; i++)); do
+    if eval "$1"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+shows() { screen | grep -qF -- "$1"; }
+key() { t send-keys -t logger "$@"; }
+expect() { wait_until "shows '$1'" "${2:-100}" || fail "the screen never showed '$1'"; }
+
+dir="$work/logger"
+mkdir -p "$dir" "$work/pc"
+t new-session -d -s logger -x 40 -y 25 -c "$dir" "exec '$bindir/VX57alg' --com1=pty:$dir/com1" ||
+  fail "tmux cannot start"
+wait_until "[ -e '$dir/com1' ]" || fail "the logger made no pseudo-terminal"
+expect "Terrola Limited"
+
+# A survey logged through the port, from the meter's strings.
+python3 "$here/meter_player.py" "$dir/com1" "$dir/sent.log" &
+player=$!
+key Down Enter
+expect "Create File"
+key Enter
+expect "Create File Menu"
+key F1
+expect ".R57"
+key Down Down Down Enter
+expect "STAND BY"
+key Enter
+expect "to pause"
+wait_until "[ \$(( \$(stat -c %s $dir/*.R57) / 22 )) -ge 30 ]" 150 || fail "no readings recorded"
+key p
+expect "STAND BY"
+key F5
+expect "Exit Logging"
+key y
+expect "LOG DATA"
+kill "$player" 2>/dev/null
+wait "$player" 2>/dev/null
+player=""
+key Down Down Down Down Enter
+expect "Upload Files"
+# More files: one shorter than 100 bytes, an empty one; and one of another model.
+head -c 57 /dev/urandom >"$dir/SHORT.R57"
+: >"$dir/EMPTY.R57"
+echo "not ours" >"$dir/OTHER.R42"
+
+key Down Down Down Down Enter
+expect "Waiting for PC"
+timeout 90 "$bindir/vxupload" --all --dir "$work/pc" "$dir/com1" >"$work/fetched.txt" 2>"$work/vxupload.log"
+rc=$?
+[ "$rc" = 0 ] || fail "vxupload ended with $rc"
+expect "Waiting for file"
+for f in "$dir"/*.R57; do
+  name=$(basename "$f")
+  cmp -s "$f" "$work/pc/$name" || fail "$name did not arrive byte for byte"
+done
+[ "$(ls "$work/pc" | wc -l)" = 3 ] || fail "not three files fetched: $(ls -a "$work/pc")"
+grep -q "line speed 115200 baud" "$work/vxupload.log" || fail "not at 115200 baud"
+key Escape
+expect "Delete Files"
+[ -e "$dir/filename.\$\$\$" ] && fail "the list file was left behind"
+echo "upload: $(ls "$work/pc" | tr '\n' ' ')byte for byte at 115200 baud; Esc ended it"

@@ -1,0 +1,101 @@
+// The terminal front end's drawing: a picture of cells diffed against what
+// the terminal shows; and the status line fitted under the screen.
+#include "platform/term_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/endpoint.h"
+#include "platform/machine.h"
+#include "platform/status_line.h"
+#include "scripted_line.h"
+
+namespace {
+
+pc::TermCaps plainCaps() {
+  pc::TermCaps c;
+  c.clearAll = "<CLR>";
+  c.plain = "<P>";
+  c.bold = "<B>";
+  c.reverse = "<R>";
+  c.hideCursor = "<H>";
+  c.showCursor = "<S>";
+  c.blockCursor = "<K>";
+  return c;
+}
+
+TEST(TermPainter, WritesOnlyTheCellsThatChanged) {
+  pc::TermCaps caps = plainCaps();
+  pc::TermPainter painter(&caps);
+  pc::TermPicture pic = pc::blankPicture(10, 3);
+  pc::placeText(pic, 2, 1, "abc");
+  std::string first = painter.paint(pic);
+  EXPECT_EQ(first.rfind("<P><CLR>", 0), 0u) << first;  // the first paint clears and draws all
+  EXPECT_NE(first.find("abc"), std::string::npos);
+
+  EXPECT_EQ(painter.paint(pic), "");  // nothing changed: nothing written
+
+  pc::placeText(pic, 3, 1, "X");
+  pc::TermPicture line = pc::blankPicture(1, 1);
+  line.cells[0] = {U'\u2550', 0, 7};  // reverse video, a box line
+  pc::placePicture(pic, line, 9, 2);
+  std::string second = painter.paint(pic);
+  EXPECT_EQ(second, "\x1b[2;4HX\x1b[3;10H<P><R>\u2550<P>") << second;
+
+  painter.invalidate();  // a resize or a continue: the whole picture again
+  EXPECT_EQ(painter.paint(pic).rfind("<P><CLR>", 0), 0u);
+}
+
+// On a terminal with colours a cell shows in the computer's colours; light
+// grey on black is the terminal's own, so plain text writes no colour.
+TEST(TermPainter, ColoursWhereTheTerminalHasThem) {
+  pc::TermCaps caps = plainCaps();
+  caps.colours = 16;
+  caps.setForeground = "<F%p1%d>";
+  caps.setBackground = "<G%p1%d>";
+  pc::TermPainter painter(&caps);
+  pc::TermPicture pic = pc::blankPicture(3, 1);
+  pic.cells[0] = {U'a', 7, 0};
+  pic.cells[1] = {U'b', 14, 1};  // yellow on blue
+  pic.cells[2] = {U'c', 0, 7};   // reverse video
+  std::string out = painter.paint(pic);
+  EXPECT_NE(out.find("\x1b[1;1Ha<P><F11><G4>b<P><R>c<P>"), std::string::npos) << out;
+}
+
+TEST(TermPainter, ShowsTheCursorWhereThePictureHasIt) {
+  pc::TermCaps caps = plainCaps();
+  pc::TermPainter painter(&caps);
+  pc::TermPicture pic = pc::blankPicture(4, 2);
+  std::string hidden = painter.paint(pic);
+  EXPECT_NE(hidden.find("<H>"), std::string::npos);
+  pic.cursorRow = 1;
+  pic.cursorCol = 2;
+  EXPECT_EQ(painter.paint(pic), "\x1b[2;3H<S>");
+  pic.solidCursor = true;
+  EXPECT_EQ(painter.paint(pic), "<K>");
+}
+
+TEST(StatusLine, PortsFirstThenTheMachinesKeysAsRoomAllows) {
+  pc::resetMachine();
+  pc::bindPort(0, std::make_unique<ScriptedLine>("/dev/pts/7"));
+  pc::bindPort(1, std::make_unique<ScriptedLine>("sim:meter"));
+  std::string wide = pc::statusLineText(132, 0);
+  EXPECT_EQ(wide.rfind("COM1 /dev/pts/7 ready  COM2 sim:meter ready", 0), 0u) << wide;
+  EXPECT_NE(
+      wide.find("F6 trigger F7 marker F8 wheel tick F9 auto wheel F10 GPS fix F12 screenshot"),
+      std::string::npos)
+      << wide;
+  EXPECT_EQ(wide.size(), 132u);
+  std::string brief = pc::statusLineText(98, 0);
+  EXPECT_NE(brief.find("F6 trig F7 mark F8 tick F9 auto F10 fix F12 shot"), std::string::npos)
+      << brief;
+  std::string narrow = pc::statusLineText(80, 0);  // keys that do not fit are left out
+  EXPECT_EQ(narrow,
+            "COM1 /dev/pts/7 ready  COM2 sim:meter ready      F6 trig F7 mark F8 tick F9 auto");
+  std::string tiny = pc::statusLineText(24, 0);
+  EXPECT_EQ(tiny, "COM1 /dev/pts/7 ready  C");
+  pc::unbindAllPorts();
+}
+
+}  // namespace
