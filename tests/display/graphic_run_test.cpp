@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "core/build.h"
@@ -136,6 +137,40 @@ TEST(GraphicRun, NewLineClosesGraphicsForItsMenuAndOpensThemAgain) {
   EXPECT_TRUE(rig.curveRows(x).empty());
   EXPECT_EQ(rig.m.row(2).substr(0, 4), "Ln:1");
   EXPECT_EQ(run.globalVisible, 0);
+  rig.exitStandBy();
+}
+
+TEST(GraphicRun, GpsCellsOnTheStatusRow) {
+  GraphicRig rig(0, rangeTop());
+  cfg.stategps = 1;
+  cfg.portTypeGps = 1;
+  inifile(1);
+  ScriptedLine* receiver = rig.m.attach(1, std::make_unique<ScriptedLine>("gps"));
+  rig.meterSendsPlain();
+  rig.toStandBy();
+  const int row = plotFrame().lastrow - 1;
+  auto cell = [&](int col, size_t len) { return cut(rig.m.row(row), col, len); };
+  if (allegro) {
+    EXPECT_EQ(cell(20, 7), "\xdc#0    ");
+    EXPECT_EQ(cell(28, 9), "PDOP: N/A");
+    EXPECT_EQ(cell(38, 2), "S0");
+  } else {
+    EXPECT_EQ(cell(10, 6),
+              "\xdc"
+              "0    ");
+    EXPECT_EQ(cell(16, 5), "P N/A");
+    EXPECT_EQ(cell(22, 2), "S0");
+  }
+  const std::string gga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+  receiver->send(gga);
+  rig.m.advance(500);
+  EXPECT_EQ(cell(allegro ? 19 : 9, 1), "A");
+  EXPECT_EQ(cell(allegro ? 39 : 23, 2), "8 ");
+  rig.startRecording();
+  receiver->send(gga);
+  rig.m.advance(500);
+  EXPECT_EQ(cell(allegro ? 22 : 11, 5), "1    ");
+  rig.pause();
   rig.exitStandBy();
 }
 
