@@ -71,10 +71,16 @@ int varyingSlot() {
 }
 
 std::string stringForValue(float v, int field2) {
+  // Values follow the field in a straight line: two probes give the field,
+  // a few neighbours the nearest string.
   const int slot = varyingSlot();
+  const float a = valueOf(meterString(wideStatus(), 0, field2), slot);
+  const float b = valueOf(meterString(wideStatus(), 100, field2), slot);
+  const int guess = static_cast<int>(std::lround((v - a) / (b - a) * 100));
   std::string best;
   float bestGap = INFINITY;
-  for (int f = fieldLow(); f <= fieldHigh(); ++f) {
+  for (int f = guess - 3; f <= guess + 3; ++f) {
+    if (f < fieldLow() || f > fieldHigh()) continue;
     std::string s = meterString(wideStatus(), f, field2);
     float gap = std::fabs(valueOf(s, slot) - v);
     if (gap < bestGap) {

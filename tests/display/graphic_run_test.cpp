@@ -174,6 +174,22 @@ TEST(GraphicRun, GpsCellsOnTheStatusRow) {
   rig.exitStandBy();
 }
 
+TEST(GraphicRun, MonitoringKeepsTheTextScreen) {
+  GraphicRig rig(0, rangeTop());
+  rig.meterSendsPlain();
+  rig.m.start();
+  ASSERT_TRUE(rig.m.waitForText("Monitoring"));
+  rig.m.press(Key::Enter);
+  ASSERT_TRUE(rig.m.waitForFrameRow(1, " Monitoring"));
+  rig.m.advance(500);
+  EXPECT_FALSE(rig.m.graphicsOn());
+  rig.m.press(Key::F4);  // no scale to change on the text screen
+  rig.m.advance(200);
+  EXPECT_FALSE(rig.m.showsText("New Scale"));
+  rig.m.press(Key::F2);
+  EXPECT_TRUE(rig.m.waitForText("Acquiring Data"));
+}
+
 TEST(GraphicRun, LostMeterIsToldOnTheLastRow) {
   GraphicRig rig(0, rangeTop());
   rig.toStandBy();  // the meter sends nothing
