@@ -16,7 +16,7 @@ const std::vector<MachineKey>& machineKeys() {
       {key::F8, "F8", "wheel tick", "tick", "wheel"},
       {key::F9, "F9", "auto wheel", "auto", "autowheel"},
       {key::F10, "F10", "GPS fix", "fix", "gpsfix"},
-      {kScanF12, "F12", "screenshot", "shot", ""},
+      {kScanF12, "F12", "screenshot", "png", ""},
   };
   return keys;
 }

@@ -8,14 +8,19 @@
 namespace pc {
 
 namespace {
+constexpr int kGap = 2;  // blanks at least between the ports and the keys
+
+// Briefly said, a port that is well ("ready", "open") shows no state: only
+// what needs the user's eye does.
 std::string portsText(int64_t nowMs, bool brief) {
   std::string ports;
   for (int i = 0; i < 4; ++i) {
     SerialEndpoint* ep = portEndpoint(i);
     if (!ep) continue;
     if (!ports.empty()) ports += "  ";
-    ports +=
-        "COM" + std::to_string(i + 1) + " " + ep->describe() + " " + portStateText(i, nowMs, brief);
+    ports += "COM" + std::to_string(i + 1) + " " + ep->describe();
+    const std::string state = portStateText(i, nowMs, brief);
+    if (!(brief && (state == "ready" || state == "open"))) ports += " " + state;
   }
   return ports;
 }
@@ -41,12 +46,13 @@ std::string statusLineText(int width, int64_t nowMs) {
   const int w = width > 0 ? width : 0;
   for (int level = 0; level < 3; ++level) {
     std::string ports = portsText(nowMs, level == 2);
-    int room = w - static_cast<int>(ports.size()) - (ports.empty() ? 0 : 3);
+    int room = w - static_cast<int>(ports.size()) - (ports.empty() ? 0 : kGap);
     std::string keys = keysText(level > 0, room);
     bool allKeys = keys.size() == keysText(level > 0, 1 << 20).size();
     if (room < 0 || (!allKeys && level < 2)) continue;
     std::string line = ports;
-    if (!keys.empty()) line += std::string(static_cast<size_t>(room) - keys.size() + 3, ' ') + keys;
+    if (!keys.empty())
+      line += std::string(static_cast<size_t>(room) - keys.size() + kGap, ' ') + keys;
     return line;
   }
   return portsText(nowMs, true).substr(0, static_cast<size_t>(w));

@@ -88,13 +88,16 @@ TEST(StatusLine, PortsFirstThenTheMachinesKeysAsRoomAllows) {
       << wide;
   EXPECT_EQ(wide.size(), 132u);
   std::string brief = pc::statusLineText(98, 0);
-  EXPECT_NE(brief.find("F6 trig F7 mark F8 tick F9 auto F10 fix F12 shot"), std::string::npos)
+  EXPECT_NE(brief.find("F6 trig F7 mark F8 tick F9 auto F10 fix F12 png"), std::string::npos)
       << brief;
-  std::string narrow = pc::statusLineText(80, 0);  // keys that do not fit are left out
+  // In 80 columns the ports say their state only when it is not well.
+  std::string narrow = pc::statusLineText(80, 0);
   EXPECT_EQ(narrow,
-            "COM1 /dev/pts/7 ready  COM2 sim:meter ready      F6 trig F7 mark F8 tick F9 auto");
+            "COM1 /dev/pts/7  COM2 sim:meter  F6 trig F7 mark F8 tick F9 auto F10 fix F12 png");
+  std::string short70 = pc::statusLineText(70, 0);  // keys that do not fit are left out
+  EXPECT_EQ(short70, "COM1 /dev/pts/7  COM2 sim:meter        F6 trig F7 mark F8 tick F9 auto");
   std::string tiny = pc::statusLineText(24, 0);
-  EXPECT_EQ(tiny, "COM1 /dev/pts/7 ready  C");
+  EXPECT_EQ(tiny, "COM1 /dev/pts/7  COM2 si");
   pc::unbindAllPorts();
 }
 
