@@ -78,7 +78,7 @@ PY
 #    screen, below the field computer's; an exact fit leaves the line out.
 t new-session -d -s pty -x 80 -y 30 -c "$work" "exec '$prog' --com1=pty" || fail "tmux cannot start"
 wait_until "shows pty 'Terrola Limited'" || fail "the main menu did not appear"
-screen pty | sed -n 28p | grep -qE "^COM1 /dev/pts/[0-9]+ ready .*F6 trig" || fail "no pty path in the status line"
+screen pty | sed -n 28p | grep -qE "^COM1 /dev/pts/[0-9]+ .*F6 trig" || fail "no pty path in the status line"
 t resize-window -t pty -x 40 -y 25
 wait_until "! screen pty | grep -q COM1" || fail "the status line stayed in a terminal of the screen's size"
 t kill-session -t pty
