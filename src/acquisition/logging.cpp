@@ -17,12 +17,17 @@
 #include "core/survey_setup.h"
 #include "datafile/disk_space.h"
 #include "datafile/records.h"
+#include "display/curve_plot.h"
 #include "display/display_data.h"
+#include "display/display_options.h"
+#include "display/graph_bar.h"
+#include "display/graph_screen.h"
 #include "gps/nmea.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/serial.h"
@@ -126,7 +131,11 @@ void takeWheel(Loop& l, Cycle& c) {
   }
 }
 
-void clearValueFields() {
+void clearValueFields(int logg) {
+  if (graphicScreenShown(logg)) {
+    graphClearValues();
+    return;
+  }
   for (int row = 7; row <= 10; ++row) writeitem("         ", row, 9, 7);
 }
 
@@ -150,20 +159,28 @@ void freeImages() {
 
 // The disk is full, or refused a write: every whole record stays in the file.
 void endOnDiskFull(int logg) {
+  const bool graphic = graphicScreenShown(logg);
   closePorts();
   survey.instrumentMode = survey.instrumentModeSav;
   closeDataFileOfRun(logg);
-  frameBox(11, 15);
-  writeitem("  OUT OF DISK SPACE ", 12, 3, 7);
-  writeitem("                    ", 13, 3, 7);
-  writeitem("  press any key...  ", 14, 3, 7);
-  readKey();
+  if (graphic) {
+    graphDisplayOptions(kOptionDiskFull);
+  } else {
+    frameBox(11, 15);
+    writeitem("  OUT OF DISK SPACE ", 12, 3, 7);
+    writeitem("                    ", 13, 3, 7);
+    writeitem("  press any key...  ", 14, 3, 7);
+    readKey();
+  }
   readsurvey(0, 1);
   freeImages();
 }
 
 void endOnLostConnection(int logg) {
-  messageBox(11, "   NO CONNECTION    ", "                    ", "   press any key    ");
+  if (graphicScreenShown(logg))
+    graphNoConnection();
+  else
+    messageBox(11, "   NO CONNECTION    ", "                    ", "   press any key    ");
   closePorts();
   survey.instrumentMode = survey.instrumentModeSav;
   closeDataFileOfRun(logg);
@@ -202,7 +219,7 @@ void endOnHalt(Loop& l) {
 void pause(Loop& l) {
   l.logg = kStandBy;
   loggCommand(kStandBy);
-  if (survey.instrumentModeSav == 1) blankRows(12, 12, 2, 21);
+  if (survey.instrumentModeSav == 1 && !graphicScreenShown(kStandBy)) blankRows(12, 12, 2, 21);
   if (survey.instrumentMode > 0) resetVX83(0, kStandBy);
   if (survey.instrumentModeSav != 2) survey.instrumentModeSav = survey.instrumentMode;
   survey.instrumentMode = 0;
@@ -214,15 +231,37 @@ void resume(Loop& l) {
   l.logg = kRecording;
   if (survey.instrumentModeSav != 2) survey.instrumentMode = survey.instrumentModeSav;
   if (survey.instrumentModeSav == 1) {
-    blankRows(12, 12, 2, 21);
+    if (!graphicScreenShown(kRecording)) blankRows(12, 12, 2, 21);
     l.wheelOn = false;
     resetVX83(0, kRecording);
   }
   pc::FlushReceiveBuffer(meterPort());
   if (survey.instrumentModeSav == 0) l.interval = survey.timeInc;
-  clearValueFields();
+  clearValueFields(kRecording);
   if (gpsOn()) flushgps();
   loggCommand(kRecording);
+}
+
+// F4 on the graphic screen: the line is drawn again in a new scale.
+void newScale() {
+  if (graphDisplayOptions(kOptionScale) != 1) return;
+  pc::cleardevice();
+  graphScreen(kStandBy);
+  redrawCurve();
+  run.globalVisible = 0;
+}
+
+// The graphic screen when the settings ask for it and graphics start;
+// otherwise (and always in Monitoring) the text screen.
+void firstScreen(int logg) {
+  if (cfg.displayType != 0 && logg != kMonitoring) {
+    run.globalVisible = 0;
+    if (startGraphScreen("")) {
+      graphScreen(logg);
+      return;
+    }
+  }
+  loggingScreen(logg);
 }
 
 // Runs the command of one key; End when the run is over.
@@ -255,6 +294,9 @@ Outcome command(Loop& l, int option) {
       break;
     case kCmdBattery:
       showBattery(l.logg);
+      break;
+    case kCmdNewScale:
+      newScale();
       break;
     case kCmdStayStandBy:
       redrawStandBy(l.logg);
@@ -462,8 +504,9 @@ void logging(int logg) {
   run.sampactive = survey.instrumentModeSav == 2 && survey.sampperread > 1 ? 1 : 0;
   setupCurves();
   dat.iback = 0;
-  loggingScreen(logg);  // the graphic screen falls back to the text screen until it exists
+  firstScreen(logg);
   getReading(logg);
 
+  if (pc::graphicsActive()) pc::closegraph();
   pc::fieldPcCall(0x15, run.susptime / 16);
 }

@@ -5,6 +5,8 @@
 #include "core/logging_run.h"
 #include "core/model.h"
 #include "core/survey_setup.h"
+#include "display/graph_bar.h"
+#include "display/graph_screen.h"
 #include "gps/gps_cells.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -50,12 +52,14 @@ void drawStandByLegends() {
   genlabel(row15, 6, 15);
 }
 
-int confirmExit() {
+int confirmExit(int logg) {
+  if (graphicScreenShown(logg)) return graphConfirmExit() ? kCmdExit : kCmdStayStandBy;
   frameBox(12, 15);
   writeitem("    Exit Logging    ", 13, 3, 0x70);
   writeitem("    (Y)es  (N)o     ", 14, 3, 0x70);
-  int k = readKey();
-  return k == 'Y' || k == 'y' ? kCmdExit : kCmdStayStandBy;
+  bool extended = false;
+  int k = readKey(&extended);
+  return !extended && (k == 'Y' || k == 'y') ? kCmdExit : kCmdStayStandBy;
 }
 }  // namespace
 
@@ -65,11 +69,14 @@ const char* modeName(int mode) {
 }
 
 bool graphicScreenShown(int logg) {
-  (void)logg;
-  return false;
+  return graphicLoggingScreen(logg);
 }
 
 void drawPauseText() {
+  if (graphicScreenShown(kRecording)) {
+    graphPauseText();
+    return;
+  }
   switch (cfg.pauseKey) {
     case 1:
       writeitem("<Alt><F1> to pause", 15, 4, 0x70);
@@ -84,6 +91,10 @@ void drawPauseText() {
 }
 
 void drawSampleCounter(int sample) {
+  if (graphicScreenShown(kRecording)) {
+    graphSampleCounter(sample, survey.sampperread);
+    return;
+  }
   writeitem(" Sample    of     ", 15, 4, 7);
   frameGotoxy(12, 15);
   pc::cprintf("%2d", sample);
@@ -110,6 +121,10 @@ void drawGpsStatusLine(int logg) {
 }
 
 void loggCommand(int logg) {
+  if (graphicScreenShown(logg)) {
+    graphCommandBar(logg);
+    return;
+  }
   if (logg == kStandBy) {
     blankRows(14, 15, 2, 22);
     drawStandByBar();
@@ -185,7 +200,7 @@ int getLogOption(int key, int scan, int logg) {
       if (graphicScreenShown(logg)) result = kCmdNewScale;
       break;
     case pc::key::F5:
-      if (logg == kStandBy) result = confirmExit();
+      if (logg == kStandBy) result = confirmExit(logg);
       break;
     case pc::key::Del:
       if (logg == kStandBy) result = kCmdDelete;

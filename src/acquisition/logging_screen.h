@@ -27,7 +27,8 @@ void drawStandByBar();             // "STAND BY" and the two stand-by legends
 void drawGpsStatusLine(int logg);  // frame row 11
 void drawPauseText();              // the pause prompt of the current screen
 void drawSampleCounter(int sample);
-// True while the graphic logging screen is shown (it falls back to text until it exists).
+// True while the graphic logging screen is shown: the display is Graphic and
+// the run logs into a data file (Monitoring always shows the text screen).
 bool graphicScreenShown(int logg);
 // The name of a logging mode by index, safe for any stored value.
 const char* modeName(int mode);

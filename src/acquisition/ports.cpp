@@ -3,6 +3,7 @@
 #include "acquisition/logging_screen.h"
 #include "core/logger_settings.h"
 #include "core/port_binding.h"
+#include "display/graph_bar.h"
 #include "gps/nmea.h"
 #include "platform/clock.h"
 #include "platform/serial.h"
@@ -15,7 +16,10 @@ void flushReceiveBuffers() {
 
 int resetVX83(int open, int logg) {
   const bool textScreen = !graphicScreenShown(logg);
-  if (textScreen) writeitem("Please wait...    ", 12, 5, 7);
+  if (textScreen)
+    writeitem("Please wait...    ", 12, 5, 7);
+  else
+    graphPleaseWait();
   pc::delay(100);
   if (open > 0) {
     openClosePort(0);
@@ -26,6 +30,9 @@ int resetVX83(int open, int logg) {
     pc::SetTimeout(cfg.portType, 3);
   }
   pc::FlushReceiveBuffer(cfg.portType);
-  if (textScreen) writeitem("              ", 12, 5, 7);
+  if (textScreen)
+    writeitem("              ", 12, 5, 7);
+  else
+    graphLastRow(logg);
   return 1;
 }

@@ -13,12 +13,16 @@
 #include "core/model.h"
 #include "core/survey_setup.h"
 #include "datafile/disk_space.h"
-#include "datafile/record_reader.h"
 #include "datafile/records.h"
+#include "datafile/review_walk.h"
+#include "display/curve_plot.h"
+#include "display/display_options.h"
+#include "display/graph_screen.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/serial.h"
 #include "screen/crt.h"
@@ -26,21 +30,6 @@
 #include "settings/setup_menus.h"
 
 namespace {
-void stepStation(float sign) {
-  survey.currStation += sign * survey.stationInc;
-}
-
-// The record before the current position; the position is left in front of
-// it. False at the start of the file.
-bool readBack(char rec[23]) {
-  long pos = pc::ftell(dat.fileptr) - kRecordLength;
-  PcFileSource source(dat.fileptr);
-  if (!readRecord(source, pos, rec)) return false;
-  pc::fseek(dat.fileptr, pos, SEEK_SET);
-  rec[21] = 0;
-  return true;
-}
-
 void reverseRow(int row, const char* text) {
   writeitem(text, row, 3, 0x70);
 }
@@ -115,60 +104,14 @@ void showLineStartBox() {
   reverseRow(14, "                    ");
 }
 
-// D or E (either case); other keys are ignored.
-bool askDelete() {
-  for (;;) {
-    int k = readKey();
-    if (k == 'D' || k == 'd') return true;
-    if (k == 'E' || k == 'e') return false;
-  }
-}
-
-// Manual mode with several readings per station counts places: once the
-// last reading of a station is taken, currStation stands one increment past
-// it. Otherwise (one reading per station, in any mode) currStation is the
-// station of the last reading, the first after a line start not advanced.
-bool countsPlaces() {
-  return survey.instrumentModeSav == 2 && run.numofread > 1;
-}
-
-// Station bookkeeping after the walk ended on a reading of place k.
-void resyncOnReading(int k) {
-  if (!countsPlaces()) {
-    run.ireading = 0;
-    return;
-  }
-  run.ireading = static_cast<int16_t>(k);
-  if (k == run.numofread) {
-    stepStation(+1);
-    run.ireading = 0;
-  }
-}
-
-// The walk ended on a comment: the last reading before it decides.
-void resyncOnComment() {
-  pc::fseek(dat.fileptr, kRecordLength, SEEK_CUR);
-  char rec[23];
-  while (readBack(rec)) {
-    char kind = rec[0];
-    if (startsStation(kind)) {
-      run.ireading = 0;
-      return;
-    }
-    if (placeInStation(kind) >= 2) {
-      resyncOnReading(placeInStation(kind));
-      return;
-    }
-    if (placeInStation(kind) == 1) {
-      run.ireading = countsPlaces() ? 1 : 0;
-      return;
-    }
-  }
-  run.ireading = 0;
-}
 }  // namespace
 
 bool standByComment(int logg) {
+  if (graphicScreenShown(logg)) {
+    bool written = true;
+    graphDisplayOptions(kOptionComment, &written);
+    return written;
+  }
   frameBox(11, 15);
   reverseRow(12, "    Enter comment   ");
   reverseRow(13, "    >           <   ");
@@ -221,21 +164,41 @@ bool standByComment(int logg) {
 // written and the station bookkeeping stays, so the file and the screen go
 // on agreeing on the station of the next reading.
 bool standByNewLine(int logg) {
-  // The graphic logging screen closes here for the menu and starts again
-  // after it; the text screen is simply drawn again.
+  // The graphic logging screen closes for the menu, which is a text screen,
+  // and starts again after it.
+  const bool graphic = graphicScreenShown(logg);
+  if (graphic) pc::closegraph();
   const bool accepted = setupSurveyTable(-1) == 1;
   bool ok = true;
   if (accepted) {
     run.ireading = 0;
     ok = writeNewLine();  // the menu set the start station and cleared startStationTag
+    run.globalVisible = 0;
   }
+  const bool graphicAgain = graphic && startGraphScreen("bgi");
   flushReceiveBuffers();
-  loggingScreen(logg);
+  if (graphicAgain) {
+    graphScreen(logg);
+    // A cancelled menu leaves the line going on: its curves come back.
+    redrawCurve();
+  } else {
+    loggingScreen(logg);
+  }
   return ok;
 }
 
 bool standByNewStation(int logg) {
-  // The graphic logging screen takes the station in its own dialog instead.
+  if (graphicScreenShown(logg)) {
+    // The graphic screen takes the station in a dialog over the plot, and
+    // its frame is drawn again over the curves.
+    bool written = true;
+    if (graphDisplayOptions(kOptionStation, &written) == 1) {
+      run.ireading = 0;
+      graphScreen(logg);
+      graphStationCaption();
+    }
+    return written;
+  }
   const bool accepted = setupSurveyTable(-2) == 1;
   bool ok = true;
   if (accepted) {
@@ -249,58 +212,17 @@ bool standByNewStation(int logg) {
 
 bool standByDeleteReadings(int logg) {
   pc::FlushReceiveBuffer(cfg.portType);
-  // The increments the walk takes off the station; the line start gives one
-  // back only when something was taken off (the first reading after a line
-  // start stood at the start station itself).
-  bool takenOff = false;
-  if (countsPlaces() && run.ireading == 0) {
-    stepStation(-1);  // back to the station whose last reading was taken
-    takenOff = true;
+  if (graphicScreenShown(logg)) {
+    bool written = true;
+    graphDisplayOptions(kOptionReview, &written);
+    pc::fseek(dat.fileptr, 0, SEEK_END);
+    pc::cleardevice();
+    graphScreen(logg);
+    redrawCurve();
+    return written;
   }
-  pc::fseek(dat.fileptr, 0, SEEK_END);
   blankRows(6, 10, 3, 21);
-  bool ok = true;
-  char rec[23];
-  char endedOn = 0;
-  long endedAt = -1;
-  while (readBack(rec)) {
-    char kind = rec[0];
-    const bool comment = recordKind(kind) == RecordKind::Comment;
-    if (isReadingKind(kind) || comment) {
-      if (comment)
-        showCommentBox(rec);
-      else
-        showReadingBox(rec);
-      if (!askDelete()) {
-        endedOn = kind;
-        endedAt = pc::ftell(dat.fileptr);
-        break;
-      }
-      ok = markDeleted(pc::ftell(dat.fileptr)) && ok;
-      run.globalVisible = 0;
-      if (placeInStation(kind) == 1) {
-        stepStation(-1);
-        takenOff = true;
-      }
-      continue;
-    }
-    if (startsStation(kind)) {
-      showLineStartBox();
-      readKey();
-      if (takenOff) stepStation(+1);
-      run.startStationTag = 0;
-      endedOn = kind;
-      break;
-    }
-  }
-  if (endedOn == 0 || startsStation(endedOn)) {
-    run.ireading = 0;
-  } else if (recordKind(endedOn) == RecordKind::Comment) {
-    pc::fseek(dat.fileptr, endedAt, SEEK_SET);
-    resyncOnComment();
-  } else {
-    resyncOnReading(placeInStation(endedOn));
-  }
+  const bool ok = reviewReadings({showReadingBox, showCommentBox, showLineStartBox});
   blankRows(11, 15, 2, 22);
   pc::fseek(dat.fileptr, 0, SEEK_END);
   loggingScreen(logg);
@@ -308,6 +230,10 @@ bool standByDeleteReadings(int logg) {
 }
 
 void showFreeMemory(int logg) {
+  if (graphicScreenShown(logg)) {
+    graphDisplayOptions(kOptionMemory);
+    return;
+  }
   frameBox(11, 15);
   writeitem("  Available Memory  ", 12, 3, 7);
   writeitem("                    ", 13, 3, 7);
@@ -321,6 +247,10 @@ void showFreeMemory(int logg) {
 }
 
 void showBattery(int logg) {
+  if (graphicScreenShown(logg)) {
+    graphDisplayOptions(kOptionBattery);
+    return;
+  }
   double volts = pc::fieldPcCall(0x08) * 10.0 / 255.0;
   frameBox(11, 15);
   writeitem("  Computer Battery  ", 12, 3, 7);
@@ -333,7 +263,10 @@ void showBattery(int logg) {
 }
 
 void redrawStandBy(int logg) {
-  (void)logg;
+  if (graphicScreenShown(logg)) {
+    loggCommand(logg);
+    return;
+  }
   blankRows(12, 15, 2, 22);
   drawStandByBar();
 }

@@ -1,11 +1,14 @@
 #include "core/state.h"
 
+#include <cstdlib>
+
 #include "core/datafile_state.h"
 #include "core/decoded_reading.h"
 #include "core/geometry.h"
 #include "core/gps_state.h"
 #include "core/logger_settings.h"
 #include "core/logging_run.h"
+#include "core/plot_state.h"
 #include "core/survey_setup.h"
 
 ScreenGeometry geo;
@@ -14,6 +17,7 @@ SurveySetup survey;
 DecodedReading rdg;
 LoggingRun run;
 DataFileState dat;
+PlotState plot;
 GpsState gps;
 
 void resetState() {
@@ -21,7 +25,11 @@ void resetState() {
   cfg = LoggerSettings{};
   survey = SurveySetup{};
   rdg = DecodedReading{};
+  // A run that never ended (a test stopped in it) still gives its images back.
+  std::free(run.obraz);
+  std::free(run.obraz1);
   run = LoggingRun{};
   dat = DataFileState{};
+  plot = PlotState{};
   gps = GpsState{};
 }

@@ -2,7 +2,11 @@
 
 #include "core/logging_run.h"
 #include "core/model.h"
+#include "core/plot_state.h"
 #include "core/survey_setup.h"
+#include "display/curve_plot.h"
+#include "display/graph_screen.h"
+#include "display/graph_values.h"
 #include "platform/console.h"
 #include "screen/gen.h"
 
@@ -72,24 +76,24 @@ void showValues(float cht, float chb, int16_t compcurr) {
   show(7, lines[0], cht);
   show(8, lines[1], chb);
 }
-}  // namespace
 
-void displayData(int logg, float cht, float chb, int16_t gain, char marker, char dip,
-                 int16_t compcurr) {
-  if (logg == kRecording && run.manual == 1) {
-    if (run.ireading >= run.numofread) {
-      if (run.startStationTag == 1) survey.currStation += survey.stationInc;
-      run.ireading = 0;
-    }
-    run.startStationTag = 1;
-    if (run.numofread > 1) {
+// The station of a recorded reading, on the screen that shows it.
+void showStation(bool graphic) {
+  if (run.numofread > 1) {
+    if (graphic)
+      pc::gotoxy(14, 2);
+    else
       frameGotoxy(7, 6);
-      pc::cprintf("%1d", run.ireading);
-    }
-    frameGotoxy(9, 6);
-    pc::cprintf("%9.2f", survey.currStation);
+    pc::cprintf("%1d", run.ireading);
   }
+  if (graphic)
+    pc::gotoxy(16, 2);
+  else
+    frameGotoxy(9, 6);
+  pc::cprintf("%9.2f", survey.currStation);
+}
 
+void showTextValues(float cht, float chb, int16_t gain, char marker, char dip, int16_t compcurr) {
   const MeterModel& m = thisModel();
   if (m.showsGain) {
     frameGotoxy(9, 9);
@@ -106,4 +110,29 @@ void displayData(int logg, float cht, float chb, int16_t gain, char marker, char
     frameGotoxy(22, 12);
     pc::cprintf("%c", survey.instrumentMode == 2 ? 'N' : marker == 'M' ? 'Y' : 'N');
   }
+}
+}  // namespace
+
+void displayData(int logg, float cht, float chb, int16_t gain, char marker, char dip,
+                 int16_t compcurr) {
+  const bool graphic = graphicLoggingScreen(logg);
+  const bool recorded = logg == kRecording && run.manual == 1;
+  if (recorded) {
+    if (run.ireading >= run.numofread) {
+      if (run.startStationTag == 1) survey.currStation += survey.stationInc;
+      run.ireading = 0;
+    }
+    run.startStationTag = 1;
+    showStation(graphic);
+  }
+  if (!graphic) {
+    showTextValues(cht, chb, gain, marker, dip, compcurr);
+    return;
+  }
+  // A curve restarts after a station set by hand and on a fresh screen.
+  if (run.startStationTag == 0 || run.globalVisible == 0)
+    for (int i = 0; i < 4; ++i) plot.ivisible[i] = 0;
+  allocatePlotBuffer();
+  showGraphValues(cht, chb, gain, marker, dip, compcurr);
+  if (recorded) plotReading();
 }

@@ -1,0 +1,150 @@
+// The frame of the graphic logging screen: border lines, the grid of the
+// display range, the scale labels.
+#include "display/graph_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "core/build.h"
+#include "core/datafile_state.h"
+#include "core/logger_settings.h"
+#include "core/logging_run.h"
+#include "core/model.h"
+#include "core/plot_state.h"
+#include "graphic_rig.h"
+#include "platform/font8x8.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+// graphScreen on its own, for a range, as the logging run draws it.
+void drawFrame(SimMachine& m, float rmin, float rmax) {
+  cfg.displayType = 1;
+  cfg.rmin = rmin;
+  cfg.rmax = rmax;
+  std::strcpy(dat.datafile, "122114A.R57");
+  m.start([] {
+    startGraphScreen("");
+    graphScreen(kStandBy);
+    pc::getch();
+  });
+}
+
+bool labelRow(int y) {
+  const PlotFrame f = plotFrame();
+  const int bottomLabel = (f.lastrow - 4) * 8 - 1;
+  return (y >= f.top + 2 && y < f.top + 10) || (y >= bottomLabel && y < bottomLabel + 8);
+}
+
+// Rows of the band with grid pixels, and those of them drawn solid.
+struct Grid {
+  std::set<int> rows, solid;
+};
+Grid gridOf(const SimMachine& m) {
+  const PlotFrame f = plotFrame();
+  Grid g;
+  for (int y = f.top + 1; y < f.bottom; ++y) {
+    if (labelRow(y) || m.pixel(1, y) == 0) continue;
+    g.rows.insert(y);
+    bool odd = true, even = true;
+    for (int x = 1; x <= f.lastx - 2; ++x) (x % 2 ? odd : even) &= m.pixel(x, y) != 0;
+    EXPECT_TRUE(odd) << "row " << y << " lacks pixels in odd columns";
+    if (even) g.solid.insert(y);
+  }
+  return g;
+}
+
+// The pixels at (x, y) are the glyphs of text, drawn in the plot colour.
+std::string textAt(const SimMachine& m, int x, int y, const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint8_t* rows = pc::cgaGlyph(static_cast<unsigned char>(text[i]));
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 8; ++c) {
+        bool on = rows[r] & (0x80 >> c);
+        if ((m.pixel(x + 8 * static_cast<int>(i) + c, y + r) != 0) != on)
+          return "'" + text + "' differs at (" + std::to_string(x + 8 * static_cast<int>(i) + c) +
+                 ", " + std::to_string(y + r) + ")";
+      }
+  }
+  return "";
+}
+
+struct GridCase {
+  bool allegroBuild;
+  float rmin, rmax;
+  std::set<int> rows;
+  int solid;  // -1: none
+};
+
+TEST(GraphScreen, GridOfTheRange) {
+  const GridCase cases[] = {
+      {true, 0, 100, {143, 111, 80, 48}, -1},
+      {true, -20, 80, {143, 111, 80, 48}, 143},  // zero, 20, 40, 60
+      {true, -100, 100, {96, 56, 135}, 96},
+      {true, -80, 20, {143, 111, 80, 48}, -1},  // zero in the upper half: the fixed grid
+      {false, 0, 100, {85, 68, 51, 34}, -1},
+      {false, -100, 100, {60, 38, 81}, 60},
+  };
+  int ran = 0;
+  for (const GridCase& c : cases) {
+    if (c.allegroBuild != (allegro == 1)) continue;
+    SimMachine m;
+    drawFrame(m, c.rmin, c.rmax);
+    const PlotFrame f = plotFrame();
+    for (int x = 0; x <= f.lastx; ++x) {
+      ASSERT_NE(m.pixel(x, f.top), 0) << "top border at " << x;
+      ASSERT_NE(m.pixel(x, f.bottom), 0) << "bottom border at " << x;
+    }
+    const Grid g = gridOf(m);
+    EXPECT_EQ(g.rows, c.rows) << c.rmin << ".." << c.rmax;
+    EXPECT_EQ(g.solid, c.solid < 0 ? std::set<int>{} : std::set<int>{c.solid})
+        << c.rmin << ".." << c.rmax;
+    EXPECT_EQ(plot.iyp[0], static_cast<int>(c.rows.size()));
+    ++ran;
+  }
+  EXPECT_GT(ran, 0);
+}
+
+TEST(GraphScreen, ScaleLabelsAndTheirShift) {
+  struct LabelCase {
+    float rmin, rmax;
+    std::string top, bottom;
+    bool topShifted, bottomShifted;
+  };
+  const LabelCase cases[] = {
+      {0, 100, " 100", "   0", false, false},    {0, 20000, "20K", "   0", true, false},
+      {0, 5000, "5000", "   0", false, false},   {-5000, 5000, "5000", "-5K", false, true},
+      {0, 150000, "150K", "   0", false, false},
+  };
+  const PlotFrame f = plotFrame();
+  for (const LabelCase& c : cases) {
+    SimMachine m;
+    drawFrame(m, c.rmin, c.rmax);
+    const int bottomY = (f.lastrow - 4) * 8 - 1;
+    EXPECT_EQ(textAt(m, f.lastx - (c.topShifted ? 23 : 31), f.top + 2, c.top), "");
+    EXPECT_EQ(textAt(m, f.lastx - (c.bottomShifted ? 23 : 31), bottomY, c.bottom), "");
+  }
+}
+
+TEST(GraphScreen, AnEmptyOrBrokenRangeIsDrawnWithASoundOne) {
+  const float span = thisModel().id == ModelId::FLO42 ? 2.0f : 10.0f;
+  struct Broken {
+    float rmin, rmax, soundMin, soundMax;
+  };
+  const Broken cases[] = {
+      {50, 50, 50, 50 + span}, {80, 20, 80, 80 + span}, {NAN, 100, 0, 100}, {0, INFINITY, 0, 100}};
+  for (const Broken& c : cases) {
+    SimMachine m;
+    drawFrame(m, c.rmin, c.rmax);
+    EXPECT_FLOAT_EQ(cfg.rmin, c.soundMin);
+    EXPECT_FLOAT_EQ(cfg.rmax, c.soundMax);
+    EXPECT_TRUE(std::isfinite(plot.scale) && plot.scale > 0);
+    EXPECT_EQ(gridOf(m).rows.size(), 4u);  // no zero inside: the fixed grid
+  }
+}
+
+}  // namespace

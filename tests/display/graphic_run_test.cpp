@@ -1,0 +1,246 @@
+// A logging run on the graphic screen as the operator sees it: the captions
+// and the command bar of both field computers, the texts of the last row,
+// New Line closing and reopening graphics, a lost meter, and whole screens
+// compared with reference pictures.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "core/build.h"
+#include "core/logger_settings.h"
+#include "core/logging_run.h"
+#include "core/model.h"
+#include "core/survey_setup.h"
+#include "graphic_rig.h"
+#include "settings/inifile.h"
+
+namespace {
+
+const char kEnter[] = "\x11\xd9";
+
+std::string cut(const std::string& s, int col, size_t len) {
+  return s.substr(static_cast<size_t>(col - 1), len);
+}
+
+TEST(GraphicRun, CaptionsAndCommandBarOfStandByAndRecording) {
+  GraphicRig rig(0, rangeTop());
+  rig.meterSendsPlain();
+  rig.toStandBy();
+  const MeterModel& m = thisModel();
+  const PlotFrame f = plotFrame();
+  const std::string status = rig.m.row(f.lastrow - 1);
+  if (allegro) {
+    EXPECT_EQ(rig.m.row(1), "File:030509A     Mode:Auto      Stand By");
+    EXPECT_EQ(rig.m.row(2), "Ln:0        St:     0.00                ");
+    EXPECT_EQ(cut(status, 18, 23), "GPS disabled   <Del>Rdg");
+    EXPECT_EQ(cut(status, 12, 4), m.hasStatus ? "Mkr:" : "    ");
+    EXPECT_EQ(rig.m.row(f.lastrow), std::string(kEnter) + "GO F1Line F2Stn F3Cmnt F4NScale F5Exit");
+  } else {
+    EXPECT_EQ(rig.m.row(1), "File:030509A  Auto   STB");
+    EXPECT_EQ(rig.m.row(2), "Ln:0        St:     0.00");
+    EXPECT_EQ(cut(status, 9, 16), "GPSdis. <Del>Rdg");
+    EXPECT_EQ(rig.m.row(f.lastrow), std::string(kEnter) + "GO F1L F2S F3C F4N F5X");
+  }
+  EXPECT_EQ(status[0], m.showsGain ? 'G' : ' ');
+
+  rig.startRecording();
+  rig.m.advance(1000);
+  const std::string recStatus = rig.m.row(f.lastrow - 1);
+  if (allegro) {
+    EXPECT_EQ(cut(rig.m.row(1), 33, 8), " Logging");
+    EXPECT_EQ(cut(recStatus, 18, 23), "GPS disabled           ");
+    EXPECT_EQ(rig.m.row(f.lastrow), "           <Any Key> to Pause           ");
+  } else {
+    EXPECT_EQ(cut(rig.m.row(1), 22, 3), "LOG");
+    EXPECT_EQ(cut(recStatus, 9, 16), "GPSdis.         ");
+    EXPECT_EQ(rig.m.row(f.lastrow), "   <Any Key> to Pause   ");
+  }
+  // F5 asks on the last row; anything but Y keeps Stand-by.
+  rig.pause();
+  rig.m.press(Key::F5);
+  EXPECT_EQ(rig.m.row(f.lastrow),
+            allegro ? "        Exit Logging  (Y)es/(N)o        " : "Exit Logging  (Y)es/(N)o");
+  rig.m.press('n');
+  EXPECT_EQ(rig.m.row(f.lastrow).substr(2, 5), "GO F1");
+  rig.exitStandBy();
+}
+
+TEST(GraphicRun, ValuesOfAReadingOnTheValueRow) {
+  if (thisModel().id != ModelId::VX57) GTEST_SKIP() << "the texts are those of the VX57";
+  GraphicRig rig(0, 100);
+  rig.meterSends(100, [](int) { return meterString(0x24, -123); });  // 12.3 mS/m, vertical
+  rig.toStandBy();
+  rig.m.advance(500);
+  const std::string row = rig.m.row(plotFrame().lastrow - 2);
+  if (allegro)
+    EXPECT_EQ(row, "Cond:   12.30 mS/m" + std::string(19, ' ') + "Ver");
+  else
+    EXPECT_EQ(row, "C:12.30   " + std::string(11, ' ') + "Ver");
+  EXPECT_EQ(cut(rig.m.row(plotFrame().lastrow - 1), 1, 5), allegro ? "G100 " : "G100 ");
+  rig.exitStandBy();
+}
+
+TEST(GraphicRun, ManualModeTextsOnTheLastRow) {
+  if (!thisModel().hasStatus) GTEST_SKIP() << "no trigger on this meter";
+  GraphicRig rig(0, rangeTop());
+  cfg.pauseKey = 1;
+  inifile(1);
+  survey.sampperread = 3;
+  saveMode(2);
+  rig.meterSendsCurrent();
+  rig.toStandBy();
+  rig.startRecording();
+  const int last = plotFrame().lastrow;
+  EXPECT_EQ(rig.m.row(last),
+            allegro ? " Trigger to log   <Alt><F1> to Pause    " : "Trig-Log <Alt><F1>-Pause");
+  rig.current[1] = static_cast<char>(rig.current[1] | 0x40);
+  ASSERT_TRUE(rig.m.waitForText("Sample"));
+  EXPECT_EQ(cut(rig.m.row(last), allegro ? 12 : 6, 10), "Sample  1 ");
+  EXPECT_EQ(cut(rig.m.row(last), allegro ? 26 : 20, 2), " 3");
+  ASSERT_TRUE(rig.waitForReadings(rig.dataName, 1));
+  rig.current[1] = static_cast<char>(rig.current[1] & ~0x40);
+  rig.m.advance(300);
+  EXPECT_NE(rig.m.row(last).find("Trig"), std::string::npos);
+  rig.m.press(Key::AltF1);
+  rig.m.waitUntil([&] { return rig.standBy(); }, 5000, "Stand-by");
+  rig.exitStandBy();
+}
+
+TEST(GraphicRun, NewLineClosesGraphicsForItsMenuAndOpensThemAgain) {
+  GraphicRig rig(0, rangeTop());
+  saveMode(1);
+  rig.meterSendsCurrent();
+  rig.toStandBy();
+  rig.startRecording();
+  for (int i = 0; i < 3; ++i) {
+    rig.current = stringForValue(rangeTop() * (0.33f + 0.1f * i));
+    rig.tick();
+  }
+  rig.pause();
+  const int x = plotFrame().pen;
+  const std::set<int> before = rig.curveRows(x);
+  ASSERT_FALSE(before.empty());
+  // Cancelled: the line goes on, and its curves come back.
+  rig.m.press(Key::F1);
+  ASSERT_TRUE(rig.m.waitForText("New Line Menu"));
+  EXPECT_FALSE(rig.m.graphicsOn());
+  rig.m.press(Key::F2);
+  rig.m.waitUntil([&] { return rig.standBy(); }, 5000, "Stand-by again");
+  EXPECT_EQ(rig.curveRows(x), before);
+  // Accepted: a new line, with an empty plot.
+  rig.m.press(Key::F1);
+  ASSERT_TRUE(rig.m.waitForText("New Line Menu"));
+  rig.m.press(Key::F1);
+  rig.m.waitUntil([&] { return rig.standBy(); }, 5000, "Stand-by again");
+  EXPECT_TRUE(rig.curveRows(x).empty());
+  EXPECT_EQ(rig.m.row(2).substr(0, 4), "Ln:1");
+  EXPECT_EQ(run.globalVisible, 0);
+  rig.exitStandBy();
+}
+
+TEST(GraphicRun, GpsCellsOnTheStatusRow) {
+  GraphicRig rig(0, rangeTop());
+  cfg.stategps = 1;
+  cfg.portTypeGps = 1;
+  inifile(1);
+  ScriptedLine* receiver = rig.m.attach(1, std::make_unique<ScriptedLine>("gps"));
+  rig.meterSendsPlain();
+  rig.toStandBy();
+  const int row = plotFrame().lastrow - 1;
+  auto cell = [&](int col, size_t len) { return cut(rig.m.row(row), col, len); };
+  if (allegro) {
+    EXPECT_EQ(cell(20, 7), "\xdc#0    ");
+    EXPECT_EQ(cell(28, 9), "PDOP: N/A");
+    EXPECT_EQ(cell(38, 2), "S0");
+  } else {
+    EXPECT_EQ(cell(10, 6),
+              "\xdc"
+              "0    ");
+    EXPECT_EQ(cell(16, 5), "P N/A");
+    EXPECT_EQ(cell(22, 2), "S0");
+  }
+  const std::string gga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+  receiver->send(gga);
+  rig.m.advance(500);
+  EXPECT_EQ(cell(allegro ? 19 : 9, 1), "A");
+  EXPECT_EQ(cell(allegro ? 39 : 23, 2), "8 ");
+  rig.startRecording();
+  receiver->send(gga);
+  rig.m.advance(500);
+  EXPECT_EQ(cell(allegro ? 22 : 11, 5), "1    ");
+  rig.pause();
+  rig.exitStandBy();
+}
+
+TEST(GraphicRun, MonitoringKeepsTheTextScreen) {
+  GraphicRig rig(0, rangeTop());
+  rig.meterSendsPlain();
+  rig.m.start();
+  ASSERT_TRUE(rig.m.waitForText("Monitoring"));
+  rig.m.press(Key::Enter);
+  ASSERT_TRUE(rig.m.waitForFrameRow(1, " Monitoring"));
+  rig.m.advance(500);
+  EXPECT_FALSE(rig.m.graphicsOn());
+  rig.m.press(Key::F4);  // no scale to change on the text screen
+  rig.m.advance(200);
+  EXPECT_FALSE(rig.m.showsText("New Scale"));
+  rig.m.press(Key::F2);
+  EXPECT_TRUE(rig.m.waitForText("Acquiring Data"));
+}
+
+TEST(GraphicRun, LostMeterIsToldOnTheLastRow) {
+  GraphicRig rig(0, rangeTop());
+  rig.toStandBy();  // the meter sends nothing
+  const int last = plotFrame().lastrow;
+  rig.m.waitUntil([&] { return rig.m.row(last).find("NO CONNECTION") != std::string::npos; }, 60000,
+                  "NO CONNECTION");
+  EXPECT_EQ(rig.m.row(last),
+            allegro ? "    NO CONNECTION    Press any key...   " : "NO CONNECTION any key...");
+  rig.m.press(' ');
+  ASSERT_TRUE(rig.m.waitForText("Acquiring Data"));
+  EXPECT_FALSE(rig.m.graphicsOn());
+  EXPECT_EQ(run.imem, 0);
+}
+
+// Whole screens against reference pictures: a known survey on the VX57
+// editions (set FIELDLOGGER_WRITE_PICTURES=1 to write them anew).
+void comparePicture(const GraphicRig& rig, const std::string& name) {
+  const std::string path = std::string(DISPLAY_PICTURES) + "/" + editionName + "_" + name + ".png";
+  if (std::getenv("FIELDLOGGER_WRITE_PICTURES")) {
+    ASSERT_TRUE(rig.m.writePng(path));
+    return;
+  }
+  EXPECT_EQ(rig.m.differenceFromPng(path), "") << path;
+}
+
+TEST(GraphicRun, KnownSurveyMatchesItsPictures) {
+  if (thisModel().id != ModelId::VX57) GTEST_SKIP() << "pictures of the VX57 editions";
+  GraphicRig rig(-20, 80);
+  saveMode(1);
+  rig.meterSendsCurrent();
+  rig.toStandBy();
+  rig.startRecording();
+  const float values[] = {12, 18, 25, 31, 44, 60, 71, 95, 66, 40, 22, 9, -4, -15, -30, -8, 5, 14};
+  for (int i = 0; i < 40; ++i) {
+    rig.current = stringForValue(values[i % 18]);
+    rig.tick();
+  }
+  rig.pause();
+  rig.m.advance(500);
+  comparePicture(rig, "standby");
+  rig.m.press(Key::F4);
+  rig.m.type("-50");
+  rig.m.press(Key::Enter);
+  ASSERT_TRUE(rig.m.waitForText("Maximum"));
+  comparePicture(rig, "scale");
+  rig.m.press(Key::F2);
+  rig.m.press(Key::Del);
+  ASSERT_TRUE(rig.m.waitForText("(D)elete"));
+  comparePicture(rig, "review");
+  rig.m.press('e');
+  rig.exitStandBy();
+}
+
+}  // namespace
