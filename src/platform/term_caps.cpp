@@ -19,21 +19,39 @@ std::string cap(const char* name, const char* fallback) {
 }  // namespace
 
 std::string TermCaps::moveTo(int row, int col) const {
-  if (!cup.empty()) {
-    char* s = tiparm(cup.c_str(), row, col);
-    if (s) return s;
+  auto [it, added] = moves_.try_emplace(row << 16 | (col & 0xFFFF));
+  if (added) {
+    char* s = cup.empty() ? nullptr : tiparm(cup.c_str(), row, col);
+    it->second = s ? s : "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
   }
-  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+  return it->second;
+}
+
+std::string TermCaps::moveRight(int n) const {
+  auto [it, added] = rights_.try_emplace(n);
+  if (added) {
+    char* s = cuf.empty() ? nullptr : tiparm(cuf.c_str(), n);
+    it->second = s ? s : "";
+  }
+  return it->second;
 }
 
 std::string TermCaps::foreground(int n) const {
-  char* s = setForeground.empty() ? nullptr : tiparm(setForeground.c_str(), n);
-  return s ? s : "";
+  auto [it, added] = colours_.try_emplace(n);
+  if (added) {
+    char* s = setForeground.empty() ? nullptr : tiparm(setForeground.c_str(), n);
+    it->second = s ? s : "";
+  }
+  return it->second;
 }
 
 std::string TermCaps::background(int n) const {
-  char* s = setBackground.empty() ? nullptr : tiparm(setBackground.c_str(), n);
-  return s ? s : "";
+  auto [it, added] = colours_.try_emplace(n | 0x10000);
+  if (added) {
+    char* s = setBackground.empty() ? nullptr : tiparm(setBackground.c_str(), n);
+    it->second = s ? s : "";
+  }
+  return it->second;
 }
 
 bool loadTermCaps(TermCaps* caps, std::string* error) {
@@ -54,6 +72,8 @@ bool loadTermCaps(TermCaps* caps, std::string* error) {
   caps->reverse = cap("rev", "");
   caps->ringBell = cap("bel", "\a");
   caps->cup = cap("cup", "");
+  caps->cuf = cap("cuf", "");
+  caps->defaultColours = cap("op", "");
   caps->setForeground = cap("setaf", "");
   caps->setBackground = cap("setab", "");
   const int n = tigetnum(const_cast<char*>("colors"));

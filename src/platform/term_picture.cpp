@@ -18,11 +18,7 @@ int luminance(uint8_t colour) {
 // the text is reverse video either way, so that highlighted items look the
 // same on both; the terminal's own colours stand for light grey text on
 // black. Text in the colour of its background is not shown.
-struct Look {
-  bool reverse = false, bold = false;
-  int fg = -1, bg = -1;  // the terminal's colour numbers; -1: its own
-  bool operator==(const Look&) const = default;
-};
+using Look = TermLook;
 
 int terminalColour(uint8_t cga, bool asText, int colours) {
   if (asText ? cga == 7 : cga == 0) return -1;
@@ -49,6 +45,9 @@ Look lookOf(const TermCell& cell, int colours, char32_t* shown) {
   }
   return look;
 }
+
+// A move costs its bytes; a gap of a few cells may be cheaper written again.
+constexpr int kLongestGapRewritten = 8;
 
 TermCell& cellAt(TermPicture& p, int col, int row) {
   return p.cells[static_cast<size_t>(row) * p.cols + col];
@@ -104,14 +103,51 @@ void placeText(TermPicture& onto, int col, int row, const std::string& s) {
       cellAt(onto, col + static_cast<int>(i), row) = {static_cast<unsigned char>(s[i]), 7, 0};
 }
 
+std::string TermPainter::lookChange(const Look& to) const {
+  if (to == look_) return "";
+  std::string full = caps_->plain;
+  if (to.bold) full += caps_->bold;
+  if (to.reverse) full += caps_->reverse;
+  if (to.fg >= 0) full += caps_->foreground(to.fg);
+  if (to.bg >= 0) full += caps_->background(to.bg);
+  if (to.bold != look_.bold || to.reverse != look_.reverse) return full;
+  // Only the colours differ: set those that change, going back to the
+  // terminal's own first where one of them has to.
+  std::string some;
+  if ((to.fg < 0 && look_.fg >= 0) || (to.bg < 0 && look_.bg >= 0)) {
+    if (caps_->defaultColours.empty()) return full;
+    some = caps_->defaultColours;
+    if (to.fg >= 0) some += caps_->foreground(to.fg);
+    if (to.bg >= 0) some += caps_->background(to.bg);
+  } else {
+    if (to.fg != look_.fg) some += caps_->foreground(to.fg);
+    if (to.bg != look_.bg) some += caps_->background(to.bg);
+  }
+  return some.size() < full.size() ? some : full;
+}
+
+std::string TermPainter::stepRight(const TermPicture& want, int row, int atCol, int col) const {
+  std::string best = caps_->moveTo(row, col);
+  const std::string right = caps_->moveRight(col - atCol);
+  if (!right.empty() && right.size() < best.size()) best = right;
+  if (col - atCol > kLongestGapRewritten) return best;
+  std::string again;
+  for (int c = atCol; c < col; ++c) {
+    char32_t ch;
+    if (!(lookOf(want.at(c, row), caps_->colours, &ch) == look_)) return best;
+    again += utf8(ch);
+  }
+  return again.size() < best.size() ? again : best;
+}
+
 std::string TermPainter::paint(const TermPicture& want) {
   std::string out;
   const bool full = !valid_ || shown_.cols != want.cols || shown_.rows != want.rows;
   if (full) {
     out += caps_->plain + caps_->clearAll;
     shown_ = blankPicture(want.cols, want.rows);  // a cleared terminal shows blanks
+    look_ = Look{};
   }
-  Look look;                   // plain, the terminal's own colours
   int atRow = -1, atCol = -1;  // where the terminal's cursor stands after the last write
   bool wrote = false;
   for (int r = 0; r < want.rows; ++r)
@@ -120,15 +156,12 @@ std::string TermPainter::paint(const TermPicture& want) {
       if (w == shown_.at(c, r)) continue;
       char32_t ch;
       const Look l = lookOf(w, caps_->colours, &ch);
-      if (r != atRow || c != atCol) out += caps_->moveTo(r, c);
-      if (!(l == look)) {
-        out += caps_->plain;
-        if (l.bold) out += caps_->bold;
-        if (l.reverse) out += caps_->reverse;
-        if (l.fg >= 0) out += caps_->foreground(l.fg);
-        if (l.bg >= 0) out += caps_->background(l.bg);
-        look = l;
-      }
+      if (r == atRow && c > atCol)
+        out += stepRight(want, r, atCol, c);
+      else if (r != atRow || c != atCol)
+        out += caps_->moveTo(r, c);
+      out += lookChange(l);
+      look_ = l;
       out += utf8(ch);
       cellAt(shown_, c, r) = w;
       atRow = r;
@@ -137,7 +170,6 @@ std::string TermPainter::paint(const TermPicture& want) {
       if (atCol == want.cols) atRow = -1;
       wrote = true;
     }
-  if (!(look == Look{})) out += caps_->plain;
   valid_ = true;
   const int cursor = want.cursorCol < 0 ? 0 : want.solidCursor ? 2 : 1;
   if (cursor &&

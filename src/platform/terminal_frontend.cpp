@@ -146,8 +146,10 @@ class TerminalBackend : public KeyFrontEnd {
   int64_t frontDeadlineMs() override {
     int64_t keys = KeyFrontEnd::frontDeadlineMs();
     int64_t status = portStateChangeMs(nowMs());  // "no data" appears by itself
-    if (keys < 0) return status;
-    return status >= 0 && status < keys ? status : keys;
+    int64_t best = keys;
+    for (int64_t t : {status, paintDueMs_})
+      if (t >= 0 && (best < 0 || t < best)) best = t;
+    return best;
   }
   void screenshotTaken(const std::string& path, const std::string&) override {
     if (path.empty()) bell_ = true;  // the operator learns it failed
@@ -168,7 +170,16 @@ class TerminalBackend : public KeyFrontEnd {
   // most this often while the screen stays as it is.
   static constexpr int64_t kStatusRecheckMs = 250;
   int64_t lastStatusMs_ = -1;
-  bool dirty_ = true;  // the whole terminal must be drawn again
+  // The terminal is paced as a 9600-baud line would carry it (a field user
+  // may watch over a slow link): after a paint of n bytes the next waits
+  // until those bytes would have gone, a quarter of a second at the most, and
+  // the changes made meanwhile go out together. Keys and small changes,
+  // which are few bytes, are drawn at once.
+  static constexpr int64_t kPaceBytesPerSecond = 960;
+  static constexpr int64_t kLongestPaceMs = 250;
+  int64_t nextPaintMs_ = -1;  // no paint before this (machine time)
+  int64_t paintDueMs_ = -1;   // a paint held back is due then, or -1
+  bool dirty_ = true;         // the whole terminal must be drawn again
   bool bell_ = false;
   bool speakerOn_ = false;
   int cols_ = 80, rows_ = 24;
@@ -266,13 +277,19 @@ void TerminalBackend::render() {
     lastBells_ = c.bells;
     bell_ = true;
   }
-  if (!dirty_ && c.version == lastVersion_ && !bell_ && lastStatusMs_ >= 0 &&
-      nowMs() < lastStatusMs_ + kStatusRecheckMs)
+  const int64_t now = nowMs();
+  const bool statusDue = lastStatusMs_ < 0 || now >= lastStatusMs_ + kStatusRecheckMs;
+  if (!dirty_ && c.version == lastVersion_ && !bell_ && !statusDue) return;
+  // Held back: the picture is made once, when the pace lets it out.
+  if (!dirty_ && !bell_ && now < nextPaintMs_) {
+    paintDueMs_ = nextPaintMs_;
     return;
+  }
+  paintDueMs_ = -1;
   const TermPicture screen = terminalPicture(zoom_);
   const bool statusRoom = rows_ > screen.rows && cols_ >= screen.cols;
-  std::string status = statusRoom ? statusLineText(cols_, nowMs()) : std::string();
-  lastStatusMs_ = nowMs();
+  std::string status = statusRoom ? statusLineText(cols_, now) : std::string();
+  lastStatusMs_ = now;
   if (!dirty_ && c.version == lastVersion_ && status == lastStatus_ && !bell_) return;
   if (dirty_) painter_.invalidate();
   dirty_ = false;
@@ -282,6 +299,8 @@ void TerminalBackend::render() {
   if (bell_) out += g_caps.ringBell;
   bell_ = false;
   if (!out.empty()) writeAll(out.data(), out.size());
+  const int64_t pace = static_cast<int64_t>(out.size()) * 1000 / kPaceBytesPerSecond;
+  nextPaintMs_ = now + (pace < kLongestPaceMs ? pace : kLongestPaceMs);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(TermPainter, WritesOnlyTheCellsThatChanged) {
   line.cells[0] = {U'\u2550', 0, 7};  // reverse video, a box line
   pc::placePicture(pic, line, 9, 2);
   std::string second = painter.paint(pic);
-  EXPECT_EQ(second, "\x1b[2;4HX\x1b[3;10H<P><R>\u2550<P>") << second;
+  EXPECT_EQ(second, "\x1b[2;4HX\x1b[3;10H<P><R>\u2550") << second;
 
   painter.invalidate();  // a resize or a continue: the whole picture again
   EXPECT_EQ(painter.paint(pic).rfind("<P><CLR>", 0), 0u);
@@ -60,7 +60,35 @@ TEST(TermPainter, ColoursWhereTheTerminalHasThem) {
   pic.cells[1] = {U'b', 14, 1};  // yellow on blue
   pic.cells[2] = {U'c', 0, 7};   // reverse video
   std::string out = painter.paint(pic);
-  EXPECT_NE(out.find("\x1b[1;1Ha<P><F11><G4>b<P><R>c<P>"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[1;1Ha<F11><G4>b<P><R>c"), std::string::npos) << out;
+}
+
+// A change writes only what differs: the colours alone when only they
+// change, the cells of a short gap again rather than a move, a move to the
+// right rather than to a place; the look in force stays from one paint to
+// the next.
+TEST(TermPainter, FewestBytesForMovesAndLooks) {
+  pc::TermCaps caps = plainCaps();
+  caps.colours = 16;
+  caps.setForeground = "<F%p1%d>";
+  caps.setBackground = "<G%p1%d>";
+  caps.defaultColours = "<O>";
+  caps.cuf = "<C%p1%d>";
+  pc::TermPainter painter(&caps);
+  pc::TermPicture pic = pc::blankPicture(30, 2);
+  painter.paint(pic);
+  pic.cells[0] = {U'a', 11, 0};   // light cyan
+  pic.cells[2] = {U'b', 11, 0};   // a blank between in another look: moved over
+  pic.cells[20] = {U'c', 11, 0};  // a long gap: moved over
+  pic.cells[21] = {U'd', 7, 0};   // back to the terminal's own colours
+  pic.cells[23] = {U'e', 11, 7};  // on light grey: both colours
+  EXPECT_EQ(painter.paint(pic), "\x1b[1;1H<F14>a<C1>b<C17>c<P>d <F14><G7>e");
+  pic.cells[1] = {U'z', 11, 0};
+  pic.cells[22] = {U'y', 11, 7};
+  EXPECT_EQ(painter.paint(pic), "\x1b[1;2H<P><F14>z<C20><G7>y");  // only where it changed
+  pic.cells[0] = {U'A', 11, 0};
+  pic.cells[2] = {U'B', 11, 0};
+  EXPECT_EQ(painter.paint(pic), "\x1b[1;1H<P><F14>AzB");  // the cell between written again
 }
 
 TEST(TermPainter, ShowsTheCursorWhereThePictureHasIt) {
