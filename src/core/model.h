@@ -76,11 +76,11 @@ struct MeterModel {
   bool setsComponent;        // the decoder reports the component of each string (compcurr)
   bool componentsAlternate;  // "Both" components: one string each, so two readings a station
   bool dipolesAlternate;     // "Both" dipoles: likewise
-  CurveRule manualCurves[6];
-  CurveRule timedCurves[6];
+  std::array<CurveRule, 6> manualCurves;
+  std::array<CurveRule, 6> timedCurves;
   std::array<int8_t, 6>
-      manualCurveSwitch;    // the display switch (chte .. chsix) of each manual curve
-  SetupMeasure setups[11];  // built-in setups 0 to 10
+      manualCurveSwitch;                // the display switch (chte .. chsix) of each manual curve
+  std::array<SetupMeasure, 11> setups;  // built-in setups 0 to 10
   MeterLine line;
 };
 

@@ -74,22 +74,8 @@ TEST_F(Conv42old, DecodesTheTableOfThisModel) {
     ++checked;
     survey.component = static_cast<int16_t>(r.component);
     survey.instrumentModeSav = static_cast<int16_t>(r.modeSav);
-    const std::string s = input(r);
-    SCOPED_TRACE("\"" + printable(s) + "\" component " + std::to_string(r.component) + " mode " +
-                 std::to_string(r.modeSav));
-    const Decoded d = decode(s);
-    EXPECT_EQ(d.cht, r.cht);
-    EXPECT_EQ(d.chb, r.chb);
-    EXPECT_EQ(d.dip, r.dip);
-    EXPECT_EQ(d.gain, r.gain);
-    EXPECT_EQ(d.mkr, r.mkr);
-    EXPECT_EQ(d.compcurr, r.compcurr < 0 ? 77 : r.compcurr);
-    for (int i = 0; i < 6; ++i) {
-      const bool filled = i == r.chtSlot || i == r.chbSlot;
-      EXPECT_EQ(d.ncivh[i], filled ? 1 : 0) << "slot " << i;
-      const float want = i == r.chtSlot ? r.cht : i == r.chbSlot ? r.chb : 0.0f;
-      EXPECT_EQ(d.civh[i], want) << "slot " << i;
-    }
+    SCOPED_TRACE(decode_cases::describe(r));
+    decode_cases::expectDecoded(decode(input(r)), r, 77);
   }
   EXPECT_GT(checked, 0) << "no rows for this model";
 }

@@ -10,6 +10,8 @@
 // counts whose results differ between the two constant types, so a wrong
 // type shows.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
 
@@ -139,6 +141,29 @@ inline std::string printable(const std::string& s) {
     }
   }
   return out;
+}
+
+inline std::string describe(const Row& r) {
+  return "\"" + printable(input(r)) + "\" component " + std::to_string(r.component) + " mode " +
+         std::to_string(r.modeSav);
+}
+
+// The decoded values of a row (d has cht, chb, dip, gain, mkr, compcurr,
+// civh and ncivh); compcurr stays `untouched` where the model leaves it.
+template <class Decoded>
+void expectDecoded(const Decoded& d, const Row& r, int untouched) {
+  EXPECT_EQ(d.cht, r.cht);
+  EXPECT_EQ(d.chb, r.chb);
+  EXPECT_EQ(d.dip, r.dip);
+  EXPECT_EQ(d.gain, r.gain);
+  EXPECT_EQ(d.mkr, r.mkr);
+  EXPECT_EQ(d.compcurr, r.compcurr < 0 ? untouched : r.compcurr);
+  for (int i = 0; i < 6; ++i) {
+    const bool filled = i == r.chtSlot || i == r.chbSlot;
+    EXPECT_EQ(d.ncivh[i], filled ? 1 : 0) << "slot " << i;
+    const float want = i == r.chtSlot ? r.cht : i == r.chbSlot ? r.chb : 0.0f;
+    EXPECT_EQ(d.civh[i], want) << "slot " << i;
+  }
 }
 
 }  // namespace decode_cases

@@ -32,22 +32,8 @@ TEST(DecodeReading, DecodesTheTableOfEveryModel) {
     for (const decode_cases::Row& r : decode_cases::kRows) {
       if (!decode_cases::ofModel(r, m)) continue;
       ++checked;
-      const std::string s = decode_cases::input(r);
-      SCOPED_TRACE("\"" + printable(s) + "\" component " + std::to_string(r.component) + " mode " +
-                   std::to_string(r.modeSav));
-      const DecodedReading d = decode(s, m, r);
-      EXPECT_EQ(d.cht, r.cht);
-      EXPECT_EQ(d.chb, r.chb);
-      EXPECT_EQ(d.dip, r.dip);
-      EXPECT_EQ(d.gain, r.gain);
-      EXPECT_EQ(d.mkr, r.mkr);
-      EXPECT_EQ(d.compcurr, r.compcurr < 0 ? 77 : r.compcurr);
-      for (int i = 0; i < 6; ++i) {
-        const bool filled = i == r.chtSlot || i == r.chbSlot;
-        EXPECT_EQ(d.ncivh[i], filled ? 1 : 0) << "slot " << i;
-        const float want = i == r.chtSlot ? r.cht : i == r.chbSlot ? r.chb : 0.0f;
-        EXPECT_EQ(d.civh[i], want) << "slot " << i;
-      }
+      SCOPED_TRACE(decode_cases::describe(r));
+      decode_cases::expectDecoded(decode(decode_cases::input(r), m, r), r, 77);
     }
     EXPECT_GT(checked, 0) << "no rows for " << m.name;
   }

@@ -64,3 +64,26 @@ stop_player() {
   wait "$1" 2>/dev/null
   players=$(echo " $players " | sed "s/ $1 / /")
 }
+
+# From the main menu: Acquiring Data, Create File with the proposed name,
+# LOG DATA: the run waits in Stand-by.
+to_stand_by() {
+  key Down Enter
+  expect "Create File"
+  key Enter
+  expect "Create File Menu"
+  key F1
+  expect ".R57"
+  key Down Down Down Enter
+  expect "STAND BY"
+}
+
+# While recording: pause, then F5 and Y: back in the Acquire Data menu.
+pause_and_exit() {
+  key p
+  expect "STAND BY"
+  key F5
+  expect "Exit Logging"
+  key y
+  expect "Acquiring Data"
+}

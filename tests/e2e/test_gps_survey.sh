@@ -33,14 +33,7 @@ meter=$!
 players="$players $meter"
 start_gps
 expect "Terrola Limited"
-key Down Enter
-expect "Create File"
-key Enter
-expect "Create File Menu"
-key F1
-expect ".R57"
-key Down Down Down Enter
-expect "STAND BY"
+to_stand_by
 expect "#0"
 key Enter
 expect "to pause"
@@ -61,12 +54,7 @@ start_gps
 t2=$(date +%s.%N)
 sleep 3
 t1=$(date +%s.%N)
-key p
-expect "STAND BY"
-key F5
-expect "Exit Logging"
-key y
-expect "Acquiring Data"
+pause_and_exit
 
 python3 - "$work" "$t0" "$t1" "$t2" <<'PY' || exit 1
 import glob, sys

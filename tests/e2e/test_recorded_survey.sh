@@ -22,16 +22,6 @@ start_logger() {  # directory
   expect "Terrola Limited"
 }
 
-to_stand_by() {
-  key Down Enter
-  expect "Create File"
-  key Enter
-  expect "Create File Menu"
-  key F1
-  expect ".R57"
-  key Down Down Down Enter
-  expect "STAND BY"
-}
 
 # 1. A short recorded survey -------------------------------------------------
 dir="$work/survey"
@@ -40,12 +30,7 @@ to_stand_by
 key Enter
 expect "to pause"
 wait_until "[ \$(( \$(stat -c %s $dir/*.R57) / 22 )) -ge 18 ]" 100 || fail "no readings recorded"
-key p
-expect "STAND BY"
-key F5
-expect "Exit Logging"
-key y
-expect "Acquiring Data"
+pause_and_exit
 key Down Down Down Down Down Enter  # End Program
 wait_until "! t has-session -t logger 2>/dev/null" 50 || fail "the logger did not end"
 stop_player "$player"

@@ -23,14 +23,7 @@ expect "Terrola Limited"
 python3 "$here/meter_player.py" "$dir/com1" "$dir/sent.log" &
 player=$!
 players="$players $player"
-key Down Enter
-expect "Create File"
-key Enter
-expect "Create File Menu"
-key F1
-expect ".R57"
-key Down Down Down Enter
-expect "STAND BY"
+to_stand_by
 key Enter
 expect "to pause"
 wait_until "[ \$(( \$(stat -c %s $dir/*.R57) / 22 )) -ge 30 ]" 150 || fail "no readings recorded"

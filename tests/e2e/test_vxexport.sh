@@ -25,14 +25,7 @@ player=$!
 players="$players $player"
 expect "Terrola Limited"
 
-key Down Enter
-expect "Create File"
-key Enter
-expect "Create File Menu"
-key F1
-expect ".R57"
-key Down Down Down Enter
-expect "STAND BY"
+to_stand_by
 key Enter
 expect "to pause"
 wait_until "[ \$(records T) -ge 20 ]" 150 || fail "no readings recorded"
@@ -47,12 +40,7 @@ key Enter
 expect "to pause"
 n=$(records T)
 wait_until "[ \$(records T) -ge $((n + 20)) ]" 100 || fail "no readings after the comment"
-key p
-expect "STAND BY"
-key F5
-expect "Exit Logging"
-key y
-expect "Acquiring Data"
+pause_and_exit
 key Down Down Down Down Down Enter  # End Program
 wait_until "! t has-session -t logger 2>/dev/null" 50 || fail "the logger did not end"
 stop_player "$player"
