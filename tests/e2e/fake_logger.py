@@ -3,9 +3,9 @@
 with a catalogue of the test's choosing (names that must not become paths,
 sizes the files do not keep to).
 
-    fake_logger.py SPEC -- COMMAND...
+    fake_logger.py CATALOGUE -- COMMAND...
 
-SPEC is a JSON list of [name field (12 characters), size in the catalogue,
+CATALOGUE is a JSON list of [name field (12 characters), size in the catalogue,
 bytes to send (latin-1)]. The command is run with "{}" replaced by the
 pseudo-terminal's path; the script exits with the command's exit status.
 """
@@ -19,7 +19,7 @@ import tty
 
 
 def main():
-    spec = json.loads(sys.argv[1])
+    catalogue = json.loads(sys.argv[1])
     cmd = sys.argv[sys.argv.index("--") + 1:]
     master, slave = os.openpty()
     tty.setraw(master)
@@ -62,15 +62,15 @@ def main():
             while not take(b"#", 0.1):
                 send(b"$")
             time.sleep(1.5)
-            for field, size, _ in spec:
+            for field, size, _ in catalogue:
                 send(field.encode("latin-1") + b"%9d\n" % size)
             send(b"+")
             while proc.poll() is None:
                 if read_until(lambda b: b"+" in b, 0.2):
                     req, buf = buf.split(b"+", 1)
                     n = int(req)
-                    if 1 <= n <= len(spec):
-                        send(spec[n - 1][2].encode("latin-1"))
+                    if 1 <= n <= len(catalogue):
+                        send(catalogue[n - 1][2].encode("latin-1"))
     try:
         rc = proc.wait(timeout=60)
     except subprocess.TimeoutExpired:

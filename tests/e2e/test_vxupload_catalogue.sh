@@ -15,17 +15,17 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; ls -la "$work" "$work/in/out" 2>/dev/null; exit 1; }
 mkdir -p "$work/in/out"
-run() {  # spec, then vxupload's arguments after the device
-  local spec=$1
+run() {  # catalogue, then vxupload's arguments after the device
+  local catalogue=$1
   shift
-  python3 "$here/fake_logger.py" "$spec" -- "$bindir/vxupload" --dir "$work/in/out" {} "$@" \
+  python3 "$here/fake_logger.py" "$catalogue" -- "$bindir/vxupload" --dir "$work/in/out" {} "$@" \
     >"$work/out.txt" 2>"$work/err.txt"
 }
 
 # 1. Hostile names.
-spec='[["../EVIL.R57 ", 4, "evil"], ["A/B.R57     ", 3, "abc"], ["\u0001X.R57      ", 2, "xx"],
+catalogue='[["../EVIL.R57 ", 4, "evil"], ["A/B.R57     ", 3, "abc"], ["\u0001X.R57      ", 2, "xx"],
        ["..          ", 1, "d"], ["GOOD.R57    ", 5, "good!"]]'
-run "$spec" --all
+run "$catalogue" --all
 rc=$?
 [ "$rc" = 6 ] || fail "hostile names: exit $rc, wanted 6: $(cat "$work/err.txt")"
 [ "$(cat "$work/in/out/GOOD.R57")" = "good!" ] || fail "the good file is missing"
@@ -37,25 +37,25 @@ grep -q "not fetched: the name holds a path separator" "$work/err.txt" || fail "
 grep -q "control character" "$work/err.txt" || fail "no word on the control character"
 
 # 2. An existing file: kept without --force, replaced with it.
-spec='[["GOOD.R57    ", 5, "new!!"]]'
-run "$spec" GOOD.R57
+catalogue='[["GOOD.R57    ", 5, "new!!"]]'
+run "$catalogue" GOOD.R57
 rc=$?
 [ "$rc" = 5 ] || fail "overwrite: exit $rc, wanted 5"
 [ "$(cat "$work/in/out/GOOD.R57")" = "good!" ] || fail "the existing file was changed"
-run "$spec" --force 1
+run "$catalogue" --force 1
 rc=$?
 [ "$rc" = 0 ] || fail "--force: exit $rc: $(cat "$work/err.txt")"
 [ "$(cat "$work/in/out/GOOD.R57")" = "new!!" ] || fail "--force did not replace the file"
 
 # 3. A short file and a number not in the catalogue.
-spec='[["SHORT.R57   ", 100, "only forty bytes of the hundred promised"]]'
-run "$spec" SHORT.R57
+catalogue='[["SHORT.R57   ", 100, "only forty bytes of the hundred promised"]]'
+run "$catalogue" SHORT.R57
 rc=$?
 [ "$rc" = 4 ] || fail "short file: exit $rc, wanted 4"
 grep -q "stopped after 40 of 100 bytes" "$work/err.txt" || fail "no word on the short file"
 [ -e "$work/in/out/SHORT.R57" ] && fail "a short file under the real name"
 [ "$(ls -A "$work/in/out")" = "GOOD.R57" ] || fail "a temporary file was left: $(ls -A "$work/in/out")"
-run "$spec" 7
+run "$catalogue" 7
 rc=$?
 [ "$rc" = 2 ] || fail "a number not in the catalogue: exit $rc, wanted 2"
 echo "vxupload: hostile names refused, nothing outside the directory, no overwrite without --force, no short file"
