@@ -111,19 +111,21 @@ void limitSurveySetup(int n) {
   s.startStation = withinMagnitude(s.startStation, kMaxStation);
 }
 
+float stationIncrementFor(int mode, float sign, float wheelInc, float manual) {
+  switch (mode) {
+    case kModeAuto:
+      return sign;
+    case kModeWheel:
+      return sign * wheelInc;
+    default:
+      return manual;
+  }
+}
+
 void limitStationInc(int n) {
   SurveySetup& s = survey;
   const float sign = s.stationInc < 0 ? -1.0f : 1.0f;
-  switch (s.instrumentMode) {
-    case kModeAuto:
-      s.stationInc = sign;
-      break;
-    case kModeWheel:
-      s.stationInc = sign * s.wheelInc;
-      break;
-    default:
-      s.stationInc = s.stationInc != 0 ? withinMagnitude(s.stationInc, kMaxStation)
-                                       : setupDefaults(n).stationInc;
-      break;
-  }
+  const float manual =
+      s.stationInc != 0 ? withinMagnitude(s.stationInc, kMaxStation) : setupDefaults(n).stationInc;
+  s.stationInc = stationIncrementFor(s.instrumentMode, sign, s.wheelInc, manual);
 }

@@ -49,6 +49,10 @@ float withinMagnitude(double v, double max);
 // number beyond its limit becomes the limit; a number that must not be
 // zero (or must be above zero) and is becomes the default of setup n.
 void limitSurveySetup(int n);
+// The station increment a logging mode keeps: in Auto one station a reading
+// and in Wheel one wheel increment a tick, both in the direction of sign; in
+// Manual the increment given.
+float stationIncrementFor(int mode, float sign, float wheelInc, float manual);
 // The station increment in distance units, for the logging mode in
 // instrumentMode: in Auto mode +1 or -1, in Wheel mode one wheel increment
 // either way (by its sign; zero counts up), in Manual mode any number not

@@ -326,15 +326,6 @@ void storeSurveyTable(const SurveyTable& t, bool withMode) {
   s.currStation = s.startStation;
   run.startStationTag = 0;
   const float sign = static_cast<float>(t.sign.index * 2 - 1);
-  switch (s.instrumentModeSav) {
-    case kModeAuto:
-      s.stationInc = sign;
-      break;
-    case kModeWheel:
-      s.stationInc = sign * s.wheelInc;
-      break;
-    default:
-      s.stationInc = static_cast<float>(t.manualInc.value);
-      break;
-  }
+  s.stationInc = stationIncrementFor(s.instrumentModeSav, sign, s.wheelInc,
+                                     static_cast<float>(t.manualInc.value));
 }
