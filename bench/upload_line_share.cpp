@@ -10,7 +10,7 @@
 #include <string>
 
 #include "pcside/upload_client.h"
-#include "platform/endpoint.h"
+#include "platform/machine/endpoint.h"
 #include "sim/pc_peer.h"
 #include "sim_machine.h"
 

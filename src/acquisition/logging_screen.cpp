@@ -8,9 +8,9 @@
 #include "display/graph_bar.h"
 #include "display/graph_screen.h"
 #include "gps/gps_cells.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/serial.h"
+#include "platform/machine/console.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/serial.h"
 #include "screen/crt.h"
 #include "screen/gen.h"
 

@@ -5,8 +5,8 @@
 #include "core/port_binding.h"
 #include "display/graph_bar.h"
 #include "gps/nmea.h"
-#include "platform/clock.h"
-#include "platform/serial.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/serial.h"
 #include "screen/gen.h"
 
 void flushReceiveBuffers() {

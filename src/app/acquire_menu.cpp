@@ -4,7 +4,7 @@
 #include "core/datafile_state.h"
 #include "core/logging_run.h"
 #include "datafile/create_file.h"
-#include "platform/console.h"
+#include "platform/machine/console.h"
 #include "screen/crt.h"
 #include "screen/gen.h"
 #include "settings/setup_menus.h"

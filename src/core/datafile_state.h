@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/files.h"
+#include "platform/machine/files.h"
 
 struct DataFileState {
   char datafile[14] = "NONE";  // "NONE" while there is no data file

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/clock.h"
+#include "platform/machine/clock.h"
 
 // Where a logging screen shows the GPS status: 1-based screen cells (what
 // gotoxy takes) on one row, and the two texts that differ by screen.

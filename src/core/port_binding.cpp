@@ -1,7 +1,7 @@
 #include "core/port_binding.h"
 
 #include "core/logger_settings.h"
-#include "platform/serial.h"
+#include "platform/machine/serial.h"
 
 namespace {
 // UART base address and IRQ by port index.

@@ -7,10 +7,10 @@
 
 #include "core/datafile_state.h"
 #include "core/model.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/keyboard.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/console.h"
+#include "platform/machine/files.h"
+#include "platform/machine/keyboard.h"
 #include "screen/crt.h"
 #include "screen/gen.h"
 

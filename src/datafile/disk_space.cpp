@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/files.h"
+#include "platform/machine/files.h"
 
 int32_t diskcheck() {
   pc::dfree d{};

@@ -11,7 +11,7 @@
 
 #include "core/model.h"
 #include "datafile/record_layout.h"
-#include "platform/files.h"
+#include "platform/machine/files.h"
 
 // Where records come from.
 class RecordSource {

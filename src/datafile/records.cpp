@@ -9,7 +9,7 @@
 #include "core/logger_settings.h"
 #include "core/model.h"
 #include "core/survey_setup.h"
-#include "platform/files.h"
+#include "platform/machine/files.h"
 
 namespace {
 

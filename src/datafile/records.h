@@ -28,7 +28,7 @@
 #include <cstddef>
 
 #include "datafile/record_layout.h"
-#include "platform/clock.h"
+#include "platform/machine/clock.h"
 
 // --- building records (no file access) --------------------------------------
 // Every builder fills exactly kRecordLength bytes of rec, the last a line feed.

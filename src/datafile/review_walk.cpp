@@ -6,7 +6,7 @@
 #include "datafile/record_layout.h"
 #include "datafile/record_reader.h"
 #include "datafile/records.h"
-#include "platform/files.h"
+#include "platform/machine/files.h"
 #include "screen/gen.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "display/graph_geometry.h"
 #include "display/plot_scale.h"
 #include "display/stored_reading.h"
-#include "platform/files.h"
-#include "platform/graphics.h"
+#include "platform/machine/files.h"
+#include "platform/machine/graphics.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "display/curve_plot.h"
 #include "display/graph_screen.h"
 #include "display/graph_values.h"
-#include "platform/console.h"
+#include "platform/machine/console.h"
 #include "screen/gen.h"
 
 namespace {

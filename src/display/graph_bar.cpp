@@ -5,7 +5,7 @@
 #include "core/logging_run.h"
 #include "core/survey_setup.h"
 #include "display/graph_geometry.h"
-#include "platform/console.h"
+#include "platform/machine/console.h"
 #include "screen/gen.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "display/graph_geometry.h"
 #include "display/plot_scale.h"
 #include "gps/gps_cells.h"
-#include "platform/console.h"
-#include "platform/graphics.h"
+#include "platform/machine/console.h"
+#include "platform/machine/graphics.h"
 
 namespace {
 

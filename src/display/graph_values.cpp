@@ -4,7 +4,7 @@
 #include "core/model.h"
 #include "core/survey_setup.h"
 #include "display/graph_geometry.h"
-#include "platform/console.h"
+#include "platform/machine/console.h"
 
 namespace {
 

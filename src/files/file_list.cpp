@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/model.h"
-#include "platform/console.h"
+#include "platform/machine/console.h"
 #include "screen/gen.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // directory. The View and Delete Files menus page through it and the upload
 // sends it to the PC as the catalogue.
 #pragma once
-#include "platform/files.h"
+#include "platform/machine/files.h"
 
 constexpr const char* kListFile = "filename.$$$";
 constexpr int kListLine = 23;                // bytes of one line on disk

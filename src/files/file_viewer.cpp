@@ -10,9 +10,9 @@
 #include "datafile/station_walk.h"
 #include "files/file_list.h"
 #include "files/file_screens.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/keyboard.h"
+#include "platform/machine/console.h"
+#include "platform/machine/files.h"
+#include "platform/machine/keyboard.h"
 #include "screen/crt.h"
 #include "screen/gen.h"
 

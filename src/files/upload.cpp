@@ -12,11 +12,11 @@
 #include "core/logger_settings.h"
 #include "files/file_list.h"
 #include "files/file_screens.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/keyboard.h"
-#include "platform/serial.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/console.h"
+#include "platform/machine/files.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/serial.h"
 #include "screen/gen.h"
 
 namespace {

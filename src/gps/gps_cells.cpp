@@ -5,7 +5,7 @@
 
 #include "core/build.h"
 #include "core/geometry.h"
-#include "platform/console.h"
+#include "platform/machine/console.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "core/logger_settings.h"
 #include "gps/gps_screens.h"
-#include "platform/keyboard.h"
+#include "platform/machine/keyboard.h"
 #include "screen/crt.h"
 #include "screen/gen.h"
 #include "settings/inifile.h"

@@ -11,8 +11,8 @@
 #include "core/reading_decode.h"
 #include "datafile/records.h"
 #include "gps/gps_cells.h"
-#include "platform/clock.h"
-#include "platform/serial.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/serial.h"
 
 namespace {
 

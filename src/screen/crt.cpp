@@ -1,7 +1,7 @@
 #include "screen/crt.h"
 
-#include "platform/bios.h"
-#include "platform/console.h"
+#include "platform/machine/bios.h"
+#include "platform/machine/console.h"
 
 namespace {
 const unsigned char kUl[5] = {0xC9, 0xDA, 0xDB, 0xD5, 0xD6};

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/geometry.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/machine/console.h"
+#include "platform/machine/keyboard.h"
 #include "screen/gen.h"
 
 namespace {

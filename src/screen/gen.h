@@ -2,7 +2,7 @@
 // legends, single items and the selection list, all in 1-based frame
 // coordinates (colmove and rowmove are added); and the clock strings.
 #pragma once
-#include "platform/clock.h"
+#include "platform/machine/clock.h"
 
 void genmenu(const char* const* items, int n, int firstRow, int col, int highlighted, int clear,
              int firstItem);

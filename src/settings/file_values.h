@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/files.h"
+#include "platform/machine/files.h"
 
 // An integer takes the whole part of the number, held within 16 bits.
 bool readValue(pc::FILE* f, int16_t& v);

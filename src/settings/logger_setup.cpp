@@ -6,8 +6,8 @@
 
 #include "core/logger_settings.h"
 #include "core/model.h"
-#include "platform/clock.h"
-#include "platform/keyboard.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/keyboard.h"
 #include "screen/crt.h"
 #include "screen/editors.h"
 #include "screen/gen.h"

@@ -5,9 +5,9 @@
 
 #include "core/logging_run.h"
 #include "core/survey_setup.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/console.h"
+#include "platform/machine/keyboard.h"
 #include "screen/crt.h"
 #include "screen/editors.h"
 #include "screen/gen.h"

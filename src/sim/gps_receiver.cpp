@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "sim/gps_walk.h"
 #include "sim/nmea_capture.h"
 

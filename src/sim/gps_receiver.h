@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/endpoint.h"
+#include "platform/machine/endpoint.h"
 
 namespace sim {
 

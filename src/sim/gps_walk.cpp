@@ -6,8 +6,8 @@
 
 #include "core/nmea_sentence.h"
 #include "core/survey_setup.h"
-#include "platform/endpoint.h"
-#include "platform/machine.h"
+#include "platform/machine/endpoint.h"
+#include "platform/machine/machine.h"
 
 namespace sim {
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "core/model.h"
-#include "platform/endpoint.h"
-#include "platform/wire.h"
+#include "platform/machine/endpoint.h"
+#include "platform/machine/wire.h"
 
 namespace sim {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace sim {
 

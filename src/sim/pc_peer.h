@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "pcside/upload_client.h"
-#include "platform/endpoint.h"
-#include "platform/wire.h"
+#include "platform/machine/endpoint.h"
+#include "platform/machine/wire.h"
 
 namespace sim {
 

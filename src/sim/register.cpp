@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/endpoint.h"
-#include "platform/launcher.h"
+#include "platform/machine/endpoint.h"
+#include "platform/machine/launcher.h"
 #include "sim/gps_receiver.h"
 #include "sim/meter.h"
 #include "sim/replay.h"

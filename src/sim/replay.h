@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/endpoint.h"
-#include "platform/trace.h"
-#include "platform/wire.h"
+#include "platform/machine/endpoint.h"
+#include "platform/machine/trace.h"
+#include "platform/machine/wire.h"
 
 namespace sim {
 

@@ -14,7 +14,7 @@
 #include "core/model.h"
 #include "core/survey_setup.h"
 #include "datafile/records.h"
-#include "platform/files.h"
+#include "platform/machine/files.h"
 #include "sim_machine.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "core/datafile_state.h"
 #include "core/logger_settings.h"
 #include "core/survey_setup.h"
-#include "platform/files.h"
+#include "platform/machine/files.h"
 #include "sim_machine.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "core/model.h"
 #include "core/survey_setup.h"
 #include "graphic_rig.h"
-#include "platform/bios.h"
-#include "platform/files.h"
+#include "platform/machine/bios.h"
+#include "platform/machine/files.h"
 #include "settings/inifile.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "core/model.h"
 #include "core/plot_state.h"
 #include "graphic_rig.h"
-#include "platform/font8x8.h"
-#include "platform/keyboard.h"
+#include "platform/machine/font8x8.h"
+#include "platform/machine/keyboard.h"
 
 namespace {
 

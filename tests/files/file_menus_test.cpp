@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/model.h"
-#include "platform/files.h"
+#include "platform/machine/files.h"
 #include "scenario/logging_rig.h"
 #include "sim_machine.h"
 

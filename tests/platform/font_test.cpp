@@ -4,7 +4,7 @@
 #include <array>
 #include <map>
 
-#include "platform/font8x8.h"
+#include "platform/machine/font8x8.h"
 
 namespace {
 

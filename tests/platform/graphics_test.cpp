@@ -1,6 +1,6 @@
 // The graphics library: modes, Bresenham lines, rectangles, saved areas,
 // text, console output into the framebuffer, clipping at the edges.
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/font8x8.h"
-#include "platform/screen_picture.h"
+#include "platform/front/screen_picture.h"
+#include "platform/machine/console.h"
+#include "platform/machine/font8x8.h"
 #include "sim_machine.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // The bytes terminals send, and the keys of the field computer they become.
-#include "platform/key_decoder.h"
+#include "platform/front/key_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/machine/keyboard.h"
 
 namespace {
 

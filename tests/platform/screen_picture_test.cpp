@@ -1,13 +1,13 @@
 // The picture of terminal cells: glyph cells as characters, any other cell
 // as braille dots of its pixels, at every zoom; text mode as it is.
-#include "platform/screen_picture.h"
+#include "platform/front/screen_picture.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/graphics.h"
+#include "platform/machine/console.h"
+#include "platform/machine/graphics.h"
 #include "sim_machine.h"
 
 namespace {

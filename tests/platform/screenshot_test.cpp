@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/font8x8.h"
-#include "platform/frontend.h"
-#include "platform/graphics.h"
-#include "platform/screen_picture.h"
+#include "platform/front/frontend.h"
+#include "platform/front/screen_picture.h"
+#include "platform/machine/console.h"
+#include "platform/machine/font8x8.h"
+#include "platform/machine/graphics.h"
 #include "png_picture.h"
 #include "sim_machine.h"
 

@@ -1,7 +1,7 @@
 // The host endpoints on real pseudo-terminals, in-process: a test plays the
 // device (the master side) or the peer program (the slave side). No timing is
 // asserted: waits poll until the data is there, with a generous bound.
-#include "platform/serial_host.h"
+#include "platform/host/serial_host.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,10 +20,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/endpoint.h"
-#include "platform/machine.h"
-#include "platform/realtime_backend.h"
-#include "platform/serial.h"
+#include "platform/host/realtime_backend.h"
+#include "platform/machine/endpoint.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/serial.h"
 
 namespace {
 

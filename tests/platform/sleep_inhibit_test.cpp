@@ -1,6 +1,6 @@
 // The host sleep inhibitor, with a stand-in for systemd-inhibit that records
 // its arguments and then waits like the real one.
-#include "platform/sleep_inhibit.h"
+#include "platform/host/sleep_inhibit.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,14 +1,14 @@
 // The terminal front end's drawing: a picture of cells diffed against what
 // the terminal shows; and the status line fitted under the screen.
-#include "platform/term_picture.h"
+#include "platform/front/term_picture.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "platform/endpoint.h"
-#include "platform/machine.h"
-#include "platform/status_line.h"
+#include "platform/front/status_line.h"
+#include "platform/machine/endpoint.h"
+#include "platform/machine/machine.h"
 #include "scripted_line.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "core/survey_setup.h"
 #include "datafile/record_reader.h"
 #include "logging_rig.h"
-#include "platform/files.h"
+#include "platform/machine/files.h"
 #include "settings/inifile.h"
 #include "settings/survey_file.h"
 #include "sim/gps_receiver.h"

@@ -13,7 +13,7 @@
 #include <map>
 
 #include "core/build.h"
-#include "platform/trace.h"
+#include "platform/machine/trace.h"
 #include "sim_machine.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/clock.h"
+#include "platform/machine/clock.h"
 #include "screen/gen.h"
 #include "sim_machine.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/console.h"
+#include "platform/machine/console.h"
 #include "sim_machine.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/geometry.h"
-#include "platform/console.h"
+#include "platform/machine/console.h"
 #include "sim_machine.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "core/build.h"
 #include "core/logger_settings.h"
-#include "platform/clock.h"
+#include "platform/machine/clock.h"
 #include "settings/inifile.h"
 #include "setup_steps.h"
 

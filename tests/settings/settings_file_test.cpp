@@ -9,7 +9,7 @@
 #include "core/build.h"
 #include "core/logger_settings.h"
 #include "core/state.h"
-#include "platform/files.h"
+#include "platform/machine/files.h"
 #include "settings/inifile.h"
 #include "sim_machine.h"
 

@@ -13,7 +13,7 @@
 #include "core/build.h"
 #include "core/state.h"
 #include "core/survey_setup.h"
-#include "platform/files.h"
+#include "platform/machine/files.h"
 #include "sim_machine.h"
 
 namespace {

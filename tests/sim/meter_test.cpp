@@ -14,10 +14,11 @@
 #include "core/build.h"
 #include "core/state.h"
 #include "core/survey_setup.h"
-#include "platform/endpoint.h"
-#include "platform/machine.h"
-#include "platform/serial.h"
-#include "platform/virtual_backend.h"
+#include "platform/host/serial_host.h"
+#include "platform/host/virtual_backend.h"
+#include "platform/machine/endpoint.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/serial.h"
 #include "sim_machine.h"
 
 void registerSimulatedDevices();

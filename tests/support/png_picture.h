@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/font8x8.h"
+#include "platform/machine/font8x8.h"
 
 // The picture as CGA palette indexes; nothing when the file cannot be read or
 // holds a colour that is not one of the sixteen.

@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/endpoint.h"
-#include "platform/wire.h"
+#include "platform/machine/endpoint.h"
+#include "platform/machine/wire.h"
 
 class ScriptedLine : public pc::SerialEndpoint {
  public:

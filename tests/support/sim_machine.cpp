@@ -11,12 +11,12 @@
 
 #include "core/geometry.h"
 #include "core/state.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/frontend.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/screen_picture.h"
+#include "platform/front/frontend.h"
+#include "platform/front/screen_picture.h"
+#include "platform/machine/console.h"
+#include "platform/machine/files.h"
+#include "platform/machine/graphics.h"
+#include "platform/machine/keyboard.h"
 #include "png_picture.h"
 
 int loggerMain();

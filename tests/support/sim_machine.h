@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/endpoint.h"
-#include "platform/virtual_backend.h"
+#include "platform/host/virtual_backend.h"
+#include "platform/machine/endpoint.h"
 
 namespace Key {
 // Extended keys are scan codes with this flag; plain keys are their byte codes.

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/cp437.h"
+#include "platform/machine/cp437.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   if (!out) return fail("cannot write " + tmp);
   std::fprintf(out,
                "// Made at build time by cga_font_gen from %s; not to be edited.\n"
-               "#include \"platform/font8x8.h\"\n\n"
+               "#include \"platform/machine/font8x8.h\"\n\n"
                "namespace pc {\n\n"
                "const uint8_t kCgaGlyphs[256][8] = {\n",
                fontPath.c_str());

@@ -1,0 +1,27 @@
+// The front ends that show the field computer's screen and read its keys.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/machine/machine.h"
+
+namespace pc {
+
+struct LaunchOptions {
+  std::string com[4];  // endpoint texts from --com1= .. --com4=
+  bool headless = false;
+  int zoom = 1;  // terminal cells a screen cell gets in graphics mode (screen_picture.h)
+};
+
+// A real-time machine shown in the terminal (ncursesw).
+std::unique_ptr<Backend> makeTerminalBackend(const LaunchOptions& options, std::string* error);
+// A real-time machine without a screen: keys are read from standard input.
+std::unique_ptr<Backend> makeHeadlessBackend(const LaunchOptions& options, std::string* error);
+// Restores the terminal of a terminal backend (also safe to call for others).
+void shutdownFrontEnd();
+
+// Writes a PNG of the exact screen: the framebuffer in graphics mode, else the
+// text cells drawn with the CGA glyphs.
+bool writeScreenshot(const std::string& path, std::string* error);
+
+}  // namespace pc

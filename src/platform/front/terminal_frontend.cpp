@@ -1,0 +1,326 @@
+// The machine shown in a terminal: the visible part of the console centred
+// in the terminal, a status line below it when there is room, keys read as
+// raw bytes and decoded by the key decoder. Each show builds a picture of the
+// terminal's cells and writes only the cells that changed, in one write; the
+// terminal's escape sequences come from its terminfo entry.
+//
+// The terminal is left as it was found on every way out: normal shutdown,
+// SIGTERM/SIGHUP (the launcher halts the machine, which unwinds to
+// shutdownFrontEnd), exit(), and crash signals, which restore it with
+// async-signal-safe calls before the signal is raised again.
+#include <langinfo.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "platform/front/frontend.h"
+#include "platform/front/key_front_end.h"
+#include "platform/front/screen_picture.h"
+#include "platform/front/status_line.h"
+#include "platform/front/term_caps.h"
+#include "platform/front/term_picture.h"
+#include "platform/machine/console.h"
+#include "platform/machine/endpoint.h"
+
+namespace pc {
+
+namespace {
+
+// What a signal handler may touch.
+volatile sig_atomic_t g_active = 0;  // the terminal is in our modes
+volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_continued = 0;
+termios g_saved;       // the modes as we found them
+termios g_ours;        // the modes we run with
+char g_resetSeq[512];  // plain attributes, cursor on, main screen back
+size_t g_resetLen = 0;
+TermCaps g_caps;
+
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction g_oldCrash[std::size(kCrashSignals)];
+struct sigaction g_oldWinch, g_oldCont;
+alignas(16) char g_altStack[64 * 1024];
+
+void writeAll(const char* data, size_t len) {
+  while (len > 0) {
+    ssize_t w = ::write(STDOUT_FILENO, data, len);
+    if (w > 0) {
+      data += w;
+      len -= static_cast<size_t>(w);
+    } else if (w < 0 && errno != EINTR && errno != EAGAIN) {
+      return;  // the terminal is gone
+    }
+  }
+}
+
+void restoreFromSignal() {
+  if (!g_active) return;
+  g_active = 0;
+  ssize_t r = ::write(STDOUT_FILENO, g_resetSeq, g_resetLen);
+  (void)r;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
+}
+
+void onCrash(int sig) {
+  restoreFromSignal();
+  // SA_RESETHAND put the default action back: raising again ends the
+  // program as the signal would have (core dump included).
+  ::raise(sig);
+}
+
+void onWinch(int) {
+  g_resized = 1;
+  RealtimeBackend::wakeFromSignal();
+}
+
+void onCont(int) {
+  g_continued = 1;
+  RealtimeBackend::wakeFromSignal();
+}
+
+void installHandlers() {
+  stack_t ss{};
+  ss.ss_sp = g_altStack;
+  ss.ss_size = sizeof g_altStack;
+  ::sigaltstack(&ss, nullptr);  // a stack overflow still restores the terminal
+
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = onCrash;
+  sa.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
+  for (size_t i = 0; i < std::size(kCrashSignals); ++i)
+    sigaction(kCrashSignals[i], &sa, &g_oldCrash[i]);
+
+  sa.sa_flags = SA_RESTART;
+  sa.sa_handler = onWinch;
+  sigaction(SIGWINCH, &sa, &g_oldWinch);
+  sa.sa_handler = onCont;
+  sigaction(SIGCONT, &sa, &g_oldCont);
+}
+
+void removeHandlers() {
+  for (size_t i = 0; i < std::size(kCrashSignals); ++i)
+    sigaction(kCrashSignals[i], &g_oldCrash[i], nullptr);
+  sigaction(SIGWINCH, &g_oldWinch, nullptr);
+  sigaction(SIGCONT, &g_oldCont, nullptr);
+}
+
+bool utf8Locale() {
+  const char* cs = nl_langinfo(CODESET);
+  return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+}
+
+// The longest text that says the terminal is too small in the width there is.
+std::string tooSmallText(int vc, int vr, int width) {
+  std::string size = std::to_string(vc) + " x " + std::to_string(vr);
+  std::string msg;
+  for (const std::string& m : {"Terminal too small: " + size + " needed",
+                               "Too small: " + size + " needed", size + " needed", size}) {
+    msg = m;
+    if (static_cast<int>(m.size()) <= width) break;
+  }
+  return msg;
+}
+
+class TerminalBackend : public KeyFrontEnd {
+ public:
+  explicit TerminalBackend(int zoom) : zoom_(zoom) {}
+  ~TerminalBackend() override { shutdownFrontEnd(); }
+  bool start(std::string* error);
+  void speaker(unsigned hz) override {
+    if (hz > 0 && !speakerOn_) bell_ = true;
+    speakerOn_ = hz > 0;
+  }
+
+ protected:
+  void render() override;
+  void onSignalWake() override;
+  int64_t frontDeadlineMs() override {
+    int64_t keys = KeyFrontEnd::frontDeadlineMs();
+    int64_t status = portStateChangeMs(nowMs());  // "no data" appears by itself
+    int64_t best = keys;
+    for (int64_t t : {status, paintDueMs_})
+      if (t >= 0 && (best < 0 || t < best)) best = t;
+    return best;
+  }
+  void screenshotTaken(const std::string& path, const std::string&) override {
+    if (path.empty()) bell_ = true;  // the operator learns it failed
+  }
+
+ private:
+  void readSize();
+  // The terminal's picture: the field computer's screen (terminalPicture,
+  // text or graphics) centred, the status line below it when there is room.
+  TermPicture compose(const TermPicture& screen, const std::string& status) const;
+
+  TermPainter painter_{&g_caps};
+  int zoom_ = 1;
+  unsigned long lastVersion_ = ~0ul;
+  unsigned long lastBells_ = 0;
+  std::string lastStatus_;
+  // The port states change without the screen: they are looked at again at
+  // most this often while the screen stays as it is.
+  static constexpr int64_t kStatusRecheckMs = 250;
+  int64_t lastStatusMs_ = -1;
+  // The terminal is paced as a 9600-baud line would carry it (a field user
+  // may watch over a slow link): after a paint of n bytes the next waits
+  // until those bytes would have gone, a quarter of a second at the most, and
+  // the changes made meanwhile go out together. Keys and small changes,
+  // which are few bytes, are drawn at once.
+  static constexpr int64_t kPaceBytesPerSecond = 960;
+  static constexpr int64_t kLongestPaceMs = 250;
+  int64_t nextPaintMs_ = -1;  // no paint before this (machine time)
+  int64_t paintDueMs_ = -1;   // a paint held back is due then, or -1
+  bool dirty_ = true;         // the whole terminal must be drawn again
+  bool bell_ = false;
+  bool speakerOn_ = false;
+  int cols_ = 80, rows_ = 24;
+};
+
+bool TerminalBackend::start(std::string* error) {
+  if (!::isatty(STDIN_FILENO)) {
+    *error = "standard input is not a terminal; use --headless";
+    return false;
+  }
+  if (!::isatty(STDOUT_FILENO)) {
+    *error = "standard output is not a terminal; use --headless";
+    return false;
+  }
+  // Only the character set follows the environment: numbers and dates that
+  // the program formats must not change with the operator's locale.
+  std::setlocale(LC_CTYPE, "");
+  if (!utf8Locale()) std::setlocale(LC_CTYPE, "C.UTF-8");
+
+  if (::tcgetattr(STDIN_FILENO, &g_saved) != 0) {
+    *error = std::string("cannot read the terminal modes: ") + std::strerror(errno);
+    return false;
+  }
+  if (!loadTermCaps(&g_caps, error)) return false;
+  std::string reset = g_caps.plain + g_caps.showCursor + g_caps.leaveScreen;
+  g_resetLen = std::min(reset.size(), sizeof g_resetSeq);
+  std::memcpy(g_resetSeq, reset.data(), g_resetLen);
+
+  // Bytes exactly as typed: no signals from Ctrl+C or Ctrl+Z, no flow
+  // control, no CR/LF translation, no echo.
+  g_ours = g_saved;
+  g_ours.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  g_ours.c_iflag &=
+      ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | INPCK);
+  g_ours.c_cc[VMIN] = 1;
+  g_ours.c_cc[VTIME] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &g_ours);
+
+  g_active = 1;
+  installHandlers();
+  static bool atExitSet = false;
+  if (!atExitSet) {
+    std::atexit([] { shutdownFrontEnd(); });
+    atExitSet = true;
+  }
+  std::string enter = g_caps.enterScreen + g_caps.hideCursor;
+  writeAll(enter.data(), enter.size());
+  readSize();
+  inputFd_ = STDIN_FILENO;
+  return true;
+}
+
+void TerminalBackend::readSize() {
+  winsize ws{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    cols_ = ws.ws_col;
+    rows_ = ws.ws_row;
+  }
+}
+
+void TerminalBackend::onSignalWake() {
+  if (!g_active) return;
+  if (g_continued) {
+    // Someone stopped us and the shell may have changed the modes meanwhile.
+    g_continued = 0;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &g_ours);
+    std::string enter = g_caps.enterScreen;
+    writeAll(enter.data(), enter.size());
+    dirty_ = true;
+  }
+  if (g_resized) {
+    g_resized = 0;
+    readSize();
+    dirty_ = true;
+  }
+}
+
+TermPicture TerminalBackend::compose(const TermPicture& screen, const std::string& status) const {
+  TermPicture pic = blankPicture(cols_, rows_);
+  const int vc = screen.cols, vr = screen.rows;
+  if (cols_ < vc || rows_ < vr) {
+    placeText(pic, 0, 0, tooSmallText(vc, vr, cols_));
+    return pic;
+  }
+  const int ox = (cols_ - vc) / 2, oy = (rows_ - vr) / 2;
+  placePicture(pic, screen, ox, oy);
+  if (oy + vr < rows_) placeText(pic, 0, oy + vr, status);
+  return pic;
+}
+
+void TerminalBackend::render() {
+  if (!g_active) return;
+  const Console& c = console();
+  if (c.bells != lastBells_) {
+    lastBells_ = c.bells;
+    bell_ = true;
+  }
+  const int64_t now = nowMs();
+  const bool statusDue = lastStatusMs_ < 0 || now >= lastStatusMs_ + kStatusRecheckMs;
+  if (!dirty_ && c.version == lastVersion_ && !bell_ && !statusDue) return;
+  // Held back: the picture is made once, when the pace lets it out.
+  if (!dirty_ && !bell_ && now < nextPaintMs_) {
+    paintDueMs_ = nextPaintMs_;
+    return;
+  }
+  paintDueMs_ = -1;
+  const TermPicture screen = terminalPicture(zoom_);
+  const bool statusRoom = rows_ > screen.rows && cols_ >= screen.cols;
+  std::string status = statusRoom ? statusLineText(cols_, now) : std::string();
+  lastStatusMs_ = now;
+  if (!dirty_ && c.version == lastVersion_ && status == lastStatus_ && !bell_) return;
+  if (dirty_) painter_.invalidate();
+  dirty_ = false;
+  lastVersion_ = c.version;
+  lastStatus_ = status;
+  std::string out = painter_.paint(compose(screen, status));
+  if (bell_) out += g_caps.ringBell;
+  bell_ = false;
+  if (!out.empty()) writeAll(out.data(), out.size());
+  const int64_t pace = static_cast<int64_t>(out.size()) * 1000 / kPaceBytesPerSecond;
+  nextPaintMs_ = now + (pace < kLongestPaceMs ? pace : kLongestPaceMs);
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> makeTerminalBackend(const LaunchOptions& options, std::string* error) {
+  auto b = std::make_unique<TerminalBackend>(options.zoom);
+  std::string why;
+  if (!b->start(&why)) {
+    if (error) *error = why;
+    return nullptr;
+  }
+  return b;
+}
+
+void shutdownFrontEnd() {
+  if (!g_active) return;
+  g_active = 0;
+  writeAll(g_resetSeq, g_resetLen);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
+  removeHandlers();
+}
+
+}  // namespace pc

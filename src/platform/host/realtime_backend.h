@@ -1,0 +1,48 @@
+// The base of the real machines: host time, and waiting in poll() on the
+// keyboard input, the serial endpoints and a wake-up pipe (signals), until
+// the next deadline. Front ends derive from it to show the screen and to turn
+// the bytes of their input into keys.
+#pragma once
+#include <cstdint>
+
+#include "platform/machine/machine.h"
+
+namespace pc {
+
+class RealtimeBackend : public Backend {
+ public:
+  RealtimeBackend();
+  ~RealtimeBackend() override;
+  int64_t nowMs() override;
+  int64_t localWallMs() override;
+  void idle(int64_t deadlineMs) override;
+
+  // Wakes a waiting idle() from a signal handler.
+  static void wakeFromSignal();
+
+ protected:
+  // Shows the screen if it changed; called before every wait.
+  virtual void render() {}
+  // The file descriptor keys come from, or -1.
+  virtual int inputFd() const { return -1; }
+  // Bytes arrived on the input (at machine time nowMs).
+  virtual void onInput(const unsigned char* bytes, int n) {
+    (void)bytes;
+    (void)n;
+  }
+  // The input reached its end (end of file, hang-up); stop offering inputFd().
+  virtual void onInputEnd() {}
+  // A deadline of the front end's own (an Esc waiting for the rest of a sequence), or -1.
+  virtual int64_t frontDeadlineMs() { return -1; }
+  // Called after every wake-up, with the input handled.
+  virtual void afterWake() {}
+  // A signal woke the machine (resize, terminate).
+  virtual void onSignalWake() {}
+
+ private:
+  int64_t startNs_;
+  int64_t wallBase_ = 0;  // local time at machine time 0
+  bool wallSet_ = false;
+};
+
+}  // namespace pc

@@ -1,0 +1,59 @@
+// A machine on virtual time, run in lockstep with a controller (a test):
+// the program runs on its own thread only while the controller lets it, and
+// hands control back whenever it waits. Time moves only when the controller
+// moves it, so every run is the same and a long wait costs no real time.
+#pragma once
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/machine/machine.h"
+
+namespace pc {
+
+class VirtualBackend : public Backend {
+ public:
+  explicit VirtualBackend(int64_t localWallStartMs) : wallStart_(localWallStartMs) {}
+  ~VirtualBackend() override;
+
+  int64_t nowMs() override { return now_; }
+  int64_t localWallMs() override { return wallStart_ + now_; }
+  void idle(int64_t deadlineMs) override;
+  void speaker(unsigned hz) override { tones.push_back({now_, hz}); }
+
+  // Controller side. start() runs the program until its first wait.
+  void start(std::function<void()> program);
+  // Lets the program run until its next wait (or its end).
+  void resume();
+  bool finished() const { return finished_; }
+  // What the program waits for: a machine time, or -1 for input only.
+  int64_t waitDeadline() const { return deadline_; }
+  void setNow(int64_t ms) {
+    if (ms > now_) now_ = ms;
+  }
+  // Stops a program that still runs (it unwinds from its current wait).
+  void halt();
+
+  struct Tone {
+    int64_t atMs;
+    unsigned hz;
+  };
+  std::vector<Tone> tones;
+
+ private:
+  void handOver(bool toProgram);  // caller gives the turn away and waits for it back
+
+  int64_t now_ = 0;
+  int64_t wallStart_;
+  int64_t deadline_ = -1;
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool programTurn_ = false;
+  bool finished_ = false;
+  bool started_ = false;
+  std::thread thread_;
+};
+
+}  // namespace pc

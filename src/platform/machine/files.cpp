@@ -1,0 +1,421 @@
+#include "platform/machine/files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <set>
+#include <vector>
+
+#include "platform/machine/machine.h"
+#include "platform/machine/trace.h"
+
+namespace pc {
+
+struct FILE {
+  ::FILE* f = nullptr;
+  bool text = false;
+  bool failed = false;  // a write was refused (disk full)
+};
+
+namespace {
+std::string g_workdir = ".";
+long long g_budget = -1;
+bool g_writesFail = false;
+std::set<FILE*> g_open;
+
+std::string upper(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// DOS names: blanks at the end of the base name or the extension mean nothing.
+std::string normalise(const char* name) {
+  std::string s(name);
+  auto rtrim = [](std::string t) {
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+  };
+  auto dot = s.rfind('.');
+  if (dot == std::string::npos) return rtrim(s);
+  return rtrim(s.substr(0, dot)) + "." + rtrim(s.substr(dot + 1));
+}
+
+bool plainName(const std::string& s) {
+  return !s.empty() && s.find('/') == std::string::npos && s.find('\\') == std::string::npos &&
+         s != "." && s != "..";
+}
+
+std::vector<std::string> listDir() {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(g_workdir.c_str())) {
+    while (dirent* e = readdir(d)) names.emplace_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool isRegular(const std::string& hostName, struct stat* st) {
+  std::string path = g_workdir + "/" + hostName;
+  return ::stat(path.c_str(), st) == 0 && S_ISREG(st->st_mode);
+}
+
+// Takes what the disk budget allows of a write; the rest is refused.
+size_t allowed(size_t want) {
+  if (g_writesFail) return 0;
+  if (g_budget < 0) return want;
+  size_t can = static_cast<size_t>(std::min<long long>(g_budget, static_cast<long long>(want)));
+  g_budget -= static_cast<long long>(can);
+  return can;
+}
+
+// Free space is asked after every reading recorded: the disk is asked at
+// most once a second, and what the program wrote meanwhile is taken off; close
+// to full it is asked every time.
+struct FreeSpace {
+  int64_t askedMs = -1;
+  unsigned long long freeBytes = 0, total = 0, writtenSince = 0;
+};
+FreeSpace g_free;
+constexpr int64_t kFreeSpaceAgeMs = 1000;
+constexpr unsigned long long kFreeSpaceNearFull = 4ull << 20;
+
+size_t rawWrite(FILE* f, const char* data, size_t len) {
+  size_t can = allowed(len);
+  size_t done = can ? std::fwrite(data, 1, can, f->f) : 0;
+  g_free.writtenSince += done;
+  if (done < len) {
+    f->failed = true;
+    errno = ENOSPC;
+  }
+  return done;
+}
+
+// Writes with the text-mode line ends; returns the characters of the input written.
+size_t writeOut(FILE* f, const char* data, size_t len) {
+  if (!f->text) return rawWrite(f, data, len);
+  std::string out;
+  out.reserve(len + 8);
+  for (size_t i = 0; i < len; ++i) {
+    if (data[i] == '\n') out += '\r';
+    out += data[i];
+  }
+  size_t done = rawWrite(f, out.data(), out.size());
+  return done == out.size() ? len : 0;
+}
+
+bool matchPart(const std::string& pat, const std::string& s) {
+  size_t i = 0;
+  for (; i < pat.size(); ++i) {
+    if (pat[i] == '*') return true;
+    if (pat[i] == '?') continue;
+    if (i >= s.size() || pat[i] != s[i]) return false;
+  }
+  return i >= s.size();
+}
+
+bool dosMatch(const std::string& pattern, const std::string& name) {
+  auto split = [](const std::string& s, std::string& base, std::string& ext) {
+    auto dot = s.rfind('.');
+    base = dot == std::string::npos ? s : s.substr(0, dot);
+    ext = dot == std::string::npos ? "" : s.substr(dot + 1);
+  };
+  std::string pb, pe, nb, ne;
+  split(upper(pattern), pb, pe);
+  split(upper(name), nb, ne);
+  if (pattern.find('.') == std::string::npos) pe = "";
+  return matchPart(pb, nb) && matchPart(pe, ne);
+}
+
+bool validDosName(const std::string& n) {
+  auto dot = n.find('.');
+  if (n.find('.', dot == std::string::npos ? n.size() : dot + 1) != std::string::npos) return false;
+  std::string base = dot == std::string::npos ? n : n.substr(0, dot);
+  std::string ext = dot == std::string::npos ? "" : n.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  for (char c : n)
+    if (c == ' ' || static_cast<unsigned char>(c) < 33 || static_cast<unsigned char>(c) > 126)
+      return false;
+  return true;
+}
+
+int fillBlock(ffblk* blk) {
+  auto names = listDir();
+  for (int i = blk->ff_index; i < static_cast<int>(names.size()); ++i) {
+    const std::string& n = names[i];
+    struct stat st;
+    if (!validDosName(n) || !dosMatch(blk->ff_pattern, n) || !isRegular(n, &st)) continue;
+    blk->ff_index = i + 1;
+    std::string u = upper(n);
+    traceFileFound(u, static_cast<long>(st.st_size));
+    std::snprintf(blk->ff_name, sizeof blk->ff_name, "%s", u.c_str());
+    blk->ff_fsize = static_cast<long>(st.st_size);
+    blk->ff_attrib = 0x20;
+    std::tm tm{};
+    std::time_t mt = st.st_mtime;
+    localtime_r(&mt, &tm);
+    blk->ff_ftime = static_cast<unsigned>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
+    blk->ff_fdate = static_cast<unsigned>(std::max(0, tm.tm_year - 80) << 9 | (tm.tm_mon + 1) << 5 |
+                                          tm.tm_mday);
+    return 0;
+  }
+  blk->ff_index = static_cast<int>(names.size());
+  errno = ENOENT;
+  return -1;
+}
+}  // namespace
+
+void setWorkingDirectory(const std::string& hostPath) {
+  g_workdir = hostPath.empty() ? "." : hostPath;
+  g_free = FreeSpace{};
+}
+const std::string& workingDirectory() {
+  return g_workdir;
+}
+void setDiskBudget(long long bytes) {
+  g_budget = bytes;
+}
+long long diskBudget() {
+  return g_budget;
+}
+void setWritesFail(bool fail) {
+  g_writesFail = fail;
+}
+
+// A name is looked for as given, then in upper case, and only then among
+// all the directory's names (a directory of 20,000 files is not read at each
+// reopen of the data file). A new file gets the name as given.
+std::string hostPathFor(const char* dosName) {
+  if (!dosName) return "";
+  std::string n = normalise(dosName);
+  if (!plainName(n)) return "";
+  std::string wanted = upper(n);
+  struct stat st;
+  for (const std::string& guess : {n, wanted}) {
+    std::string path = g_workdir + "/" + guess;
+    if (::lstat(path.c_str(), &st) == 0) return path;
+  }
+  for (auto& e : listDir())
+    if (upper(e) == wanted) return g_workdir + "/" + e;
+  return g_workdir + "/" + n;
+}
+
+FILE* fopen(const char* name, const char* mode) {
+  std::string path = hostPathFor(name);
+  if (path.empty() || !mode) return nullptr;
+  std::string m;
+  bool text = true;
+  for (const char* c = mode; *c; ++c) {
+    if (*c == 'b')
+      text = false;
+    else if (*c == 't')
+      text = true;
+    else
+      m += *c;
+  }
+  m += 'b';
+  struct stat st;
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return nullptr;
+  const bool writes = m.find_first_of("wa+") != std::string::npos;
+  if (!writes && exists) traceFileRead(normalise(name), path);
+  ::FILE* f = std::fopen(path.c_str(), m.c_str());
+  if (!f) return nullptr;
+  if (writes) traceFileWritten(normalise(name));
+  auto* s = new FILE;
+  s->f = f;
+  s->text = text;
+  g_open.insert(s);
+  return s;
+}
+
+int fclose(FILE* f) {
+  if (!f) return -1;
+  g_open.erase(f);
+  int r = std::fclose(f->f);
+  bool failed = f->failed;
+  delete f;
+  return r == 0 && !failed ? 0 : -1;
+}
+
+void closeAllFiles() {
+  auto open = g_open;
+  for (FILE* f : open) {
+    fcommit(f);
+    fclose(f);
+  }
+}
+
+int fprintf(FILE* f, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  char small[256];
+  va_list ap2;
+  va_copy(ap2, ap);
+  int n = std::vsnprintf(small, sizeof small, fmt, ap);
+  va_end(ap);
+  std::string big;
+  const char* text = small;
+  if (n >= static_cast<int>(sizeof small)) {
+    big.resize(static_cast<size_t>(n) + 1);
+    std::vsnprintf(big.data(), big.size(), fmt, ap2);
+    text = big.c_str();
+  }
+  va_end(ap2);
+  if (n < 0) return n;
+  return writeOut(f, text, static_cast<size_t>(n)) == static_cast<size_t>(n) ? n : -1;
+}
+
+int fscanf(FILE* f, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  int r = std::vfscanf(f->f, fmt, ap);  // CR is white space to scanf, so CR LF reads like LF
+  va_end(ap);
+  return r;
+}
+
+int fgetc(FILE* f) {
+  int c = std::fgetc(f->f);
+  if (f->text && c == '\r') {
+    int next = std::fgetc(f->f);
+    if (next == '\n') return '\n';
+    if (next != EOF) std::ungetc(next, f->f);
+  }
+  return c;
+}
+
+size_t fread(void* buf, size_t size, size_t n, FILE* f) {
+  if (!f->text) return std::fread(buf, size, n, f->f);
+  auto* out = static_cast<unsigned char*>(buf);
+  size_t total = size * n, got = 0;
+  for (; got < total; ++got) {
+    int c = fgetc(f);
+    if (c == EOF) break;
+    out[got] = static_cast<unsigned char>(c);
+  }
+  return size ? got / size : 0;
+}
+
+size_t fwrite(const void* buf, size_t size, size_t n, FILE* f) {
+  if (!size || !n) return 0;
+  size_t done = writeOut(f, static_cast<const char*>(buf), size * n);
+  return done / size;
+}
+
+int fputs(const char* s, FILE* f) {
+  size_t len = std::strlen(s);
+  return writeOut(f, s, len) == len ? 0 : EOF;
+}
+
+char* fgets(char* buf, int n, FILE* f) {
+  if (!std::fgets(buf, n, f->f)) return nullptr;
+  if (f->text) {
+    size_t len = std::strlen(buf);
+    if (len >= 2 && buf[len - 2] == '\r' && buf[len - 1] == '\n') {
+      buf[len - 2] = '\n';
+      buf[len - 1] = 0;
+    }
+  }
+  return buf;
+}
+
+int fseek(FILE* f, long offset, int whence) {
+  return std::fseek(f->f, offset, whence);
+}
+long ftell(FILE* f) {
+  return std::ftell(f->f);
+}
+int feof(FILE* f) {
+  return std::feof(f->f);
+}
+int ferror(FILE* f) {
+  return f->failed || std::ferror(f->f);
+}
+
+int fflush(FILE* f) {
+  if (std::fflush(f->f) != 0) f->failed = true;
+  return f->failed ? -1 : 0;
+}
+
+int fcommit(FILE* f) {
+  if (fflush(f) != 0) return -1;
+  return ::fsync(::fileno(f->f)) == 0 || errno == EINVAL ? 0 : -1;
+}
+
+int chsize(FILE* f, long size) {
+  if (!f || size < 0) return -1;
+  std::fflush(f->f);  // a refused flush drops what it could not write
+  int r = ::ftruncate(::fileno(f->f), static_cast<off_t>(size));
+  std::clearerr(f->f);
+  std::fseek(f->f, size, SEEK_SET);
+  return r == 0 ? 0 : -1;
+}
+
+int unlink(const char* name) {
+  std::string path = hostPathFor(name);
+  return path.empty() ? -1 : ::unlink(path.c_str());
+}
+
+int findfirst(const char* pattern, ffblk* blk, int attrib) {
+  (void)attrib;  // normal files only
+  std::memset(blk, 0, sizeof *blk);
+  std::string p = normalise(pattern);
+  std::snprintf(blk->ff_pattern, sizeof blk->ff_pattern, "%s", p.c_str());
+  blk->ff_index = 0;
+  return fillBlock(blk);
+}
+
+int findnext(ffblk* blk) {
+  return fillBlock(blk);
+}
+
+int getdisk() {
+  return 2;
+}  // C:
+
+void getdfree(unsigned char, dfree* d) {
+  if (g_budget >= 0) {  // a disk of one-byte clusters, so that tests count exactly
+    d->df_bsec = 1;
+    d->df_sclus = 1;
+    d->df_avail = static_cast<unsigned>(std::min<long long>(g_budget, 0x7FFFFFFF));
+    d->df_total = d->df_avail + 1;
+    return;
+  }
+  d->df_bsec = 512;
+  // 4 KiB clusters, at most 2 GiB reported, so that free bytes fit a 32-bit count.
+  d->df_sclus = 8;
+  const int64_t now = backend().nowMs();
+  const unsigned long long known =
+      g_free.freeBytes > g_free.writtenSince ? g_free.freeBytes - g_free.writtenSince : 0;
+  if (g_free.askedMs < 0 || now - g_free.askedMs >= kFreeSpaceAgeMs || now < g_free.askedMs ||
+      known < kFreeSpaceNearFull) {
+    struct statvfs vfs;
+    g_free = FreeSpace{};
+    g_free.askedMs = now;
+    if (::statvfs(g_workdir.c_str(), &vfs) == 0) {
+      g_free.freeBytes = static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize;
+      g_free.total = static_cast<unsigned long long>(vfs.f_blocks) * vfs.f_frsize;
+    }
+  }
+  const unsigned long long freeBytes =
+      g_free.freeBytes > g_free.writtenSince ? g_free.freeBytes - g_free.writtenSince : 0;
+  const unsigned long long total = g_free.total;
+  constexpr unsigned long long kMaxClusters = 524287;
+  d->df_avail = static_cast<unsigned>(std::min(freeBytes / 4096, kMaxClusters));
+  d->df_total = static_cast<unsigned>(std::min(total / 4096, kMaxClusters));
+}
+
+char* getcwd(char* buf, int n) {
+  if (n <= 0) return nullptr;
+  std::snprintf(buf, static_cast<size_t>(n), "%s", g_workdir.c_str());
+  return buf;
+}
+
+}  // namespace pc

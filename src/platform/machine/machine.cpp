@@ -1,0 +1,110 @@
+#include "platform/machine/machine.h"
+
+#include <atomic>
+
+#include "platform/machine/bios.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/console.h"
+#include "platform/machine/endpoint.h"
+#include "platform/machine/files.h"
+#include "platform/machine/graphics.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/trace.h"
+
+namespace pc {
+
+namespace {
+// A backend for the moments before a machine is set up: time stands still.
+class NullBackend : public Backend {
+ public:
+  int64_t nowMs() override { return now; }
+  int64_t localWallMs() override { return now; }
+  void idle(int64_t deadlineMs) override {
+    if (deadlineMs > now)
+      now = deadlineMs;
+    else
+      ++now;
+  }
+  int64_t now = 0;
+};
+
+NullBackend g_nullBackend;
+Backend* g_backend = &g_nullBackend;
+std::atomic<bool> g_halt{false};
+int g_fruitless = 0;
+constexpr int kIdlePolls = 4;  // fruitless polls in a row before the machine rests
+int64_t g_lastRestMs = 0;
+int64_t g_watchMs = -1;
+}  // namespace
+
+void setBackend(Backend* b) {
+  g_backend = b ? b : &g_nullBackend;
+}
+Backend& backend() {
+  return *g_backend;
+}
+
+void requestHalt() {
+  g_halt = true;
+}
+bool haltRequested() {
+  return g_halt;
+}
+void clearHalt() {
+  g_halt = false;
+}
+
+static void checkHalt() {
+  if (g_halt) throw MachineHalt{};
+}
+
+void rest(int64_t deadlineMs) {
+  checkHalt();
+  backend().idle(deadlineMs);
+  g_lastRestMs = backend().nowMs();
+  traceWake(g_lastRestMs);
+  pumpPorts();
+  checkHalt();
+}
+
+void watchClockUntil(int64_t ms) {
+  g_watchMs = ms;
+}
+
+void notIdle() {
+  g_fruitless = 0;
+  const int64_t now = backend().nowMs();
+  if (now - g_lastRestMs >= kServeEveryMs) rest(now);
+}
+
+void idlePoll() {
+  if (++g_fruitless < kIdlePolls) return;
+  g_fruitless = 0;
+  const int64_t now = backend().nowMs();
+  rest(g_watchMs > now ? g_watchMs : now + kIdleQuantumMs);
+}
+
+void waitUntil(int64_t deadlineMs) {
+  while (backend().nowMs() < deadlineMs) rest(deadlineMs);
+  checkHalt();
+}
+
+void resetMachine() {
+  clearHalt();
+  g_fruitless = 0;
+  g_lastRestMs = 0;
+  g_watchMs = -1;
+  resetGraphics();
+  resetConsole();
+  resetClockOffset();
+  flushKeys();
+  fieldPc() = FieldPc{};
+  setDiskBudget(-1);
+  setWritesFail(false);
+  unbindAllPorts();
+  clearControls();
+}
+
+// Keyboard ------------------------------------------------------------------
+
+}  // namespace pc
