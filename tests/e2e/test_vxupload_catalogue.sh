@@ -58,4 +58,18 @@ grep -q "stopped after 40 of 100 bytes" "$work/err.txt" || fail "no word on the 
 run "$catalogue" 7
 rc=$?
 [ "$rc" = 2 ] || fail "a number not in the catalogue: exit $rc, wanted 2"
-echo "vxupload: hostile names refused, nothing outside the directory, no overwrite without --force, no short file"
+# 4. Two names that differ only in case: the name as written is fetched; one
+# that matches both only without regard to case is refused.
+rm -f "$work/in/out/"*
+catalogue='[["A.R57       ", 4, "UPPR"], ["a.r57       ", 3, "low"]]'
+run "$catalogue" a.r57
+rc=$?
+[ "$rc" = 0 ] || fail "a.r57: exit $rc: $(cat "$work/err.txt")"
+[ "$(ls -A "$work/in/out")" = "a.r57" ] || fail "a.r57 fetched as: $(ls -A "$work/in/out")"
+[ "$(cat "$work/in/out/a.r57")" = "low" ] || fail "a.r57 holds another file's bytes"
+run "$catalogue" A.r57
+rc=$?
+[ "$rc" = 2 ] || fail "A.r57: exit $rc, wanted 2"
+grep -q "names more than one file" "$work/err.txt" || fail "no word on the ambiguous name"
+[ "$(ls -A "$work/in/out")" = "a.r57" ] || fail "A.r57 fetched something: $(ls -A "$work/in/out")"
+echo "vxupload: hostile names refused, nothing outside the directory, no overwrite without --force, no short file, names told apart by case"

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -191,6 +192,67 @@ TEST(FileMenus, DeletingTheOnlyFile) {
   m.press(Key::Enter);
   ASSERT_TRUE(m.waitForFrameRow(11, "Delete Files"));
   EXPECT_FALSE(m.fileExists("F01" + ext()));
+}
+
+// Two files whose names differ only in case, as copied in from elsewhere:
+// each is listed by its own name, and what is done to an entry is done to
+// that file alone.
+std::string lowerExt() {
+  std::string e = ext();
+  for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return e;
+}
+
+TEST(FileMenus, TwinsInCaseAreListedAndActedOnApart) {
+  const std::string upperName = "A" + ext(), lowerName = "a" + lowerExt();
+  const std::string upperText = header() + line("UPPER", 0, 1) + reading('T', -1);
+  const std::string lowerText = header() + line("LOWER", 0, 1) + reading('T', -2);
+  auto twins = [&](SimMachine& m) {
+    m.writeFile(upperName, upperText);
+    m.writeFile(lowerName, lowerText);
+  };
+  auto entry = [](const std::string& name, size_t size) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%-12s%9zu", name.c_str(), size);
+    return std::string(b);
+  };
+  {
+    SCOPED_TRACE("view");
+    SimMachine m;
+    twins(m);
+    toMenu(m, 0);
+    ASSERT_TRUE(m.waitForText(" View Files "));
+    EXPECT_EQ(m.frameText(3, 2, 21), entry(upperName, upperText.size()));
+    EXPECT_EQ(m.frameText(4, 2, 21), entry(lowerName, lowerText.size()));
+    for (int row : {1, 0}) {
+      m.press(row ? Key::Down : Key::Up);
+      m.press(Key::Enter);
+      ASSERT_TRUE(m.waitForText(" View File Menu "));
+      EXPECT_EQ(m.frameText(3, 5, 11), "File: " + (row ? lowerName : upperName));
+      EXPECT_EQ(m.frameText(5, 4, 12), row ? "Line: LOWER " : "Line: UPPER ");
+      m.press(Key::F2);
+      ASSERT_TRUE(m.waitForText(" View Files "));
+    }
+  }
+  for (int row : {0, 1}) {
+    SCOPED_TRACE(row ? "delete the lower-case twin" : "delete the upper-case twin");
+    SimMachine m;
+    twins(m);
+    toMenu(m, 1);
+    ASSERT_TRUE(m.waitForText(" Delete Files "));
+    if (row) m.press(Key::Down);
+    m.press(Key::Enter);
+    ASSERT_TRUE(m.waitForFrameRow(10, "    Delete file   "));
+    EXPECT_EQ(m.frameText(11, 7, 5), row ? lowerName : upperName);
+    m.press('y');
+    const std::string& gone = row ? lowerName : upperName;
+    const std::string& kept = row ? upperName : lowerName;
+    ASSERT_TRUE(m.waitUntil([&] { return !m.fileExists(gone); }, 1000, "the deletion"));
+    EXPECT_EQ(m.readFile(kept), row ? upperText : lowerText);
+    // The one left has no twin now: it is listed as DOS names are.
+    EXPECT_EQ(m.frameText(3, 2, 21), entry("A" + ext(), (row ? upperText : lowerText).size()));
+    m.press(Key::F2);
+  }
 }
 
 // --- the viewer -----------------------------------------------------------

@@ -2,6 +2,7 @@
 // the protocol that vxupload runs) or a scripted line on COM1.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
 
@@ -156,6 +157,35 @@ TEST(Upload, RequestsByNumber) {
   // The box of every request, the twelfth file's among them.
   rig.m.advance(500);
   EXPECT_EQ(rig.m.bells() - bells, 5u);
+  rig.m.press(Key::Esc);
+  expectCleanEnd(rig.m);
+}
+
+// Two files whose names differ only in case are offered by their own
+// names, and each request sends the bytes of the file its line names.
+TEST(Upload, TwinsInCaseAreOfferedApart) {
+  sim::PcPeerOptions o;
+  o.fastestIndex = 5;
+  o.requests = {"2", "1"};
+  UploadRig rig(o);
+  std::string lower = ext();
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  rig.m.writeFile("A" + ext(), bytesOf(400, 1));
+  rig.m.writeFile("a" + lower, bytesOf(300, 2));
+  toUpload(rig.m);
+  ASSERT_TRUE(rig.fetchAll());
+  const auto& cat = rig.pc->client().catalogue();
+  ASSERT_EQ(cat.size(), 2u);
+  EXPECT_EQ(cat[0].field, "A" + ext() + "       ");
+  EXPECT_EQ(cat[0].size, 400);
+  EXPECT_EQ(cat[1].field, "a" + lower + "       ");
+  EXPECT_EQ(cat[1].size, 300);
+  ASSERT_EQ(rig.pc->fetched().size(), 2u);
+  EXPECT_EQ(rig.pc->fetched()[0].name, "a" + lower);
+  EXPECT_TRUE(rig.pc->fetched()[0].bytes == bytesOf(300, 2));
+  EXPECT_EQ(rig.pc->fetched()[1].name, "A" + ext());
+  EXPECT_TRUE(rig.pc->fetched()[1].bytes == bytesOf(400, 1));
+  ASSERT_TRUE(rig.m.waitForFrameRow(11, "  Waiting for file  "));
   rig.m.press(Key::Esc);
   expectCleanEnd(rig.m);
 }

@@ -176,8 +176,22 @@ bool resolve(const Options& o, const std::vector<pcside::CatalogueEntry>& cat,
     if (!w.empty() && *end == 0) {
       if (n >= 1 && n <= static_cast<long>(cat.size())) hit = &cat[static_cast<size_t>(n - 1)];
     } else {
-      for (const auto& e : cat)
-        if (strcasecmp(e.name.c_str(), w.c_str()) == 0) hit = &e;
+      // The name as written first; else a name that differs only in case,
+      // when the catalogue holds just one such.
+      int alike = 0;
+      for (const auto& e : cat) {
+        if (e.name == w) {
+          hit = &e;
+          alike = 1;
+          break;
+        }
+        if (strcasecmp(e.name.c_str(), w.c_str()) == 0 && alike++ == 0) hit = &e;
+      }
+      if (alike > 1) {
+        std::fprintf(stderr, "vxupload: %s names more than one file; give its number\n", w.c_str());
+        ok = false;
+        continue;
+      }
     }
     if (hit) {
       add(*hit);

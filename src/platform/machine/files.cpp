@@ -146,6 +146,14 @@ bool validDosName(const std::string& n) {
   return true;
 }
 
+// Another name of the directory that differs from n only in case.
+bool caseTwin(const std::vector<std::string>& names, const std::string& n) {
+  const std::string u = upper(n);
+  for (const std::string& e : names)
+    if (e != n && upper(e) == u) return true;
+  return false;
+}
+
 int fillBlock(ffblk* blk) {
   auto names = listDir();
   for (int i = blk->ff_index; i < static_cast<int>(names.size()); ++i) {
@@ -153,7 +161,10 @@ int fillBlock(ffblk* blk) {
     struct stat st;
     if (!validDosName(n) || !dosMatch(blk->ff_pattern, n) || !isRegular(n, &st)) continue;
     blk->ff_index = i + 1;
-    std::string u = upper(n);
+    // A DOS name is upper case; a file with a twin that differs only in
+    // case is found by its own name, so that opening or deleting the name
+    // found reaches that file and never its twin.
+    std::string u = caseTwin(names, n) ? n : upper(n);
     traceFileFound(u, static_cast<long>(st.st_size));
     std::snprintf(blk->ff_name, sizeof blk->ff_name, "%s", u.c_str());
     blk->ff_fsize = static_cast<long>(st.st_size);
@@ -189,22 +200,26 @@ void setWritesFail(bool fail) {
   g_writesFail = fail;
 }
 
-// A name is looked for as given, then in upper case, and only then among
-// all the directory's names (a directory of 20,000 files is not read at each
-// reopen of the data file). A new file gets the name as given.
+// A name is looked for as given, and only then among all the directory's
+// names (a directory of 20,000 files is not read at each reopen of the data
+// file). Names that differ from it only in case are taken when there is just
+// one; of two or more none is (the name is refused rather than guessed). A
+// new file gets the name as given.
 std::string hostPathFor(const char* dosName) {
   if (!dosName) return "";
   std::string n = normalise(dosName);
   if (!plainName(n)) return "";
-  std::string wanted = upper(n);
   struct stat st;
-  for (const std::string& guess : {n, wanted}) {
-    std::string path = g_workdir + "/" + guess;
-    if (::lstat(path.c_str(), &st) == 0) return path;
+  std::string path = g_workdir + "/" + n;
+  if (::lstat(path.c_str(), &st) == 0) return path;
+  const std::string wanted = upper(n);
+  std::string found;
+  for (auto& e : listDir()) {
+    if (upper(e) != wanted) continue;
+    if (!found.empty()) return "";
+    found = e;
   }
-  for (auto& e : listDir())
-    if (upper(e) == wanted) return g_workdir + "/" + e;
-  return g_workdir + "/" + n;
+  return g_workdir + "/" + (found.empty() ? n : found);
 }
 
 FILE* fopen(const char* name, const char* mode) {
