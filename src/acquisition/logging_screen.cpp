@@ -8,6 +8,7 @@
 #include "display/graph_bar.h"
 #include "display/graph_screen.h"
 #include "gps/gps_cells.h"
+#include "platform/machine/clock.h"
 #include "platform/machine/console.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/serial.h"
@@ -144,7 +145,7 @@ void loggCommand(int logg) {
 void loggingScreen(int logg) {
   drawLabels();
   if (logg != kMonitoring) {
-    writeitem("File: ", 3, dat.datafile[0] == 'N' ? 7 : 5, 7);
+    writeitem("File: ", 3, noDataFile() ? 7 : 5, 7);
     pc::cputs(dat.datafile);
     writeitem("Mode: ", 4, 5, 7);
     pc::cputs(modeName(survey.instrumentModeSav));
@@ -176,6 +177,13 @@ int getLogOption(int key, int scan, int logg) {
                  (cfg.pauseKey == 2 && scan == pc::key::CtrlF5);
     return pause ? kCmdPause : kCmdNone;
   }
+  // The first key after a comment that ended itself: an Enter that follows
+  // it closely ends the comment, as its dialog said, and starts nothing.
+  const long fullMs = run.commentFullMs;
+  run.commentFullMs = -1;
+  const long sinceFull = pc::clock() - fullMs;
+  if (key == pc::key::Enter && fullMs >= 0 && sinceFull >= 0 && sinceFull <= kCommentEnterMs)
+    return kCmdNone;
   int result = kCmdNone;
   if (key == pc::key::Enter && logg == kStandBy)
     result = kCmdResume;

@@ -143,7 +143,10 @@ bool standByComment(int logg) {
       buf[pos] = static_cast<char>(k);
       frameGotoxy(7 + pos, 13);
       pc::cprintf("%c", k);
-      if (pos == 11) break;
+      if (pos == 11) {
+        run.commentFullMs = pc::clock();
+        break;
+      }
     }
   }
   pc::time now{};

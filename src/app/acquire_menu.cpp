@@ -14,10 +14,6 @@ namespace {
 const char* const kItems[6] = {"Create File", "Survey Setup", "Preset Setups",
                                "LOG DATA",    "Main Menu",    "End Program"};
 
-bool noDataFile() {
-  return dat.datafile[0] == 'N';
-}
-
 void drawMenu(const char* const* legend) {
   static const char* const kTitle[2] = {" Acquiring Data ", ""};
   genmenu(kItems, 6, 5, 6, 0, 1, 1);

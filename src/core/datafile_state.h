@@ -1,6 +1,7 @@
 // The current data file and its writing state.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "platform/machine/files.h"
 
@@ -16,3 +17,9 @@ struct DataFileState {
   char directcurrent[80] = "";  // working directory, read at start-up
 };
 extern DataFileState dat;
+
+// No data file is current: the name is "NONE" (a created file's name always
+// has its extension, so a line named North still names a file).
+inline bool noDataFile() {
+  return std::strcmp(dat.datafile, "NONE") == 0;
+}

@@ -14,6 +14,7 @@ struct LoggingRun {
   int16_t imem = 0, imem1 = 0;  // saved screen images allocated
   void* obraz = nullptr;
   void* obraz1 = nullptr;
+  long commentFullMs = -1;  // clock() when a comment ended itself at its last character
 };
 extern LoggingRun run;
 
@@ -21,3 +22,7 @@ extern LoggingRun run;
 constexpr int kRecording = 1;
 constexpr int kStandBy = -1;
 constexpr int kMonitoring = 0;
+
+// A comment that ends itself at its last character is often followed by the
+// Enter its dialog asks for: an Enter this soon after is taken as that one.
+constexpr long kCommentEnterMs = 1000;

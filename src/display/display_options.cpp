@@ -171,7 +171,10 @@ int comment(bool& written) {
       buf[++pos] = static_cast<char>(k);
       pc::gotoxy(col + pos, 7);
       pc::cprintf("%c", k);
-      if (pos == 11) break;
+      if (pos == 11) {
+        run.commentFullMs = pc::clock();
+        break;
+      }
     }
   }
   pc::time now{};
