@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/model.h"
 #include "platform/machine/console.h"
@@ -23,7 +24,7 @@ void listNotWritten() {
 
 // A data file of a billion bytes or more does not fit the size field: it is
 // left out of the list (so that every line keeps its 23 bytes), and the
-// operator is told which.
+// operator is told so of each such file.
 void tooLarge(const char* name) {
   char line[21];
   const int len = static_cast<int>(std::strlen(name));
@@ -40,24 +41,13 @@ const char* dataFilePattern() {
 
 int create_filename(const char* pattern, int ext) {
   pc::ffblk blk{};
-  if (pc::findfirst(pattern, &blk, pc::FA_NORMAL) != 0) {
-    noDataFiles();
-    return 0;
-  }
-  pc::FILE* list = pc::fopen(kListFile, "w");
-  if (!list) {
-    listNotWritten();
-    return 0;
-  }
-  int count = 0;
-  bool failed = false;
-  std::string skipped;
-  do {
+  std::vector<std::string> lines, tooLargeNames;
+  for (int r = pc::findfirst(pattern, &blk, pc::FA_NORMAL); r == 0; r = pc::findnext(&blk)) {
     // A name that opens with "+" would end the catalogue on the PC's side
     // of the upload before its line; DOS never makes one.
     if (blk.ff_name[0] == '+') continue;
     if (blk.ff_fsize > kLargestListed || blk.ff_fsize < 0) {
-      if (skipped.empty()) skipped = blk.ff_name;
+      tooLargeNames.emplace_back(blk.ff_name);
       continue;
     }
     char field[kNameField + 1];
@@ -67,17 +57,28 @@ int create_filename(const char* pattern, int ext) {
     }
     char line[kListEntry + 1];
     std::snprintf(line, sizeof line, "%-12s%9ld", field, blk.ff_fsize);
-    if (pc::fprintf(list, "%s\n", line) < 0) failed = true;
-    ++count;
-  } while (pc::findnext(&blk) == 0);
+    lines.emplace_back(line);
+  }
+  for (const std::string& name : tooLargeNames) tooLarge(name.c_str());
+  // Nothing to list: the operator is told, and an old list stays as it was.
+  if (lines.empty()) {
+    noDataFiles();
+    return 0;
+  }
+  pc::FILE* list = pc::fopen(kListFile, "w");
+  if (!list) {
+    listNotWritten();
+    return 0;
+  }
+  bool failed = false;
+  for (const std::string& line : lines)
+    if (pc::fprintf(list, "%s\n", line.c_str()) < 0) failed = true;
   if (pc::fclose(list) != 0) failed = true;
   if (failed) {
     listNotWritten();
     return 0;
   }
-  if (!skipped.empty()) tooLarge(skipped.c_str());
-  if (count == 0) pc::unlink(kListFile);
-  return count;
+  return static_cast<int>(lines.size());
 }
 
 bool readListLine(pc::FILE* list, long k, char (&entry)[kListEntry + 1]) {

@@ -68,13 +68,21 @@ TEST(FileList, LinesOfTwentyThreeBytes) {
   m.writeFile("ABCDEFGH" + ext(), std::string(1234, 'x'));
   m.writeFile("E" + ext(), "");
   m.writeFile("OTHER.XYZ", "nope");
-  // A data file of a billion bytes does not fit the size field: left out, and said.
-  const std::string huge = m.path("HUGE" + ext());
-  ASSERT_EQ(truncate((m.writeFile("HUGE" + ext(), ""), huge.c_str()), 1000000000L), 0);
+  // A data file of a billion bytes does not fit the size field: left out,
+  // and each such file is named.
+  for (const char* big : {"HUGE", "HUGE2"}) {
+    const std::string huge = m.path(big + ext());
+    ASSERT_EQ(truncate((m.writeFile(big + ext(), ""), huge.c_str()), 1000000000L), 0);
+  }
   toMenu(m, 0);
-  ASSERT_TRUE(m.waitForText("File too large:"));
-  EXPECT_TRUE(m.showsText("HUGE" + ext()));
-  m.press(Key::Enter);
+  for (const char* big : {"HUGE", "HUGE2"}) {
+    ASSERT_TRUE(m.waitForFrameRow(12, "  File too large:   "));
+    const std::string name = big + ext();
+    EXPECT_EQ(m.frameText(13, 3, 20),
+              std::string((20 - name.size()) / 2, ' ') + name +
+                  std::string(20 - (20 - name.size()) / 2 - name.size(), ' '));
+    m.press(Key::Enter);
+  }
   ASSERT_TRUE(m.waitForText(" View Files "));
   const std::string list = m.readFile("filename.$$$");
   EXPECT_EQ(list,
@@ -86,16 +94,36 @@ TEST(FileList, LinesOfTwentyThreeBytes) {
   EXPECT_FALSE(m.fileExists("filename.$$$"));
 }
 
+// Nothing that can be listed: the box in each menu, and an old list kept.
 TEST(FileList, NoDataFilesKeepsAnOldList) {
-  SimMachine m;
-  m.writeFile("OTHER.XYZ", "nope");
-  m.writeFile("filename.$$$", "old list");
-  toMenu(m, 1);
-  ASSERT_TRUE(m.waitForFrameRow(12, "No data files found "));
-  EXPECT_TRUE(m.showsText("     to continue    "));
-  m.press(Key::Enter);
-  ASSERT_TRUE(m.waitForFrameRow(11, "Delete Files"));
-  EXPECT_EQ(m.readFile("filename.$$$"), "old list");
+  struct Case {
+    const char* what;
+    const char* file;  // with the build's extension when it ends in "."
+  };
+  const Case cases[] = {
+      {"another model's files only", "OTHER.XYZ"},
+      {"names that begin with +", "+PLUS."},
+  };
+  for (const Case& c : cases) {
+    for (int what : {0, 1, 2}) {  // View, Delete, Upload
+      SCOPED_TRACE(std::string(c.what) + " " + std::to_string(what));
+      SimMachine m;
+      std::string file = c.file;
+      if (file.back() == '.') file = file.substr(0, file.size() - 1) + ext();
+      m.writeFile(file, "nope");
+      m.writeFile("filename.$$$", "old list");
+      m.start();
+      ASSERT_TRUE(m.waitForText("View Files"));
+      m.press(Key::Down, what == 2 ? 4 : 5 + what);
+      m.press(Key::Enter);
+      ASSERT_TRUE(m.waitForFrameRow(12, "No data files found "));
+      EXPECT_EQ(m.frameText(13, 3, 20), "    press any key   ");
+      EXPECT_EQ(m.frameText(14, 3, 20), "     to continue    ");
+      m.press(Key::Enter);
+      ASSERT_TRUE(m.waitForFrameRow(11, "Delete Files"));
+      EXPECT_EQ(m.readFile("filename.$$$"), "old list");
+    }
+  }
 }
 
 // A list that cannot be written is no catalogue: none is left, and the
