@@ -85,19 +85,6 @@ Option option(const char* const* names, int16_t count, int16_t index) {
   return option(names, count, index, {0, static_cast<int16_t>(count - 1)});
 }
 
-// The next line's name: the number with up to 8 significant digits, as
-// many as the nine characters of a name hold.
-void nextLineName(double v, char* name) {
-  for (int digits = 8; digits >= 1; --digits) {
-    char text[32];
-    int n = std::snprintf(text, sizeof text, "%.*g", digits, v);
-    if (n > 0 && n <= 9) {
-      std::memcpy(name, text, static_cast<size_t>(n) + 1);
-      return;
-    }
-  }
-}
-
 // New Line: the next line of the survey is proposed.
 void proposeNextLine(SurveyTable& t) {
   SurveySetup& s = survey;
@@ -106,7 +93,7 @@ void proposeNextLine(SurveyTable& t) {
   // rounding ("0.30000001" after 0.2 and 0.1).
   const double next = fieldValue(s.surLine) + static_cast<double>(s.lineInc);
   s.surveyLine = static_cast<float>(next);
-  nextLineName(next, s.surLine);
+  lineNameOf(next, s.surLine);
   copyText(t.line.text, sizeof s.surLine, s.surLine);
   if (s.sequence != 0) return;  // One Way: only the name changes
   // Alternate: the next line is walked back from where this one ended.
@@ -120,6 +107,33 @@ void proposeNextLine(SurveyTable& t) {
 }
 
 }  // namespace
+
+// Eight significant digits first: they hide the float rounding of the
+// increment ("0.3" after 0.2 and 0.1, not "0.30000001"). A number of nine
+// digits is then written plainly, with as many decimals as fit, since the
+// short exponent form ("1.235e+08") would read back as another line. What
+// fits no other way gets fewer significant digits.
+void lineNameOf(double v, char* name) {
+  char text[400];
+  int n = std::snprintf(text, sizeof text, "%.8g", v);
+  const bool plain = n > 0 && !std::strpbrk(text, "eEn");
+  if (!(plain && n <= 9) && std::fabs(v) >= 1 && std::fabs(v) < 1e9) {
+    for (int decimals = 8; decimals >= 0; --decimals) {
+      n = std::snprintf(text, sizeof text, "%.*f", decimals, v);
+      if (n <= 0 || n > 9) continue;
+      if (decimals > 0) {
+        while (text[n - 1] == '0') text[--n] = 0;
+        if (text[n - 1] == '.') text[--n] = 0;
+      }
+      break;
+    }
+  }
+  for (int digits = 7; n <= 0 || n > 9; --digits) {
+    if (digits < 1) return;
+    n = std::snprintf(text, sizeof text, "%.*g", digits, v);
+  }
+  std::memcpy(name, text, static_cast<size_t>(n) + 1);
+}
 
 void fillSurveyTable(SurveyTable& t, int variant) {
   const SurveySetup& s = survey;

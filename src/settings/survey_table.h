@@ -52,6 +52,10 @@ struct SurveyTable {
 // shows the new name at once).
 void fillSurveyTable(SurveyTable& t, int variant);
 
+// The name New Line gives line number v, in at most nine characters (name
+// holds ten bytes): the plain number wherever it fits.
+void lineNameOf(double v, char* name);
+
 RowKind rowKind(int row, int mode);
 int rowFieldType(int row);  // the editor's field type of an editable row
 const char* rowLabel(int row, int mode);
