@@ -8,6 +8,7 @@
 #include "gps/gps_terminal.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,7 +33,7 @@ constexpr int kWidth = 22;          // characters of a window line
 constexpr int kStoreLast = 196;     // last index of the sentence that takes a byte
 constexpr long kNoiseTicks = 8;     // bytes without a "$" for longer: no data
 constexpr long kSilenceTicks = 30;  // the port's time-out: no byte for longer, no data
-constexpr long kOpenTicks = 18;     // a sentence not ended within about a second: no data
+constexpr long kOpenTicks = 18;     // a sentence not ended a second after it could be: no data
 constexpr long kNoDataMs = 6000;    // nothing at all: a "NO DATA" line this often
 constexpr int kBytesPerPass = 64;   // bytes taken between two looks at the keyboard
 
@@ -58,6 +59,17 @@ int port() {
 
 long ticks() {
   return pc::biostime(0, 0);
+}
+
+// How long a sentence may stay open: the time the port's speed needs to
+// carry as much as the sentence holds (a receiver's long reply at 1200 baud
+// takes nearly two seconds), and a second more.
+long openTicks() {
+  const int index = cfg.baudgps >= 0 && cfg.baudgps <= 4 ? cfg.baudgps : 0;
+  const double baud = 1200.0 * (1 << index);
+  constexpr double kBitsPerByte = 11;  // start, 8 data, parity, 2 stop bits at most
+  const double seconds = sizeof(Terminal::string) * kBitsPerByte / baud;
+  return kOpenTicks + static_cast<long>(std::ceil(seconds * 18.2));
 }
 
 void drawSeparator(int row) {
@@ -161,7 +173,7 @@ void receive(Terminal& t) {
   }
   if (t.collecting) {
     if (gpsTicksSince(t.lastByte, now) > kSilenceTicks ||
-        (t.ii > 0 && gpsTicksSince(t.collStart, now) > kOpenTicks))
+        (t.ii > 0 && gpsTicksSince(t.collStart, now) > openTicks()))
       noData(t);
   } else if (n <= 0 && pc::clock() - t.lasttime > kNoDataMs) {
     addNoData(t);

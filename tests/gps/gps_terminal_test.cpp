@@ -15,8 +15,9 @@ namespace {
 struct TerminalRig {
   SimMachine m;
   ScriptedLine* gps = nullptr;
-  TerminalRig() {
+  explicit TerminalRig(int16_t baudIndex = 3) {  // 9600 baud
     cfg.portTypeGps = 1;
+    cfg.baudgps = baudIndex;
     gps = m.attach(1, std::make_unique<ScriptedLine>("gps"));
     m.start([] { terminal(); });
     m.waitForText("Receive GPS Data");
@@ -73,6 +74,23 @@ TEST(GpsTerminal, AnEndlessSentenceLeavesTheKeysFree) {
   t.m.press(Key::F3);
   EXPECT_TRUE(t.m.waitForEnd(1000));
   EXPECT_LT(t.m.now() - before, 200);
+}
+
+// A receiver's reply as long as the terminal keeps shows as a sentence at
+// every speed, 1200 baud among them, where it takes nearly two seconds.
+TEST(GpsTerminal, ALongReplyShowsAtEverySpeed) {
+  std::string reply = "$PASHR,RID";
+  for (int i = 0; reply.size() < 200; ++i) reply += "," + std::to_string(i % 10);
+  reply.resize(200);
+  for (int16_t index = 0; index <= 4; ++index) {
+    SCOPED_TRACE(index);
+    TerminalRig t(index);
+    t.gps->send(reply + "\r\n");
+    t.m.advance(2500);
+    EXPECT_EQ(t.windowLine(9), padded(reply));
+    EXPECT_EQ(t.windowLine(8), std::string(22, ' '));
+    t.m.press(Key::F3);
+  }
 }
 
 TEST(GpsTerminal, SendsTheCommandAsTypedWithCrLf) {
