@@ -1,5 +1,6 @@
 #include "display/graph_screen.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -39,7 +40,8 @@ void label(float v, int y) {
   char text[24];
   int x = g.labelX;
   if (v >= 10000 || v <= -1000) {
-    std::snprintf(text, sizeof text, "%2dK", static_cast<int>(v / 1000));
+    // In double: an end read from the file may be beyond an int's thousands.
+    std::snprintf(text, sizeof text, "%2.0fK", std::trunc(static_cast<double>(v) / 1000));
     if (std::strlen(text) == 3) x = g.lastxpixel - 23;
   } else {
     std::snprintf(text, sizeof text, "%4d", static_cast<int>(v));

@@ -47,8 +47,10 @@ void zeroGrid(int z, int ratio) {
   const GraphGeometry& g = graphGeometry();
   plot.iyp[0] = 0;
   append(z);
-  const long t = std::labs(static_cast<long>(cfg.rmax));
-  const double p = ratio <= 4 ? static_cast<double>(t / (ratio + 1)) : t / 5.0;
+  // Whole units, in double: a range read from the file may reach far
+  // beyond a long.
+  const double t = std::trunc(std::fabs(static_cast<double>(cfg.rmax)));
+  const double p = ratio <= 4 ? std::trunc(t / (ratio + 1)) : t / 5.0;
   // An interval of 0 (a range of a few units) would only repeat the zero line.
   if (p <= 0) return;
   for (int k = 1; plot.iyp[0] < kMaxGridLines; ++k) {
@@ -74,14 +76,7 @@ void fixedGrid() {
 }  // namespace
 
 void soundScale() {
-  const bool numbers = std::isfinite(cfg.rmin) && std::isfinite(cfg.rmax);
-  if (!numbers) {
-    const LoggerSettings initial;
-    cfg.rmin = initial.rmin;
-    cfg.rmax = initial.rmax;
-    return;
-  }
-  if (!(cfg.rmin < cfg.rmax) || !std::isfinite(cfg.rmax - cfg.rmin)) limitScale(cfg.rmin, cfg.rmax);
+  mendScale(cfg.rmin, cfg.rmax);
 }
 
 void setupScale() {

@@ -27,13 +27,23 @@ void limitLoggerSettings() {
   c.displayType = c.displayType > 0 ? 1 : 0;
   int16_t* const channels[6] = {&c.chte, &c.chbl, &c.chthree, &c.chfour, &c.chfive, &c.chsix};
   for (int16_t* ch : channels) inList(*ch, 2, 1);
-  limitScale(c.rmin, c.rmax);
+  mendScale(c.rmin, c.rmax);
   inList(c.stategps, 2, initial.stategps);
   inList(c.portTypeGps, 2, initial.portTypeGps);
   inList(c.baudgps, 5, initial.baudgps);
   inList(c.databitgps, 2, initial.databitgps);
   inList(c.paritygps, 3, initial.paritygps);
   inList(c.stopbitgps, 2, initial.stopbitgps);
+}
+
+void mendScale(float& rmin, float& rmax) {
+  if (!std::isfinite(rmin) || !std::isfinite(rmax)) {
+    const LoggerSettings initial;
+    rmin = initial.rmin;
+    rmax = initial.rmax;
+    return;
+  }
+  if (!(rmin < rmax) || !std::isfinite(rmax - rmin)) limitScale(rmin, rmax);
 }
 
 void limitScale(float& rmin, float& rmax) {

@@ -6,8 +6,15 @@
 // The settings in cfg as just read: an index outside its menu's list
 // becomes the initial value of that setting, except the display type,
 // which is taken as the file's layout took it (above 0 Graphic, else Text);
-// the graphic range as limitScale leaves it.
+// the graphic range as mendScale leaves it.
 void limitLoggerSettings();
+
+// A graphic display range that can be drawn: one that holds two finite
+// ends, the lower below the upper, stays as it is (a range set in the file
+// by hand need not be one the New Scale dialog gives); an empty or inverted
+// one becomes what the dialog makes of it, one without numbers the initial
+// 0 .. 100.
+void mendScale(float& rmin, float& rmax);
 
 // The graphic display range as the New Scale dialog validates what is typed:
 // a span of at least 10 (2 on a thickness meter), large ends rounded out to

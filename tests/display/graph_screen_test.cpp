@@ -130,6 +130,20 @@ TEST(GraphScreen, ScaleLabelsAndTheirShift) {
   }
 }
 
+// Ends far beyond any reading are drawn as they stand, their labels and
+// grid computed without overflow.
+TEST(GraphScreen, FarEndsAreDrawnAsTheyStand) {
+  for (float end : {1e12f, 1e30f}) {
+    SCOPED_TRACE(end);
+    SimMachine m;
+    drawFrame(m, -end, end);
+    EXPECT_EQ(cfg.rmin, -end);
+    EXPECT_EQ(cfg.rmax, end);
+    EXPECT_TRUE(std::isfinite(plot.scale) && plot.scale > 0);
+    EXPECT_GE(gridOf(m).rows.size(), 1u);
+  }
+}
+
 TEST(GraphScreen, AnEmptyOrBrokenRangeIsDrawnWithASoundOne) {
   const float span = thisModel().id == ModelId::FLO42 ? 2.0f : 10.0f;
   struct Broken {

@@ -196,6 +196,38 @@ TEST(SettingsFile, IndexOutsideItsListBecomesTheInitialValue) {
   EXPECT_EQ(m.readFile(expectedName()), dosLines(lines));
 }
 
+// A graphic range that can be drawn is taken as the file holds it, however
+// far it lies from what the New Scale dialog gives; only an empty, inverted
+// or non-numeric one is mended.
+TEST(SettingsFile, ADrawableRangeIsTakenAsItStands) {
+  const float span = mk2 == 6 ? 2.0f : 10.0f;
+  struct Case {
+    const char *min, *max;
+    float wantMin, wantMax;
+  };
+  const Case cases[] = {
+      {"0", "150000", 0, 150000},
+      {"0", "5", 0, 5},
+      {"-25000", "-20000", -25000, -20000},
+      {"-1e30", "1e30", -1e30f, 1e30f},
+      {"5", "5", 5, 5 + span},
+      {"80", "20", 80, 80 + span},
+      {"-1e39", "1e39", -9000, 99000},  // ends at a float's largest: the span is no number
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.min) + ".." + c.max);
+    SimMachine m;
+    std::vector<std::string> lines = {"1", "1", "1", "2", "1", "1", "1", "1", "1"};
+    if (mk2 == 4) lines.insert(lines.end(), {"1", "1"});
+    lines.insert(lines.end(), {c.min, c.max, "0", "1", "3", "1", "0", "0"});
+    m.writeFile(expectedName(), dosLines(lines));
+    inifile(0);
+    EXPECT_EQ(cfg.displayType, 1);
+    EXPECT_EQ(cfg.rmin, c.wantMin);
+    EXPECT_EQ(cfg.rmax, c.wantMax);
+  }
+}
+
 TEST(SettingsFile, OnlyDecimalNumbersAreNumbers) {
   // inf, nan and hexadecimal stop the reading as any other word does; a
   // number with a point is taken by its whole part.
