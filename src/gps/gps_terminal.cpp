@@ -67,7 +67,7 @@ long ticks() {
 long openTicks() {
   const int index = cfg.baudgps >= 0 && cfg.baudgps <= 4 ? cfg.baudgps : 0;
   const double baud = 1200.0 * (1 << index);
-  constexpr double kBitsPerByte = 11;  // start, 8 data, parity, 2 stop bits at most
+  constexpr double kBitsPerByte = 12;  // start, 8 data, parity, 2 stop bits at most
   const double seconds = sizeof(Terminal::string) * kBitsPerByte / baud;
   return kOpenTicks + static_cast<long>(std::ceil(seconds * 18.2));
 }
