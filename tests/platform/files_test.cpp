@@ -32,6 +32,21 @@ TEST(Files, NamesThatDifferOnlyInCase) {
     const std::string path = pc::hostPathFor(c.asked);
     EXPECT_EQ(path, *c.reached ? m.path(c.reached) : "");
   }
+  // Of two twins neither is opened by a third spelling, nor deleted; a
+  // stream that creates its file makes a new one of the name as given.
+  SimMachine m;
+  m.writeFile("A.r57", "one");
+  m.writeFile("a.R57", "two");
+  EXPECT_EQ(pc::fopen("A.R57", "rb"), nullptr);
+  EXPECT_EQ(pc::fopen("A.R57", "r+b"), nullptr);
+  EXPECT_EQ(pc::fopen("A.R57", "ab"), nullptr);
+  EXPECT_NE(pc::unlink("A.R57"), 0);
+  pc::FILE* f = pc::fopen("A.R57", "wb");
+  ASSERT_NE(f, nullptr);
+  pc::fclose(f);
+  EXPECT_EQ(m.readFile("A.r57"), "one");
+  EXPECT_EQ(m.readFile("a.R57"), "two");
+  EXPECT_TRUE(m.fileExists("A.R57"));
 }
 
 // A file with a twin in case is found by its own name; any other by its

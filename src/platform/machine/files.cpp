@@ -200,12 +200,14 @@ void setWritesFail(bool fail) {
   g_writesFail = fail;
 }
 
+namespace {
 // A name is looked for as given, and only then among all the directory's
 // names (a directory of 20,000 files is not read at each reopen of the data
 // file). Names that differ from it only in case are taken when there is just
-// one; of two or more none is (the name is refused rather than guessed). A
-// new file gets the name as given.
-std::string hostPathFor(const char* dosName) {
+// one; of two or more none is (the name is refused rather than guessed),
+// except by a stream that creates its file afresh: that gets a file of the
+// name as given, as every new file does.
+std::string resolve(const char* dosName, bool creating) {
   if (!dosName) return "";
   std::string n = normalise(dosName);
   if (!plainName(n)) return "";
@@ -216,14 +218,19 @@ std::string hostPathFor(const char* dosName) {
   std::string found;
   for (auto& e : listDir()) {
     if (upper(e) != wanted) continue;
-    if (!found.empty()) return "";
+    if (!found.empty()) return creating ? path : "";
     found = e;
   }
   return g_workdir + "/" + (found.empty() ? n : found);
 }
+}  // namespace
+
+std::string hostPathFor(const char* dosName) {
+  return resolve(dosName, false);
+}
 
 FILE* fopen(const char* name, const char* mode) {
-  std::string path = hostPathFor(name);
+  std::string path = resolve(name, mode && std::strchr(mode, 'w'));
   if (path.empty() || !mode) return nullptr;
   std::string m;
   bool text = true;
