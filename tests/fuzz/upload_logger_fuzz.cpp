@@ -4,6 +4,7 @@
 // back to its menu. Input: a byte for the files offered (how many, their
 // sizes), then requests as they are typed, each ended by "+".
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,11 +29,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (!request.empty()) o.requests.push_back(request);
+  // The logger takes the digits and signs of a request and skips the rest
+  // (noise on the line); the simulated PC fetches only a request that is a
+  // plain number. So that both agree on which requests fetch a file, a
+  // request whose digits make a number has its noise or its digits taken out.
+  const int count = 1 + shape % 3;
+  for (std::string& r : o.requests) {
+    std::string digits, noise;
+    for (char c : r) (c == '-' || (c >= '0' && c <= '9') ? digits : noise) += c;
+    const long n = std::strtol(digits.c_str(), nullptr, 10);
+    if (n >= 1 && n <= count) r = digits == r ? std::to_string(n) : noise;
+  }
 
   SimMachine m;
   auto* pc = m.attach(0, std::make_unique<sim::PcPeer>(o));
   std::map<std::string, std::string> files;
-  const int count = 1 + shape % 3;
   for (int i = 0; i < count; ++i) {
     std::string name = std::string(1, static_cast<char>('A' + i)) + "." + thisModel().dataExtension;
     std::string bytes(static_cast<size_t>((shape >> (2 + 2 * i)) & 3) * 37,
