@@ -5,30 +5,40 @@
 #   . "$here/lib.sh"
 #   e2e_start NAME "${1:-}" "tmux python3" "VX57alg vxupload"
 #
-# e2e_start checks the tools (a missing one skips the test: exit 0, or the
-# code given as fifth argument) and the programs (a missing one fails it),
+# e2e_start checks the tools (a missing one skips the test: exit 77, which
+# ctest reports as a skip; with FIELDLOGGER_REQUIRE_E2E=1, as CI sets it, a
+# missing tool fails the test) and the programs (a missing one fails it),
 # makes $work, a tmux server of the test's own ($sock), and cleans up on exit:
 # the background players whose process ids are in $players, the tmux server,
 # $work. The screen helpers look at the tmux pane named in $pane ("logger"
 # unless the test sets another); a test may define on_fail to say more when
 # it fails.
 
-e2e_start() {  # name bindir tools programs [skip-code]
+e2e_start() {  # name bindir tools programs
   local name=$1 tool p
   [ -n "$2" ] || { echo "usage: test_$name.sh DIR-WITH-THE-PROGRAMS"; exit 2; }
   bindir=$(cd "$2" && pwd)
   for tool in $3; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit "${5:-0}"; }
+    command -v "$tool" >/dev/null 2>&1 || e2e_missing "$tool"
   done
   for p in $4; do
     [ -x "$bindir/$p" ] || { echo "FAIL: $bindir/$p is missing"; exit 1; }
   done
-  export LANG=C.UTF-8 LC_ALL=C.UTF-8
+  export LANG=C.UTF-8 LC_ALL=C.UTF-8 PYTHONDONTWRITEBYTECODE=1
   sock="fieldlogger-$name-$$"
   work=$(mktemp -d)
   players=""
   pane=logger
   trap e2e_cleanup EXIT
+}
+
+e2e_missing() {  # tool
+  if [ "${FIELDLOGGER_REQUIRE_E2E:-0}" = 1 ]; then
+    echo "FAIL: $1 is not installed (scripts/bootstrap installs it)"
+    exit 1
+  fi
+  echo "SKIP: $1 is not installed"
+  exit 77
 }
 
 e2e_cleanup() {

@@ -10,7 +10,7 @@ set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-e2e_start vxexport "${1:-}" "tmux python3 ogrinfo rsvg-convert" "VX57alg vxexport" 77
+e2e_start vxexport "${1:-}" "tmux python3 ogrinfo rsvg-convert" "VX57alg vxexport"
 records() { cat "$dir"/*.R57 2>/dev/null | grep -c "^$1"; }
 
 # GPS on COM2 at 9600 baud (the logger settings file, text display).

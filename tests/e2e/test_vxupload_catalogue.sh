@@ -10,7 +10,8 @@ set -u
 bindir=${1:?usage: test_vxupload_catalogue.sh DIR-WITH-THE-PROGRAMS}
 bindir=$(cd "$bindir" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-command -v python3 >/dev/null 2>&1 || { echo "SKIP: python3 is not installed"; exit 0; }
+. "$here/lib.sh"
+command -v python3 >/dev/null 2>&1 || e2e_missing python3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; ls -la "$work" "$work/in/out" 2>/dev/null; exit 1; }

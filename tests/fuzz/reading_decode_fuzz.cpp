@@ -9,11 +9,9 @@
 
 #include "core/model.h"
 #include "core/reading_decode.h"
+#include "fuzz_input.h"
 
 namespace {
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 bool knownGain(int g) {
   return g == 3 || g == 10 || g == 30 || g == 100 || g == 300 || g == 1000 || g == 10000;
 }
@@ -34,23 +32,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rr[len] = 0;
 
   const DecodedReading d = decodeReading(rr.get(), m, {component, modeSav == 2}, -5);
-  check(d.dip == 'V' || d.dip == 'H');
-  check(d.mkr == 'N' || (d.mkr == 'M' && modeSav != 2));
-  check(knownGain(d.gain));
-  check(d.compcurr == -5 || ((d.compcurr == 1 || d.compcurr == 2) && m.setsComponent));
+  FUZZ_CHECK(d.dip == 'V' || d.dip == 'H');
+  FUZZ_CHECK(d.mkr == 'N' || (d.mkr == 'M' && modeSav != 2));
+  FUZZ_CHECK(knownGain(d.gain));
+  FUZZ_CHECK(d.compcurr == -5 || ((d.compcurr == 1 || d.compcurr == 2) && m.setsComponent));
   int filled = 0;
   for (int i = 0; i < 6; ++i) {
-    check(d.ncivh[i] == 0 || d.ncivh[i] == 1);
-    if (!d.ncivh[i]) check(d.civh[i] == 0.0f);
-    if (d.ncivh[i]) check(m.channels[i].quantity != nullptr);
+    FUZZ_CHECK(d.ncivh[i] == 0 || d.ncivh[i] == 1);
+    if (!d.ncivh[i]) FUZZ_CHECK(d.civh[i] == 0.0f);
+    if (d.ncivh[i]) FUZZ_CHECK(m.channels[i].quantity != nullptr);
     filled += d.ncivh[i];
   }
-  check(filled >= 1 && filled <= 2);
+  FUZZ_CHECK(filled >= 1 && filled <= 2);
 
   const bool good = goodReadingString(rr.get(), static_cast<int>(len), m);
-  check(good == (static_cast<int>(len) >= m.stringLength && rr[0] == 'T'));
+  FUZZ_CHECK(good == (static_cast<int>(len) >= m.stringLength && rr[0] == 'T'));
   const int16_t manual = triggerState(rr.get(), manualBefore, modeSav);
-  check(manual >= -1 && manual <= 1);
+  FUZZ_CHECK(manual >= -1 && manual <= 1);
   (void)fieldValue(rr.get());
   return 0;
 }
