@@ -61,6 +61,16 @@ TEST(TermPainter, ColoursWhereTheTerminalHasThem) {
   pic.cells[2] = {U'c', 0, 7};   // reverse video
   std::string out = painter.paint(pic);
   EXPECT_NE(out.find("\x1b[1;1Ha<F11><G4>b<P><R>c"), std::string::npos) << out;
+
+  // The graphic screen's cells are solid: white on black and blank black
+  // cells set both colours, whatever the terminal's own background is.
+  pc::TermPainter graphic(&caps);
+  pc::TermPicture g = pc::blankPicture(3, 1);
+  g.cells[0] = {U'a', 15, 0, true};
+  g.cells[1] = {U' ', 0, 0, true};
+  g.cells[2] = {U'b', 7, 0, true};
+  out = graphic.paint(g);
+  EXPECT_NE(out.find("\x1b[1;1H<F15><G0>a<F0> <F7>b"), std::string::npos) << out;
 }
 
 // A change writes only what differs: the colours alone when only they
