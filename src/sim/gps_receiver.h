@@ -48,6 +48,8 @@ struct GpsOptions {
   std::string capture;  // a file to play; empty: the walk
 };
 bool parseGpsOptions(const std::string& endpointText, GpsOptions* options, std::string* error);
+// What --help says of the receiver and its options.
+pc::EndpointKindHelp gpsHelp();
 // The receiver an endpoint text asks for, or nullptr (and why).
 std::unique_ptr<pc::SerialEndpoint> makeGpsReceiver(const std::string& endpointText,
                                                     std::string* error);
