@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The terminals a newcomer has, with the real VX57alg under tmux: an 80 x 24
 # terminal (asked to grow, told what is needed, left with Ctrl+C, q or Esc),
-# Esc then a digit as a function key, TERM=vt100 (no padding written as
-# text), TERM=dumb refused, CR LF as one Enter, and --dir for the files.
+# Esc then a digit as a function key, the status line, TERM=vt100 (no
+# padding written as text), TERM=dumb refused, CR LF as one Enter, and --dir
+# for the files.
 #
 #   bash tests/e2e/test_terminal.sh DIR   (DIR holds VX57alg)
 set -u
@@ -44,11 +45,17 @@ for leave in C-c q Escape; do
   rm -f "$work/small.go" "$work/small.out"
 done
 
-# 2. Grown to the size needed, the menus come; Esc then 1 is F1 in them.
-start grow 80 24 TERM=screen "$prog" --dir="$work/grow"
+# 2. Grown to the size needed, the menus come, with the status line below
+#    naming the pseudo-terminal by its link; F12 says there which file it
+#    wrote (in the --dir folder); Esc then 1 is F1 in the menus.
+start grow 80 24 TERM=screen "$prog" --dir="$work/grow" --com1=pty:link
 expect "Terminal too small"
 t resize-window -t grow -x 80 -y 26
 expect "Terrola Limited"
+screen | sed -n 26p | grep -qE "^COM1 link .*Esc\+n Fn F6 trig" || fail "no link or Esc hint in the status line"
+key F12
+expect "F12: wrote grow/screen-"
+ls "$work"/grow/screen-*.png >/dev/null 2>&1 || fail "F12 wrote no screenshot in the --dir folder"
 key Down Enter
 expect "Create File"
 key Enter
