@@ -255,7 +255,10 @@ int main(int argc, char** argv) {
     // Another program needs the path of a pseudo-terminal made for it (the
     // status line shows it too, once the screen is up).
     if (opt.com[i] == "pty" || opt.com[i].rfind("pty:", 0) == 0) {
-      std::printf("COM%d: %s\n", i + 1, ep->describe().c_str());
+      if (ep->label() != ep->describe())
+        std::printf("COM%d: %s (%s)\n", i + 1, ep->describe().c_str(), ep->label().c_str());
+      else
+        std::printf("COM%d: %s\n", i + 1, ep->describe().c_str());
       std::fflush(stdout);
     }
     pc::bindPort(i, std::move(ep));

@@ -98,9 +98,10 @@ bool loadTermCaps(TermCaps* caps, std::string* error, const char* term) {
   caps->showCursor = cap("cnorm", "");
   caps->blockCursor = cap("cvvis", caps->showCursor.c_str());
   caps->clearAll = cap("clear", "\x1b[H\x1b[2J");
-  caps->plain = cap("sgr0", "\x1b[m");
-  caps->bold = cap("bold", "");
-  caps->reverse = cap("rev", "");
+  // Attributes that could not be turned off again are not used at all.
+  caps->plain = cap("sgr0", "");
+  caps->bold = caps->plain.empty() ? "" : cap("bold", "");
+  caps->reverse = caps->plain.empty() ? "" : cap("rev", "");
   caps->ringBell = cap("bel", "\a");
   caps->cuf = pattern("cuf");
   caps->defaultColours = cap("op", "");
@@ -109,8 +110,10 @@ bool loadTermCaps(TermCaps* caps, std::string* error, const char* term) {
   const int n = tigetnum(const_cast<char*>("colors"));
   const char* noColour = std::getenv("NO_COLOR");
   const bool colourWanted = !(noColour && *noColour);
-  caps->colours =
-      colourWanted && n > 0 && !caps->setForeground.empty() && !caps->setBackground.empty() ? n : 0;
+  caps->colours = colourWanted && n > 0 && !caps->plain.empty() && !caps->setForeground.empty() &&
+                          !caps->setBackground.empty()
+                      ? n
+                      : 0;
   return true;
 }
 
