@@ -1,5 +1,5 @@
-# make demo : sets up, builds and starts VX57alg in the terminal with the simulated meter on COM1
-#             and the simulated GPS receiver on COM2
+# make demo : sets up, builds and starts VX57alg in the terminal (40 x 25 at least) with the
+#             simulated meter on COM1 and the simulated GPS receiver on COM2, its files in demo/
 # make test : sets up, builds and runs every test
 # make fuzz : builds the fuzz targets with clang and runs each for FUZZ_TIME seconds
 # make format-check : the sources as clang-format would write them
@@ -16,7 +16,7 @@ FUZZ_TARGETS = fuzz_reading_decode:reading_decode fuzz_nmea:nmea $(SETTINGS_FUZZ
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
 # The demo's logger settings, when it has none yet: the defaults with GPS
 # enabled on COM2 (one value a line, as the Logger Setup writes them).
-DEMO_SETTINGS = { [ -e VX57.INI ] || printf '0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n1\r\n3\r\n1\r\n0\r\n0\r\n' >VX57.INI; }
+DEMO_SETTINGS = { [ -e $(DEMO)/VX57.INI ] || printf '0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n1\r\n3\r\n1\r\n0\r\n0\r\n' >$(DEMO)/VX57.INI; }
 DEMO_PORTS = --com1=sim:meter --com2=sim:gps
 
 .PHONY: all setup configure build demo demo-pro test test-sanitize fuzz fuzz-build format-check bench clean
@@ -34,11 +34,11 @@ build: configure
 
 demo: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target VX57alg
-	mkdir -p $(DEMO) && cd $(DEMO) && $(DEMO_SETTINGS) && $(abspath $(BUILD))/VX57alg $(DEMO_PORTS)
+	mkdir -p $(DEMO) && $(DEMO_SETTINGS) && $(BUILD)/VX57alg --dir $(DEMO) $(DEMO_PORTS)
 
 demo-pro: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target VX57pro
-	mkdir -p $(DEMO) && cd $(DEMO) && $(DEMO_SETTINGS) && $(abspath $(BUILD))/VX57pro $(DEMO_PORTS)
+	mkdir -p $(DEMO) && $(DEMO_SETTINGS) && $(BUILD)/VX57pro --dir $(DEMO) $(DEMO_PORTS)
 
 test: build
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/machine/machine.h"
+#include "sim/endpoint_options.h"
 #include "sim/gps_walk.h"
 #include "sim/nmea_capture.h"
 
@@ -15,37 +16,62 @@ int64_t byteTimeUs(int baud) {
 }
 }  // namespace
 
-bool parseGpsOptions(const std::string& endpointText, GpsOptions* o, std::string* error) {
-  const std::string kind = "sim:gps";
-  auto fail = [&](const std::string& why) {
-    if (error) *error = why;
-    return false;
+namespace {
+const std::vector<OptionSpec<GpsOptions>>& gpsOptionSpecs() {
+  static const std::vector<OptionSpec<GpsOptions>> specs = {
+      {"baud", "baud=N", "the receiver's own speed; a port set otherwise hears noise",
+       [](const std::string& v, GpsOptions* o, std::string* error) {
+         char* end = nullptr;
+         const long b = std::strtol(v.c_str(), &end, 10);
+         if (v.empty() || *end || b < 110 || b > 115200) {
+           if (error) *error = "baud takes a line speed";
+           return false;
+         }
+         o->baud = static_cast<int>(b);
+         return true;
+       }},
+      {"nofix", "nofix", "the walking receiver starts without a fix",
+       [](const std::string&, GpsOptions* o, std::string*) {
+         o->fix = false;
+         return true;
+       }},
   };
-  if (endpointText.compare(0, kind.size(), kind) != 0 ||
-      (endpointText.size() > kind.size() && endpointText[kind.size()] != ':'))
-    return fail("not a simulated GPS receiver: " + endpointText);
+  return specs;
+}
+}  // namespace
+
+bool parseGpsOptions(const std::string& endpointText, GpsOptions* o, std::string* error) {
+  std::vector<EndpointToken> tokens;
+  if (!splitEndpoint(endpointText, "sim:gps", &tokens, nullptr)) {
+    if (error) *error = "not a simulated GPS receiver: " + endpointText;
+    return false;
+  }
   *o = GpsOptions{};
-  size_t pos = kind.size();
-  while (pos < endpointText.size()) {
-    const size_t next = endpointText.find(':', pos + 1);
-    const std::string opt = endpointText.substr(
-        pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
-    if (opt.rfind("baud=", 0) == 0) {
-      char* end = nullptr;
-      const long b = std::strtol(opt.c_str() + 5, &end, 10);
-      if (opt.size() == 5 || *end || b < 110 || b > 115200) return fail("baud takes a line speed");
-      o->baud = static_cast<int>(b);
-    } else if (opt == "nofix") {
-      o->fix = false;
-    } else {
-      // The rest is the capture's file name, colons and all.
-      o->capture = endpointText.substr(pos + 1);
-      if (o->capture.empty()) return fail("a capture file name is missing");
-      break;
+  for (const EndpointToken& t : tokens) {
+    const auto& specs = gpsOptionSpecs();
+    const bool option = std::any_of(specs.begin(), specs.end(), [&](const auto& s) {
+      return t.key == s.key && s.flag() != t.hasValue;
+    });
+    if (option) {
+      if (!takeToken(t, specs, o, error, "the GPS receiver")) return false;
+      continue;
     }
-    pos = next == std::string::npos ? endpointText.size() : next;
+    // The rest is the capture's file name, colons and all.
+    o->capture = endpointText.substr(t.at);
+    if (o->capture.empty()) {
+      if (error) *error = "a capture file name is missing";
+      return false;
+    }
+    break;
   }
   return true;
+}
+
+pc::EndpointKindHelp gpsHelp() {
+  return {"sim:gps[:OPTION...][:FILE]",
+          "the built-in simulated GPS receiver: GGA, GSA and RMC once a second, walking the survey "
+          "line, or playing the capture FILE",
+          optionHelp(gpsOptionSpecs())};
 }
 
 std::unique_ptr<pc::SerialEndpoint> makeGpsReceiver(const std::string& endpointText,

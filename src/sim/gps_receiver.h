@@ -4,10 +4,9 @@
 // sentences say comes from a source: a receiver walking the survey line
 // (sim/gps_walk.h) or a capture of a real one played back (sim/nmea_capture.h).
 //
-// Endpoint text: "sim:gps[:OPTION...][:FILE]" with the options
-//   baud=N   the receiver's own speed; a port at another speed hears noise
-//   nofix    the walking receiver starts without a fix
-// and FILE a capture to play instead of the walk.
+// Endpoint text: "sim:gps[:OPTION...][:FILE]" with the options baud=N and
+// nofix (held with what they do in one table in gps_receiver.cpp, which
+// --help shows), and FILE a capture to play instead of the walk.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -48,6 +47,8 @@ struct GpsOptions {
   std::string capture;  // a file to play; empty: the walk
 };
 bool parseGpsOptions(const std::string& endpointText, GpsOptions* options, std::string* error);
+// What --help says of the receiver and its options.
+pc::EndpointKindHelp gpsHelp();
 // The receiver an endpoint text asks for, or nullptr (and why).
 std::unique_ptr<pc::SerialEndpoint> makeGpsReceiver(const std::string& endpointText,
                                                     std::string* error);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/machine/machine.h"
+#include "sim/endpoint_options.h"
 
 namespace sim {
 
@@ -100,83 +101,123 @@ bool parseDouble(const std::string& s, double* out) {
 
 }  // namespace
 
-bool parseMeterOptions(const std::string& endpointText, MeterOptions* o, std::string* error,
-                       const MeterModel& m) {
-  const std::string kind = "sim:meter";
-  auto fail = [&](const std::string& why) {
+std::vector<OptionSpec<MeterOptions>> meterOptionSpecs(const MeterModel& m) {
+  using Spec = OptionSpec<MeterOptions>;
+  auto fail = [](std::string* error, const char* why) {
     if (error) *error = why;
     return false;
   };
-  if (endpointText.compare(0, kind.size(), kind) != 0 ||
-      (endpointText.size() > kind.size() && endpointText[kind.size()] != ':'))
-    return fail("not a simulated meter: " + endpointText);
-  *o = MeterOptions{};
   const StringLayout l = m.layout;
   const bool vx42 = l == StringLayout::Vx42;
-  const bool hasDipole =
-      vx42 || l == StringLayout::Vx57B || l == StringLayout::Vx57 || l == StringLayout::Vx46;
-  const bool hasComponent = vx42 || l == StringLayout::Vx57D || l == StringLayout::Vx57;
-  size_t pos = kind.size();
-  while (pos < endpointText.size()) {
-    const size_t next = endpointText.find(':', pos + 1);
-    const std::string opt = endpointText.substr(
-        pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
-    pos = next == std::string::npos ? endpointText.size() : next;
-    const size_t eq = opt.find('=');
-    const std::string key = opt.substr(0, eq);
-    const std::string val = eq == std::string::npos ? "" : opt.substr(eq + 1);
-    if (opt == "autowheel") {
-      o->autowheel = true;
-    } else if (key == "dipole" && hasDipole) {
-      if (val == "V" || val == "v")
-        o->dipole = 'V';
-      else if (val == "H" || val == "h")
-        o->dipole = 'H';
-      else if (val == "both")
-        o->dipole = 'B';
-      else
-        return fail("dipole takes V, H or both");
-    } else if (key == "component" && hasComponent) {
-      if (val == "both")
-        o->component = 'B';
-      else if (val == "inph")
-        o->component = 'I';
-      else if (val == "cond" && !vx42)
-        o->component = 'C';
-      else
-        return fail(vx42 ? "component takes both or inph" : "component takes cond, inph or both");
-    } else if (key == "sep" && l == StringLayout::Vx46) {
-      if (val == "10" || val == "20" || val == "40")
-        o->separation = std::atoi(val.c_str());
-      else if (val == "all")
-        o->separation = -1;
-      else
-        return fail("sep takes 10, 20, 40 or all");
-    } else if (key == "wheelinc") {
-      double m = 0.0;
-      if (!parseDouble(val, &m) || !(m > 0.0 && m <= 100.0))
-        return fail("wheelinc takes metres above 0");
-      o->wheelStepM = m;
-    } else if (key == "garble") {
-      o->garble = std::atoi(val.c_str());
-      if (o->garble < 1) return fail("garble takes a whole number above 0");
-    } else if (key == "cut") {
-      double from = 0.0, until = 0.0;
-      const size_t dash = val.find('-');
-      if (dash == std::string::npos || !parseDouble(val.substr(0, dash), &from) ||
-          !parseDouble(val.substr(dash + 1), &until) || !(from >= 0.0 && until > from))
-        return fail("cut takes FROM-UNTIL in seconds");
-      o->cutFromMs = std::llround(from * 1000.0);
-      o->cutUntilMs = std::llround(until * 1000.0);
-    } else if (key == "seed") {
-      char* end = nullptr;
-      o->seed = std::strtoull(val.c_str(), &end, 10);
-      if (val.empty() || *end) return fail("seed takes a whole number");
-    } else {
-      return fail("unknown option '" + opt + "' for the meter of this build");
-    }
+  std::vector<Spec> specs;
+  specs.push_back({"autowheel", "autowheel",
+                   "the survey wheel ticks at walking pace from the start",
+                   [](const std::string&, MeterOptions* o, std::string*) {
+                     o->autowheel = true;
+                     return true;
+                   }});
+  if (vx42 || l == StringLayout::Vx57B || l == StringLayout::Vx57 || l == StringLayout::Vx46)
+    specs.push_back({"dipole", "dipole=V|H|both", "the dipole of the strings (both: alternately)",
+                     [fail](const std::string& v, MeterOptions* o, std::string* error) {
+                       if (v == "V" || v == "v")
+                         o->dipole = 'V';
+                       else if (v == "H" || v == "h")
+                         o->dipole = 'H';
+                       else if (v == "both")
+                         o->dipole = 'B';
+                       else
+                         return fail(error, "dipole takes V, H or both");
+                       return true;
+                     }});
+  if (vx42)
+    specs.push_back({"component", "component=both|inph", "what the strings carry",
+                     [fail](const std::string& v, MeterOptions* o, std::string* error) {
+                       if (v == "both")
+                         o->component = 'B';
+                       else if (v == "inph")
+                         o->component = 'I';
+                       else
+                         return fail(error, "component takes both or inph");
+                       return true;
+                     }});
+  else if (l == StringLayout::Vx57D || l == StringLayout::Vx57)
+    specs.push_back({"component", "component=cond|inph|both",
+                     "what the strings carry (both: alternately)",
+                     [fail](const std::string& v, MeterOptions* o, std::string* error) {
+                       if (v == "both")
+                         o->component = 'B';
+                       else if (v == "inph")
+                         o->component = 'I';
+                       else if (v == "cond")
+                         o->component = 'C';
+                       else
+                         return fail(error, "component takes cond, inph or both");
+                       return true;
+                     }});
+  if (l == StringLayout::Vx46)
+    specs.push_back({"sep", "sep=10|20|40|all", "the coil separation (all: in turn)",
+                     [fail](const std::string& v, MeterOptions* o, std::string* error) {
+                       if (v == "10" || v == "20" || v == "40")
+                         o->separation = std::atoi(v.c_str());
+                       else if (v == "all")
+                         o->separation = -1;
+                       else
+                         return fail(error, "sep takes 10, 20, 40 or all");
+                       return true;
+                     }});
+  specs.push_back({"wheelinc", "wheelinc=M", "metres a survey-wheel tick (default 0.2)",
+                   [fail](const std::string& v, MeterOptions* o, std::string* error) {
+                     double metres = 0.0;
+                     if (!parseDouble(v, &metres) || !(metres > 0.0 && metres <= 100.0))
+                       return fail(error, "wheelinc takes metres above 0");
+                     o->wheelStepM = metres;
+                     return true;
+                   }});
+  specs.push_back({"seed", "seed=N", "the noise of the survey (a whole number)",
+                   [fail](const std::string& v, MeterOptions* o, std::string* error) {
+                     char* end = nullptr;
+                     o->seed = std::strtoull(v.c_str(), &end, 10);
+                     if (v.empty() || *end) return fail(error, "seed takes a whole number");
+                     return true;
+                   }});
+  specs.push_back({"garble", "garble=N", "every Nth string goes out as line noise",
+                   [fail](const std::string& v, MeterOptions* o, std::string* error) {
+                     o->garble = std::atoi(v.c_str());
+                     if (o->garble < 1) return fail(error, "garble takes a whole number above 0");
+                     return true;
+                   }});
+  specs.push_back({"cut", "cut=FROM-UNTIL", "the cable is pulled from FROM until UNTIL seconds",
+                   [fail](const std::string& v, MeterOptions* o, std::string* error) {
+                     double from = 0.0, until = 0.0;
+                     const size_t dash = v.find('-');
+                     if (dash == std::string::npos || !parseDouble(v.substr(0, dash), &from) ||
+                         !parseDouble(v.substr(dash + 1), &until) || !(from >= 0.0 && until > from))
+                       return fail(error, "cut takes FROM-UNTIL in seconds");
+                     o->cutFromMs = std::llround(from * 1000.0);
+                     o->cutUntilMs = std::llround(until * 1000.0);
+                     return true;
+                   }});
+  return specs;
+}
+
+bool parseMeterOptions(const std::string& endpointText, MeterOptions* o, std::string* error,
+                       const MeterModel& m) {
+  std::vector<EndpointToken> tokens;
+  if (!splitEndpoint(endpointText, "sim:meter", &tokens, nullptr)) {
+    if (error) *error = "not a simulated meter: " + endpointText;
+    return false;
   }
+  *o = MeterOptions{};
+  const auto specs = meterOptionSpecs(m);
+  for (const EndpointToken& t : tokens)
+    if (!takeToken(t, specs, o, error, "the meter of this build")) return false;
   return true;
+}
+
+pc::EndpointKindHelp meterHelp(const MeterModel& m) {
+  return {"sim:meter[:OPTION...]",
+          std::string("the built-in simulated ") + m.name + ", ten reading strings a second",
+          optionHelp(meterOptionSpecs(m))};
 }
 
 SimulatedMeter::SimulatedMeter(MeterOptions options, std::string endpointText,

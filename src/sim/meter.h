@@ -3,15 +3,9 @@
 // buried pipe. Trigger, marker and survey wheel are worked from the front
 // end's controls or from tests; everything is repeatable for a given seed.
 //
-// Endpoint text: "sim:meter[:opt...]" with the options
-//   autowheel          a wheel tick at walking pace from the start
-//   dipole=V|H|both    VX42, VX57B, VX57, VX46 ("both" alternates strings)
-//   component=cond|inph|both   VX57D, VX57; VX42: both|inph
-//   sep=10|20|40|all   VX46 coil separation ("all" alternates strings)
-//   wheelinc=M         metres per wheel tick (default 0.2)
-//   seed=N             the noise of the survey
-//   garble=N           every Nth string goes out as line noise
-//   cut=FROM-UNTIL     the cable is pulled from FROM until UNTIL seconds of machine time
+// Endpoint text: "sim:meter[:OPTION...]", the options those of the model
+// (autowheel, dipole=, component=, sep=, wheelinc=, seed=, garble=, cut=),
+// held with what they do in one table in meter.cpp, which --help shows.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -40,6 +34,8 @@ struct MeterOptions {
 // model of this build).
 bool parseMeterOptions(const std::string& endpointText, MeterOptions* options, std::string* error,
                        const MeterModel& model = thisModel());
+// What --help says of the meter and the options of the model.
+pc::EndpointKindHelp meterHelp(const MeterModel& model = thisModel());
 
 // One string as it went out, and what it carries.
 struct SentReading {

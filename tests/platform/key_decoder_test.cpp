@@ -90,6 +90,57 @@ const std::vector<Case>& cases() {
       {"Left", "\x1b[D", {ext(Left)}},
       {"Left", "\x1bOD", {ext(Left)}},
       {"Del", "\x1b[3~", {ext(Del)}},
+      // The cursor block, in the forms of xterm, VT220, rxvt and the Linux console; Shift
+      // changes nothing.
+      {"Home", "\x1b[H", {ext(Home)}},
+      {"Home", "\x1bOH", {ext(Home)}},
+      {"Home", "\x1b[1~", {ext(Home)}},
+      {"Home (rxvt)", "\x1b[7~", {ext(Home)}},
+      {"End", "\x1b[F", {ext(End)}},
+      {"End", "\x1bOF", {ext(End)}},
+      {"End", "\x1b[4~", {ext(End)}},
+      {"End (rxvt)", "\x1b[8~", {ext(End)}},
+      {"Insert", "\x1b[2~", {ext(Ins)}},
+      {"PgUp", "\x1b[5~", {ext(PgUp)}},
+      {"PgDn", "\x1b[6~", {ext(PgDn)}},
+      {"Shift+Up", "\x1b[1;2A", {ext(Up)}},
+      {"Shift+Left (rxvt)", "\x1b[d", {ext(Left)}},
+      {"Shift+PgDn", "\x1b[6;2~", {ext(PgDn)}},
+      {"Shift+Insert (rxvt)", "\x1b[2$", {ext(Ins)}},
+      {"Shift+End", "\x1b[1;2F", {ext(End)}},
+      // The application keypad: 12.5, then the signs.
+      {"keypad 12.5", "\x1bOq\x1bOr\x1bOn\x1bOu", {byte('1'), byte('2'), byte('.'), byte('5')}},
+      {"keypad signs",
+       "\x1bOm\x1bOk\x1bOj\x1bOo\x1bOl",
+       {byte('-'), byte('+'), byte('*'), byte('/'), byte(',')}},
+      // Esc then a digit, or Alt with a digit: F1 to F10.
+      {"Esc 1",
+       "\x1b"
+       "1",
+       {ext(F1)}},
+      {"Esc 5",
+       "\x1b"
+       "5",
+       {ext(F5)}},
+      {"Esc 9",
+       "\x1b"
+       "9",
+       {ext(F9)}},
+      {"Esc 0",
+       "\x1b"
+       "0",
+       {ext(F10)}},
+      {"Esc Esc 2",
+       "\x1b\x1b"
+       "2",
+       {byte(Esc), ext(F2)}},
+      // One Return, however the terminal ends it.
+      {"CR LF", "\r\n", {byte(Enter)}},
+      {"CR NUL", std::string("\r\0", 2), {byte(Enter)}},
+      {"two CR LF", "\r\n\r\n", {byte(Enter), byte(Enter)}},
+      {"two CR", "\r\r", {byte(Enter), byte(Enter)}},
+      {"two LF", "\n\n", {byte(Enter), byte(Enter)}},
+      {"CR LF then text", "\r\nab", {byte(Enter), byte('a'), byte('b')}},
       // Plain keys.
       {"Enter", "\r", {byte(Enter)}},
       {"Enter", "\n", {byte(Enter)}},
@@ -111,9 +162,9 @@ const std::vector<Case>& cases() {
       // Dropped whole: keys and combinations the field computer lacks, reports, UTF-8.
       {"Ctrl+Up", "\x1b[1;5A", {}},
       {"Shift+F1", "\x1b[1;2P", {}},
-      {"Insert", "\x1b[2~", {}},
       {"F11", "\x1b[23~", {}},
-      {"Home", "\x1b[H", {}},
+      {"Ctrl+Home", "\x1b[1;5H", {}},
+      {"Ctrl+Left (rxvt)", "\x1bOd", {}},
       {"Ctrl+F1", "\x1b[1;5P", {}},
       {"Alt+a",
        "\x1b"
@@ -155,12 +206,39 @@ TEST(KeyDecoder, LoneEscIsTheEscKeyAfterItsWait) {
   const unsigned char esc = 0x1B;
   d.feed(&esc, 1, 1000, out);
   EXPECT_TRUE(out.empty());
-  EXPECT_EQ(d.deadlineMs(), 1000 + KeyDecoder::kEscWaitMs);
-  d.expire(1000 + KeyDecoder::kEscWaitMs - 1, out);
+  EXPECT_EQ(d.deadlineMs(), 1000 + KeyDecoder::kEscDigitWaitMs);
+  d.expire(1000 + KeyDecoder::kEscDigitWaitMs - 1, out);
   EXPECT_TRUE(out.empty());
-  d.expire(1000 + KeyDecoder::kEscWaitMs, out);
+  d.expire(1000 + KeyDecoder::kEscDigitWaitMs, out);
   EXPECT_EQ(out, std::vector<DosKey>{byte(pc::key::Esc)});
   EXPECT_EQ(d.deadlineMs(), -1);
+}
+
+// An operator types Esc, then a digit: a function key while the digit comes
+// within the wait, the Esc key and the digit after it.
+TEST(KeyDecoder, EscThenADigitTypedAfterItIsAFunctionKey) {
+  struct Typed {
+    int64_t digitAtMs;
+    std::vector<DosKey> keys;
+  };
+  const std::vector<Typed> cases = {
+      {KeyDecoder::kEscWaitMs + 100, {ext(pc::key::F3)}},
+      {KeyDecoder::kEscDigitWaitMs - 1, {ext(pc::key::F3)}},
+      {KeyDecoder::kEscDigitWaitMs, {byte(pc::key::Esc), byte('3')}},
+  };
+  for (const Typed& t : cases) {
+    SCOPED_TRACE(t.digitAtMs);
+    KeyDecoder d;
+    std::vector<DosKey> out;
+    const unsigned char esc = 0x1B, digit = '3';
+    d.feed(&esc, 1, 0, out);
+    EXPECT_EQ(d.deadlineMs(), KeyDecoder::kEscDigitWaitMs);
+    d.expire(t.digitAtMs - 1, out);
+    EXPECT_TRUE(out.empty());
+    d.feed(&digit, 1, t.digitAtMs, out);
+    d.expire(t.digitAtMs + 1000, out);
+    EXPECT_EQ(out, t.keys);
+  }
 }
 
 TEST(KeyDecoder, EscFollowedLateIsEscThenTheKeys) {
@@ -170,6 +248,12 @@ TEST(KeyDecoder, EscFollowedLateIsEscThenTheKeys) {
   d.feed(&esc, 1, 0, out);
   d.feed(rest, 1, KeyDecoder::kEscWaitMs + 10, out);  // the wake-up came late
   EXPECT_EQ(out, (std::vector<DosKey>{byte(pc::key::Esc), byte('x')}));
+  // Esc, then Up a moment later.
+  out.clear();
+  const unsigned char up[] = {0x1B, '[', 'A'};
+  d.feed(&esc, 1, 1000, out);
+  d.feed(up, 3, 1000 + KeyDecoder::kEscWaitMs + 100, out);
+  EXPECT_EQ(out, (std::vector<DosKey>{byte(pc::key::Esc), ext(pc::key::Up)}));
 }
 
 TEST(KeyDecoder, NothingPendingMeansNoDeadline) {

@@ -132,12 +132,13 @@ TEST_F(ScreenPicture, GraphicsModeShowsTheFramebufferInThePaletteWithoutACursor)
   ASSERT_EQ(pic.rows, 25);
   EXPECT_EQ(pic.cursorCol, -1);
   EXPECT_EQ(pic.at(0, 0).ch, U' ');  // the text screen's "Menu" is gone
-  EXPECT_EQ(pic.at(0, 1), (pc::TermCell{U'L', 15, 0}));
-  EXPECT_EQ(pic.at(2, 1), (pc::TermCell{U'n', 15, 0}));
-  EXPECT_EQ(pic.at(4, 1), (pc::TermCell{U':', 15, 0}));
+  // Solid: on its own black background, never the terminal's.
+  EXPECT_EQ(pic.at(0, 1), (pc::TermCell{U'L', 15, 0, true}));
+  EXPECT_EQ(pic.at(2, 1), (pc::TermCell{U'n', 15, 0, true}));
+  EXPECT_EQ(pic.at(4, 1), (pc::TermCell{U':', 15, 0, true}));
   // Row 17 is the second pixel row of the third cell row: a rule, not a
   // glyph, in the top dots (2 x 2 pixels a dot at zoom 2).
-  EXPECT_EQ(pic.at(0, 2), (pc::TermCell{kBraille + 0x01 + 0x08, 15, 0}));
+  EXPECT_EQ(pic.at(0, 2), (pc::TermCell{kBraille + 0x01 + 0x08, 15, 0, true}));
 
   pc::closegraph();
   pic = pc::terminalPicture(2);

@@ -61,6 +61,16 @@ TEST(TermPainter, ColoursWhereTheTerminalHasThem) {
   pic.cells[2] = {U'c', 0, 7};   // reverse video
   std::string out = painter.paint(pic);
   EXPECT_NE(out.find("\x1b[1;1Ha<F11><G4>b<P><R>c"), std::string::npos) << out;
+
+  // The graphic screen's cells are solid: white on black and blank black
+  // cells set both colours, whatever the terminal's own background is.
+  pc::TermPainter graphic(&caps);
+  pc::TermPicture g = pc::blankPicture(3, 1);
+  g.cells[0] = {U'a', 15, 0, true};
+  g.cells[1] = {U' ', 0, 0, true};
+  g.cells[2] = {U'b', 7, 0, true};
+  out = graphic.paint(g);
+  EXPECT_NE(out.find("\x1b[1;1H<F15><G0>a<F0> <F7>b"), std::string::npos) << out;
 }
 
 // A change writes only what differs: the colours alone when only they
@@ -108,24 +118,32 @@ TEST(StatusLine, PortsFirstThenTheMachinesKeysAsRoomAllows) {
   pc::resetMachine();
   pc::bindPort(0, std::make_unique<ScriptedLine>("/dev/pts/7"));
   pc::bindPort(1, std::make_unique<ScriptedLine>("sim:meter"));
-  std::string wide = pc::statusLineText(132, 0);
+  std::string wide = pc::statusLineText(140, 0);
   EXPECT_EQ(wide.rfind("COM1 /dev/pts/7 ready  COM2 sim:meter ready", 0), 0u) << wide;
-  EXPECT_NE(
-      wide.find("F6 trigger F7 marker F8 wheel tick F9 auto wheel F10 GPS fix F12 screenshot"),
-      std::string::npos)
+  EXPECT_NE(wide.find("Esc+1..0 F1..F10 F6 trigger F7 marker F8 wheel tick F9 auto wheel F10 GPS "
+                      "fix F12 screenshot"),
+            std::string::npos)
       << wide;
-  EXPECT_EQ(wide.size(), 132u);
+  EXPECT_EQ(wide.size(), 140u);
   std::string brief = pc::statusLineText(98, 0);
-  EXPECT_NE(brief.find("F6 trig F7 mark F8 tick F9 auto F10 fix F12 png"), std::string::npos)
+  EXPECT_NE(brief.find("Esc+n Fn F6 trig F7 mark F8 tick F9 auto F10 fix F12 png"),
+            std::string::npos)
       << brief;
   // In 80 columns the ports say their state only when it is not well.
   std::string narrow = pc::statusLineText(80, 0);
   EXPECT_EQ(narrow,
-            "COM1 /dev/pts/7  COM2 sim:meter  F6 trig F7 mark F8 tick F9 auto F10 fix F12 png");
+            "COM1 /dev/pts/7  COM2 sim:meter         Esc+n Fn F6 trig F7 mark F8 tick F9 auto");
   std::string short70 = pc::statusLineText(70, 0);  // keys that do not fit are left out
-  EXPECT_EQ(short70, "COM1 /dev/pts/7  COM2 sim:meter        F6 trig F7 mark F8 tick F9 auto");
+  EXPECT_EQ(short70, "COM1 /dev/pts/7  COM2 sim:meter       Esc+n Fn F6 trig F7 mark F8 tick");
   std::string tiny = pc::statusLineText(24, 0);
   EXPECT_EQ(tiny, "COM1 /dev/pts/7  COM2 si");
+  // A notice takes the keys' place, the states said briefly where it must.
+  const std::string wrote = "F12: wrote screen-20260305-094000.png";
+  EXPECT_EQ(pc::statusLineText(90, 0, wrote),
+            "COM1 /dev/pts/7 ready  COM2 sim:meter ready" + std::string(10, ' ') + wrote);
+  EXPECT_EQ(pc::statusLineText(80, 0, wrote),
+            "COM1 /dev/pts/7  COM2 sim:meter" + std::string(12, ' ') + wrote);
+  EXPECT_EQ(pc::statusLineText(20, 0, wrote), wrote.substr(0, 20));
   pc::unbindAllPorts();
 }
 

@@ -387,6 +387,43 @@ TEST_F(SimulatedMeterTest, EndpointTextOptions) {
   EXPECT_NE(dynamic_cast<SimulatedMeter*>(ep.get()), nullptr);
 }
 
+// --help shows the options from the table they are read with: every option
+// it names is accepted as written there, and one it leaves out is refused.
+TEST_F(SimulatedMeterTest, HelpNamesEveryOptionTheMeterOfThisBuildTakes) {
+  const pc::EndpointKindHelp help = sim::meterHelp();
+  EXPECT_EQ(help.syntax, "sim:meter[:OPTION...]");
+  std::set<std::string> named;
+  for (const pc::EndpointOptionHelp& o : help.options) {
+    SCOPED_TRACE(o.syntax);
+    // The first value of a list, or a value of the placeholder's kind.
+    std::string text = o.syntax;
+    const size_t eq = text.find('=');
+    named.insert(text.substr(0, eq));
+    if (eq != std::string::npos) {
+      const std::string value = text.substr(eq + 1);
+      const std::string sample = value == "N"            ? "3"
+                                 : value == "M"          ? "0.5"
+                                 : value == "FROM-UNTIL" ? "1-2.5"
+                                                         : value.substr(0, value.find('|'));
+      text = text.substr(0, eq + 1) + sample;
+    }
+    MeterOptions o2;
+    std::string error;
+    EXPECT_TRUE(sim::parseMeterOptions("sim:meter:" + text, &o2, &error)) << error;
+    EXPECT_FALSE(o.what.empty());
+  }
+  for (const char* always : {"autowheel", "wheelinc", "seed", "garble", "cut"})
+    EXPECT_EQ(named.count(always), 1u) << always;
+  for (const char* option : {"dipole=V", "component=inph", "sep=10"}) {
+    const std::string key = std::string(option).substr(0, std::string(option).find('='));
+    MeterOptions o;
+    std::string error;
+    EXPECT_EQ(sim::parseMeterOptions(std::string("sim:meter:") + option, &o, &error),
+              named.count(key) == 1)
+        << option << ": " << error;
+  }
+}
+
 // Through the serial kit on the simulated machine, as the logger reads it.
 std::vector<std::string> takeStrings(int count, int64_t* endMs) {
   SimMachine m;

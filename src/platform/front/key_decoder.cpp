@@ -26,6 +26,11 @@ enum class Named {
   Down,
   Left,
   Right,
+  Home,
+  End,
+  PgUp,
+  PgDn,
+  Ins,
   Del,
   Enter
 };
@@ -42,8 +47,24 @@ Named tildeKey(int n) {
   if (n >= 11 && n <= 15) return functionKey(n - 10);
   if (n >= 17 && n <= 21) return functionKey(n - 11);
   if (n == 23 || n == 24) return functionKey(n - 12);
-  if (n == 3) return Named::Del;
-  return Named::None;
+  switch (n) {
+    case 1:  // VT220 Find, the Linux console's and tmux's Home
+    case 7:  // rxvt
+      return Named::Home;
+    case 2:
+      return Named::Ins;
+    case 3:
+      return Named::Del;
+    case 4:  // VT220 Select, the Linux console's and tmux's End
+    case 8:  // rxvt
+      return Named::End;
+    case 5:
+      return Named::PgUp;
+    case 6:
+      return Named::PgDn;
+    default:
+      return Named::None;
+  }
 }
 
 // The final letter of "ESC [ 1 ; m X" and "ESC O X".
@@ -57,6 +78,10 @@ Named letterKey(unsigned char c) {
       return Named::Right;
     case 'D':
       return Named::Left;
+    case 'H':
+      return Named::Home;
+    case 'F':
+      return Named::End;
     case 'P':
       return Named::F1;
     case 'Q':
@@ -70,24 +95,43 @@ Named letterKey(unsigned char c) {
   }
 }
 
+// The scan code of a key of the field computer's cursor block, or 0.
+int cursorBlockScan(Named k) {
+  switch (k) {
+    case Named::Up:
+      return key::Up;
+    case Named::Down:
+      return key::Down;
+    case Named::Left:
+      return key::Left;
+    case Named::Right:
+      return key::Right;
+    case Named::Home:
+      return key::Home;
+    case Named::End:
+      return key::End;
+    case Named::PgUp:
+      return key::PgUp;
+    case Named::PgDn:
+      return key::PgDn;
+    case Named::Ins:
+      return key::Ins;
+    default:
+      return 0;
+  }
+}
+
 // Only the keys and combinations the field computer's programs know are
-// delivered; everything else is dropped.
+// delivered; everything else is dropped. The cursor block's keys give the
+// same codes with Shift held, as the field computer's keyboard does.
 void deliver(Named k, int mods, std::vector<DosKey>& out) {
   if (k == Named::None) return;
+  if (const int scan = cursorBlockScan(k); scan && (mods == 0 || mods == kShift)) {
+    out.push_back({true, scan});
+    return;
+  }
   if (mods == 0) {
     switch (k) {
-      case Named::Up:
-        out.push_back({true, key::Up});
-        return;
-      case Named::Down:
-        out.push_back({true, key::Down});
-        return;
-      case Named::Left:
-        out.push_back({true, key::Left});
-        return;
-      case Named::Right:
-        out.push_back({true, key::Right});
-        return;
       case Named::Del:
         out.push_back({true, key::Del});
         return;
@@ -142,16 +186,19 @@ void KeyDecoder::feed(const unsigned char* bytes, int n, int64_t nowMs, std::vec
   // A lone Esc whose wait ran out is the Esc key even if the bytes behind it
   // come in the same wake-up.
   expire(nowMs, out);
+  nowMs_ = nowMs;
   for (int i = 0; i < n; ++i) step(bytes[i], out);
   lastByteMs_ = nowMs;
 }
 
 int64_t KeyDecoder::deadlineMs() const {
-  return state_ == State::Ground ? -1 : lastByteMs_ + kEscWaitMs;
+  if (state_ == State::Ground) return -1;
+  return state_ == State::Esc ? escMs_ + kEscDigitWaitMs : lastByteMs_ + kEscWaitMs;
 }
 
 void KeyDecoder::expire(int64_t nowMs, std::vector<DosKey>& out) {
-  if (state_ == State::Ground || nowMs < lastByteMs_ + kEscWaitMs) return;
+  const int64_t deadline = deadlineMs();
+  if (deadline < 0 || nowMs < deadline) return;
   if (state_ == State::Esc || state_ == State::EscEsc) out.push_back({false, key::Esc});
   if (state_ == State::EscEsc) out.push_back({false, key::Esc});
   state_ = State::Ground;
@@ -165,8 +212,12 @@ void KeyDecoder::startSequence(State s, bool alt) {
 }
 
 void KeyDecoder::ground(unsigned char b, std::vector<DosKey>& out) {
+  const bool afterCr = afterCr_;
+  afterCr_ = b == '\r';
+  if (afterCr && (b == '\n' || b == 0)) return;  // the rest of a CR LF or CR NUL Return
   if (b == ESC) {
     state_ = State::Esc;
+    escMs_ = nowMs_;
   } else if (b == 0) {
     // A 0 would read as the start of an extended key.
   } else if (b == '\r' || b == '\n') {
@@ -196,13 +247,23 @@ void KeyDecoder::step(unsigned char b, std::vector<DosKey>& out) {
       ground(b, out);
       return;
     case State::Esc:
-      if (b == '[')
+      if (b >= '0' && b <= '9') {
+        // Esc then a digit, or Alt with a digit: a function key.
+        state_ = State::Ground;
+        deliver(functionKey(b == '0' ? 10 : b - '0'), 0, out);
+      } else if (nowMs_ >= escMs_ + kEscWaitMs) {
+        // Too late to be a sequence or Alt: the Esc key, then a key of its own.
+        out.push_back({false, key::Esc});
+        state_ = State::Ground;
+        ground(b, out);
+      } else if (b == '[') {
         startSequence(State::Csi, false);
-      else if (b == 'O')
+      } else if (b == 'O') {
         startSequence(State::Ss3, false);
-      else if (b == ESC)
+      } else if (b == ESC) {
         state_ = State::EscEsc;
-      else {
+        escMs_ = nowMs_;
+      } else {
         // Alt with a key of its own: dropped, a UTF-8 character with it.
         state_ = State::Ground;
         if (b >= 0xC2 && b <= 0xF4) ground(b, out);
@@ -286,6 +347,13 @@ void KeyDecoder::finishCsi(unsigned char final, std::vector<DosKey>& out) {
       mods |= final == '^' ? kCtrl : final == '$' ? kShift : kCtrl | kShift;
       deliver(tildeKey(first), mods, out);
       return;
+    case 'a':  // rxvt: Shift with the arrows
+    case 'b':
+    case 'c':
+    case 'd':
+      if (!params_.empty()) return;
+      deliver(letterKey(static_cast<unsigned char>(final - 'a' + 'A')), mods | kShift, out);
+      return;
     default:
       // "ESC [ A" or "ESC [ 1 ; m A"; a lone number other than 1 is something else.
       if (first != 1) return;
@@ -303,10 +371,14 @@ void KeyDecoder::finishSs3(unsigned char final, std::vector<DosKey>& out) {
   int mods = params_.empty() ? 0 : modsFromParam(hasSecond ? second : first);
   if (mods < 0) return;
   if (alt_) mods |= kAlt;
+  // The application keypad: Enter, the digits and the signs beside them.
+  static constexpr char kKeypad[] = "*+,-./0123456789";  // ESC O j .. ESC O y
   if (final == 'M') {
-    deliver(Named::Enter, mods, out);  // keypad Enter in application mode
-  } else if (final >= 'p' && final <= 'y') {
-    if (mods == 0) out.push_back({false, '0' + (final - 'p')});  // keypad digits
+    deliver(Named::Enter, mods, out);
+  } else if (final >= 'j' && final <= 'y') {
+    if (mods == 0) out.push_back({false, kKeypad[final - 'j']});
+  } else if (final == 'X') {
+    if (mods == 0) out.push_back({false, '='});  // the VT100 keypad's =
   } else {
     deliver(letterKey(final), mods, out);
   }

@@ -3,6 +3,12 @@
 // rxvt and the Linux console. A sequence it does not know is dropped whole,
 // never passed on as stray characters; so are Alt+letter and UTF-8 input,
 // which the field computer's keyboard cannot produce.
+//
+// Desktop terminals keep some function keys for themselves (F1 help, F10
+// menu, F11 full screen), so Esc then a digit, or Alt with a digit, is a
+// function key, as in terminal file managers: 1 to 9 are F1 to F9, 0 is F10.
+// A Return sent as CR LF or CR NUL (new-line mode, serial and telnet
+// clients) is one Enter.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -23,8 +29,12 @@ constexpr int kScanF12 = 134;
 
 class KeyDecoder {
  public:
-  // How long an Esc waits for the rest of a sequence before it counts as the Esc key.
+  // How long an Esc waits for the rest of a sequence; bytes that come later
+  // are keys of their own.
   static constexpr int64_t kEscWaitMs = 50;
+  // How long a lone Esc waits for a digit typed after it (Esc 5 is F5)
+  // before it counts as the Esc key.
+  static constexpr int64_t kEscDigitWaitMs = 500;
 
   // Bytes that arrived at nowMs (ms, any monotonic clock); decoded keys are appended to out.
   void feed(const unsigned char* bytes, int n, int64_t nowMs, std::vector<DosKey>& out);
@@ -43,8 +53,11 @@ class KeyDecoder {
   void finishSs3(unsigned char final, std::vector<DosKey>& out);
 
   State state_ = State::Ground;
-  bool alt_ = false;  // the sequence came after an extra Esc (Alt held)
-  bool odd_ = false;  // intermediate bytes or overlong parameters: not ours
+  int64_t nowMs_ = 0;     // when the bytes being stepped came
+  int64_t escMs_ = 0;     // when the Esc that opened the pending bytes came
+  bool afterCr_ = false;  // the last byte was a CR: an LF or NUL now is part of it
+  bool alt_ = false;      // the sequence came after an extra Esc (Alt held)
+  bool odd_ = false;      // intermediate bytes or overlong parameters: not ours
   std::string params_;
   int remaining_ = 0;  // bytes still to swallow (mouse report, UTF-8 character)
   int64_t lastByteMs_ = 0;

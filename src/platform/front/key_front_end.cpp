@@ -36,6 +36,7 @@ bool machineKey(const DosKey& k, std::string* screenshotPath, std::string* error
 
 void KeyFrontEnd::deliver(const std::vector<DosKey>& keys) {
   for (const DosKey& k : keys) {
+    if (frontKey(k)) continue;
     std::string path, error;
     if (machineKey(k, &path, &error)) {
       if (k.code == kScanF12) screenshotTaken(path, error);

@@ -30,10 +30,16 @@ class KeyFrontEnd : public RealtimeBackend {
   int64_t frontDeadlineMs() override { return decoder_.deadlineMs(); }
   void afterWake() override;
 
-  // Screenshot taken (path) or failed (path empty); the terminal rings then.
+  // Screenshot taken (path) or failed (path empty, and why).
   virtual void screenshotTaken(const std::string& path, const std::string& error) {
     (void)path;
     (void)error;
+  }
+  // A key the front end takes for itself before the machine and the
+  // program see it (true: taken).
+  virtual bool frontKey(const DosKey& k) {
+    (void)k;
+    return false;
   }
 
   int inputFd_ = 0;

@@ -109,7 +109,11 @@ TermPicture cellPicture(const IndexedImage& image, int zoom) {
 }
 
 TermPicture terminalPicture(int zoom) {
-  if (graphicsActive()) return cellPicture(screenImage(), zoom);  // no cursor in graphics
+  if (graphicsActive()) {
+    TermPicture pic = cellPicture(screenImage(), zoom);  // no cursor in graphics
+    for (TermCell& cell : pic.cells) cell.solid = true;
+    return pic;
+  }
   const Console& c = console();
   TermPicture pic;
   pic.cols = c.viewCols;

@@ -28,9 +28,15 @@ namespace pc {
 IndexedImage screenImage();
 
 // One terminal cell: a character in colours fg on bg (CGA palette indexes).
+// A solid cell is drawn in exactly its colours; otherwise light grey on
+// black may be shown in the terminal's own colours (text screens then read
+// as the terminal's text does). The graphic screen is solid: it brings its
+// own black background, as the field computer's display did, so that its
+// white curves never fall on a light terminal background.
 struct TermCell {
   char32_t ch = U' ';
   uint8_t fg = 7, bg = 0;
+  bool solid = false;
   bool operator==(const TermCell&) const = default;
 };
 

@@ -18,18 +18,21 @@ std::string portsText(int64_t nowMs, bool brief) {
     SerialEndpoint* ep = portEndpoint(i);
     if (!ep) continue;
     if (!ports.empty()) ports += "  ";
-    ports += "COM" + std::to_string(i + 1) + " " + ep->describe();
+    ports += "COM" + std::to_string(i + 1) + " " + ep->label();
     const std::string state = portStateText(i, nowMs, brief);
     if (!(brief && (state == "ready" || state == "open"))) ports += " " + state;
   }
   return ports;
 }
 
-// The machine's keys, as many whole entries as fit in width.
+// The machine's keys, as many whole entries as fit in width; first, that
+// Esc or Alt with a digit stands for a function key the terminal keeps.
 std::string keysText(bool brief, int width) {
+  std::vector<std::string> entries = {brief ? "Esc+n Fn" : "Esc+1..0 F1..F10"};
+  for (const MachineKey& k : machineKeys())
+    entries.push_back(std::string(k.key) + " " + (brief ? k.brief : k.label));
   std::string keys;
-  for (const MachineKey& k : machineKeys()) {
-    std::string entry = std::string(k.key) + " " + (brief ? k.brief : k.label);
+  for (const std::string& entry : entries) {
     size_t grown = keys.size() + (keys.empty() ? 0 : 1) + entry.size();
     if (static_cast<int>(grown) > width) break;
     keys += (keys.empty() ? "" : " ") + entry;
@@ -41,9 +44,20 @@ std::string keysText(bool brief, int width) {
 // "COM1 /dev/pts/3 open  COM2 /dev/ttyS1 waiting for the device    F6 trigger F7 marker ..."
 // The ports come first (a pseudo-terminal's path is what another program
 // needs), the keys at the right; when room runs short the keys and then the
-// states are said briefly, and keys that still do not fit are left out.
-std::string statusLineText(int width, int64_t nowMs) {
+// states are said briefly, and keys that still do not fit are left out. A
+// notice (what F12 wrote) takes the keys' place.
+std::string statusLineText(int width, int64_t nowMs, const std::string& notice) {
   const int w = width > 0 ? width : 0;
+  if (!notice.empty()) {
+    for (bool brief : {false, true}) {
+      std::string ports = portsText(nowMs, brief);
+      const int room = w - static_cast<int>(ports.size()) - (ports.empty() ? 0 : kGap);
+      if (static_cast<int>(notice.size()) <= room)
+        return ports + std::string(static_cast<size_t>(w) - ports.size() - notice.size(), ' ') +
+               notice;
+    }
+    return notice.substr(0, static_cast<size_t>(w));
+  }
   for (int level = 0; level < 3; ++level) {
     std::string ports = portsText(nowMs, level == 2);
     int room = w - static_cast<int>(ports.size()) - (ports.empty() ? 0 : kGap);

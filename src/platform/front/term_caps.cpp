@@ -11,9 +11,32 @@
 namespace pc {
 
 namespace {
+std::string* g_padded = nullptr;  // where tputs puts what it works out
+
+int collect(int c) {
+  g_padded->push_back(static_cast<char>(c));
+  return c;
+}
+
+// A capability as it goes to the terminal: its padding worked out.
+std::string padded(const char* s) {
+  std::string out;
+  g_padded = &out;
+  tputs(s, 1, collect);
+  g_padded = nullptr;
+  return out;
+}
+
 std::string cap(const char* name, const char* fallback) {
   char* s = tigetstr(const_cast<char*>(name));
   if (!s || s == reinterpret_cast<char*>(-1)) return fallback;
+  return padded(s);
+}
+
+// A capability that takes parameters, as it is in the entry (padding and all).
+std::string pattern(const char* name) {
+  char* s = tigetstr(const_cast<char*>(name));
+  if (!s || s == reinterpret_cast<char*>(-1)) return "";
   return s;
 }
 }  // namespace
@@ -22,7 +45,8 @@ std::string TermCaps::moveTo(int row, int col) const {
   auto [it, added] = moves_.try_emplace(row << 16 | (col & 0xFFFF));
   if (added) {
     char* s = cup.empty() ? nullptr : tiparm(cup.c_str(), row, col);
-    it->second = s ? s : "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+    it->second =
+        s ? padded(s) : "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
   }
   return it->second;
 }
@@ -31,7 +55,7 @@ std::string TermCaps::moveRight(int n) const {
   auto [it, added] = rights_.try_emplace(n);
   if (added) {
     char* s = cuf.empty() ? nullptr : tiparm(cuf.c_str(), n);
-    it->second = s ? s : "";
+    it->second = s ? padded(s) : "";
   }
   return it->second;
 }
@@ -40,7 +64,7 @@ std::string TermCaps::foreground(int n) const {
   auto [it, added] = colours_.try_emplace(n);
   if (added) {
     char* s = setForeground.empty() ? nullptr : tiparm(setForeground.c_str(), n);
-    it->second = s ? s : "";
+    it->second = s ? padded(s) : "";
   }
   return it->second;
 }
@@ -49,16 +73,25 @@ std::string TermCaps::background(int n) const {
   auto [it, added] = colours_.try_emplace(n | 0x10000);
   if (added) {
     char* s = setBackground.empty() ? nullptr : tiparm(setBackground.c_str(), n);
-    it->second = s ? s : "";
+    it->second = s ? padded(s) : "";
   }
   return it->second;
 }
 
-bool loadTermCaps(TermCaps* caps, std::string* error) {
+bool loadTermCaps(TermCaps* caps, std::string* error, const char* term) {
   int err = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &err) != OK) {
-    const char* term = std::getenv("TERM");
-    if (error) *error = std::string("cannot use the terminal type '") + (term ? term : "") + "'";
+  const char* name = term ? term : std::getenv("TERM");
+  const std::string refused =
+      std::string("cannot use the terminal type '") + (name ? name : "") + "'";
+  TERMINAL* before = cur_term;
+  if (setupterm(term, STDOUT_FILENO, &err) != OK) {
+    if (error) *error = refused;
+    return false;
+  }
+  if (before && before != cur_term) del_curterm(before);  // read again: the old entry goes
+  caps->cup = pattern("cup");
+  if (caps->cup.empty()) {
+    if (error) *error = refused + ": it cannot place the cursor";
     return false;
   }
   caps->enterScreen = cap("smcup", "");
@@ -67,17 +100,22 @@ bool loadTermCaps(TermCaps* caps, std::string* error) {
   caps->showCursor = cap("cnorm", "");
   caps->blockCursor = cap("cvvis", caps->showCursor.c_str());
   caps->clearAll = cap("clear", "\x1b[H\x1b[2J");
-  caps->plain = cap("sgr0", "\x1b[m");
-  caps->bold = cap("bold", "");
-  caps->reverse = cap("rev", "");
+  // Attributes that could not be turned off again are not used at all.
+  caps->plain = cap("sgr0", "");
+  caps->bold = caps->plain.empty() ? "" : cap("bold", "");
+  caps->reverse = caps->plain.empty() ? "" : cap("rev", "");
   caps->ringBell = cap("bel", "\a");
-  caps->cup = cap("cup", "");
-  caps->cuf = cap("cuf", "");
+  caps->cuf = pattern("cuf");
   caps->defaultColours = cap("op", "");
-  caps->setForeground = cap("setaf", "");
-  caps->setBackground = cap("setab", "");
+  caps->setForeground = pattern("setaf");
+  caps->setBackground = pattern("setab");
   const int n = tigetnum(const_cast<char*>("colors"));
-  caps->colours = n > 0 && !caps->setForeground.empty() && !caps->setBackground.empty() ? n : 0;
+  const char* noColour = std::getenv("NO_COLOR");
+  const bool colourWanted = !(noColour && *noColour);
+  caps->colours = colourWanted && n > 0 && !caps->plain.empty() && !caps->setForeground.empty() &&
+                          !caps->setBackground.empty()
+                      ? n
+                      : 0;
   return true;
 }
 

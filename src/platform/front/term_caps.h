@@ -1,5 +1,7 @@
 // The escape sequences of the terminal the program runs in, from its
-// terminfo entry (ANSI sequences where the entry has none).
+// terminfo entry (ANSI sequences where the entry has none), each already
+// sent through tputs: a padding such as "$<5>" is turned into the delay
+// the terminal needs (or dropped where it needs none), never written as text.
 #pragma once
 #include <string>
 #include <unordered_map>
@@ -29,7 +31,11 @@ struct TermCaps {
   mutable std::unordered_map<int, std::string> moves_, rights_, colours_;
 };
 
-// Reads the entry of $TERM; false (and why) when there is none.
-bool loadTermCaps(TermCaps* caps, std::string* error);
+// Reads the entry of the terminal type (by default $TERM); false (and why)
+// when there is none, or when the terminal cannot place its cursor (a
+// "dumb" one), which a full-screen program cannot use. NO_COLOR in the
+// environment (set and not empty) leaves the colours out; reverse video and
+// bold stay.
+bool loadTermCaps(TermCaps* caps, std::string* error, const char* term = nullptr);
 
 }  // namespace pc

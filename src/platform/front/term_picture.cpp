@@ -17,11 +17,12 @@ int luminance(uint8_t colour) {
 // colours, with bold and reverse video otherwise. A background lighter than
 // the text is reverse video either way, so that highlighted items look the
 // same on both; the terminal's own colours stand for light grey text on
-// black. Text in the colour of its background is not shown.
+// black, except in solid cells. Text in the colour of its background is not
+// shown.
 using Look = TermLook;
 
-int terminalColour(uint8_t cga, bool asText, int colours) {
-  if (asText ? cga == 7 : cga == 0) return -1;
+int terminalColour(uint8_t cga, bool asText, bool solid, int colours) {
+  if (!solid && (asText ? cga == 7 : cga == 0)) return -1;
   // CGA order (blue first) to the terminal's (red first), bright ones above 7.
   static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   const int c = kAnsi[cga & 7];
@@ -40,8 +41,8 @@ Look lookOf(const TermCell& cell, int colours, char32_t* shown) {
   if (colours >= 8) {
     // Reverse video swaps the colours back.
     const uint8_t text = look.reverse ? cell.bg : cell.fg, back = look.reverse ? cell.fg : cell.bg;
-    look.fg = terminalColour(text, true, colours);
-    look.bg = terminalColour(back, false, colours);
+    look.fg = terminalColour(text, true, cell.solid, colours);
+    look.bg = terminalColour(back, false, cell.solid, colours);
   }
   return look;
 }

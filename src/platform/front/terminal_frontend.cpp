@@ -14,12 +14,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/front/frontend.h"
 #include "platform/front/key_front_end.h"
@@ -29,6 +31,8 @@
 #include "platform/front/term_picture.h"
 #include "platform/machine/console.h"
 #include "platform/machine/endpoint.h"
+#include "platform/machine/graphics.h"
+#include "platform/machine/keyboard.h"
 
 namespace pc {
 
@@ -118,16 +122,44 @@ bool utf8Locale() {
   return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
 }
 
-// The longest text that says the terminal is too small in the width there is.
-std::string tooSmallText(int vc, int vr, int width) {
-  std::string size = std::to_string(vc) + " x " + std::to_string(vr);
-  std::string msg;
-  for (const std::string& m : {"Terminal too small: " + size + " needed",
-                               "Too small: " + size + " needed", size + " needed", size}) {
-    msg = m;
-    if (static_cast<int>(m.size()) <= width) break;
+// What the terminal shows while it is too small for the field computer's
+// screen: the size needed, the size there is, how to change it and how to
+// leave, folded at the words into the width there is.
+std::vector<std::string> tooSmallText(int vc, int vr, int cols, int rows, bool zoomed) {
+  const std::string text =
+      "Terminal too small: " + std::to_string(vc) + " x " + std::to_string(vr) + " needed, " +
+      std::to_string(cols) + " x " + std::to_string(rows) +
+      " here.\nMake the window larger (drag its corner, or maximise it) or its font smaller" +
+      (zoomed ? ", or start the program with a smaller --zoom" : "") +
+      ".\nCtrl+C, Esc or q ends the program.";
+  std::vector<std::string> lines;
+  std::string line;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find_first_of(" \n", pos);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(pos, end - pos);
+    while (static_cast<int>(word.size()) > cols && cols > 0) {  // a word wider than the terminal
+      if (!line.empty()) lines.push_back(line), line.clear();
+      lines.push_back(word.substr(0, static_cast<size_t>(cols)));
+      word.erase(0, static_cast<size_t>(cols));
+    }
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > cols)
+      lines.push_back(line), line.clear();
+    line += (line.empty() ? "" : " ") + word;
+    if (end == text.size() || text[end] == '\n') lines.push_back(line), line.clear();
+    pos = end + 1;
   }
-  return msg;
+  return lines;
+}
+
+// Shows a path for the status line: relative to the current folder when it
+// is in it.
+std::string shortPath(const std::string& path) {
+  char cwd[4096];
+  if (!::getcwd(cwd, sizeof cwd)) return path;
+  const std::string here = std::string(cwd) + "/";
+  return path.compare(0, here.size(), here) == 0 ? path.substr(here.size()) : path;
 }
 
 class TerminalBackend : public KeyFrontEnd {
@@ -147,19 +179,33 @@ class TerminalBackend : public KeyFrontEnd {
     int64_t keys = KeyFrontEnd::frontDeadlineMs();
     int64_t status = portStateChangeMs(nowMs());  // "no data" appears by itself
     int64_t best = keys;
-    for (int64_t t : {status, paintDueMs_})
+    for (int64_t t : {status, paintDueMs_, noticeUntilMs_})
       if (t >= 0 && (best < 0 || t < best)) best = t;
     return best;
   }
-  void screenshotTaken(const std::string& path, const std::string&) override {
+  void screenshotTaken(const std::string& path, const std::string& error) override {
     if (path.empty()) bell_ = true;  // the operator learns it failed
+    notice_ = path.empty() ? "F12: " + error : "F12: wrote " + shortPath(path);
+    noticeUntilMs_ = nowMs() + kNoticeMs;
+    lastStatusMs_ = -1;  // the status line is due now
+  }
+  // While the screen cannot be shown, the keys cannot be seen to do what
+  // they do: Ctrl+C, Esc and q end the program, the others are dropped.
+  bool frontKey(const DosKey& k) override {
+    if (!tooSmall_) return false;
+    if (!k.extended && (k.code == 3 || k.code == key::Esc || k.code == 'q' || k.code == 'Q'))
+      requestHalt();
+    return true;
   }
 
  private:
   void readSize();
   // The terminal's picture: the field computer's screen (terminalPicture,
   // text or graphics) centred, the status line below it when there is room.
-  TermPicture compose(const TermPicture& screen, const std::string& status) const;
+  TermPicture compose(const TermPicture& screen, const std::string& status);
+  // Asks an xterm-like terminal to grow to the size the screen needs (once
+  // for each size needed; terminals that do not grow ignore it).
+  void askToGrow(int vc, int vr);
 
   TermPainter painter_{&g_caps};
   int zoom_ = 1;
@@ -183,6 +229,12 @@ class TerminalBackend : public KeyFrontEnd {
   bool bell_ = false;
   bool speakerOn_ = false;
   int cols_ = 80, rows_ = 24;
+  bool tooSmall_ = false;  // the terminal cannot show the screen
+  int askedCols_ = 0, askedRows_ = 0;
+  // What F12 did, on the status line for a few seconds.
+  static constexpr int64_t kNoticeMs = 4000;
+  std::string notice_;
+  int64_t noticeUntilMs_ = -1;
 };
 
 bool TerminalBackend::start(std::string* error) {
@@ -257,11 +309,23 @@ void TerminalBackend::onSignalWake() {
   }
 }
 
-TermPicture TerminalBackend::compose(const TermPicture& screen, const std::string& status) const {
+void TerminalBackend::askToGrow(int vc, int vr) {
+  const int cols = std::max(cols_, vc), rows = std::max(rows_, vr);
+  if (cols == askedCols_ && rows == askedRows_) return;
+  askedCols_ = cols;
+  askedRows_ = rows;
+  const std::string ask = "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(cols) + "t";
+  writeAll(ask.data(), ask.size());
+}
+
+TermPicture TerminalBackend::compose(const TermPicture& screen, const std::string& status) {
   TermPicture pic = blankPicture(cols_, rows_);
   const int vc = screen.cols, vr = screen.rows;
-  if (cols_ < vc || rows_ < vr) {
-    placeText(pic, 0, 0, tooSmallText(vc, vr, cols_));
+  tooSmall_ = cols_ < vc || rows_ < vr;
+  if (tooSmall_) {
+    askToGrow(vc, vr);
+    const auto lines = tooSmallText(vc, vr, cols_, rows_, zoom_ > 1 && graphicsActive());
+    for (size_t i = 0; i < lines.size(); ++i) placeText(pic, 0, static_cast<int>(i), lines[i]);
     return pic;
   }
   const int ox = (cols_ - vc) / 2, oy = (rows_ - vr) / 2;
@@ -278,6 +342,11 @@ void TerminalBackend::render() {
     bell_ = true;
   }
   const int64_t now = nowMs();
+  if (noticeUntilMs_ >= 0 && now >= noticeUntilMs_) {
+    notice_.clear();
+    noticeUntilMs_ = -1;
+    lastStatusMs_ = -1;
+  }
   const bool statusDue = lastStatusMs_ < 0 || now >= lastStatusMs_ + kStatusRecheckMs;
   if (!dirty_ && c.version == lastVersion_ && !bell_ && !statusDue) return;
   // Held back: the picture is made once, when the pace lets it out.
@@ -288,7 +357,7 @@ void TerminalBackend::render() {
   paintDueMs_ = -1;
   const TermPicture screen = terminalPicture(zoom_);
   const bool statusRoom = rows_ > screen.rows && cols_ >= screen.cols;
-  std::string status = statusRoom ? statusLineText(cols_, now) : std::string();
+  std::string status = statusRoom ? statusLineText(cols_, now, notice_) : std::string();
   lastStatusMs_ = now;
   if (!dirty_ && c.version == lastVersion_ && status == lastStatus_ && !bell_) return;
   if (dirty_) painter_.invalidate();

@@ -382,6 +382,7 @@ class PtyLine : public HostLine {
   }
   bool dsr(int64_t) override { return false; }
   std::string describe() const override { return slave_; }
+  std::string label() const override { return link_.empty() ? slave_ : link_; }
   EndpointHealth health() const override {
     if (fd_ < 0) return {EndpointHealth::Waiting, slave_ + ": the pseudo-terminal failed"};
     return {};

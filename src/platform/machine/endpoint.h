@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pc {
 
@@ -94,6 +95,9 @@ class SerialEndpoint {
   }
   // A description for messages ("/dev/ttyUSB0", "sim:meter").
   virtual std::string describe() const = 0;
+  // The name the status line shows: what the operator knows the port by
+  // (the link of "pty:LINK"); by default describe().
+  virtual std::string label() const { return describe(); }
   virtual EndpointHealth health() const { return {}; }
 };
 
@@ -102,7 +106,18 @@ class SerialEndpoint {
 // ("sim:meter") are registered here by the simulation.
 using EndpointFactory =
     std::function<std::unique_ptr<SerialEndpoint>(const std::string& endpointText)>;
-void registerEndpointKind(const std::string& prefix, EndpointFactory factory);
+// What --help says of a kind: how it is written, what it is, its options.
+struct EndpointOptionHelp {
+  std::string syntax, what;  // "seed=N", "the noise of the survey"
+};
+struct EndpointKindHelp {
+  std::string syntax, what;  // "sim:meter[:OPTION...]", "the built-in simulated VX57"
+  std::vector<EndpointOptionHelp> options;
+};
+void registerEndpointKind(const std::string& prefix, EndpointFactory factory,
+                          EndpointKindHelp help = {});
+// The help of the registered kinds, in the order they were registered.
+const std::vector<EndpointKindHelp>& endpointKindHelp();
 // The endpoint of a registered kind whose prefix the text has; *known says
 // whether one had it (the endpoint is null when its factory refused the text).
 std::unique_ptr<SerialEndpoint> makeRegisteredEndpoint(const std::string& endpointText,

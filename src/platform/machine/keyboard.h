@@ -11,7 +11,8 @@ int kbhit();  // nonzero when a key is waiting
 namespace key {
 constexpr int F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63;
 constexpr int F6 = 64, F7 = 65, F8 = 66, F9 = 67, F10 = 68;
-constexpr int Up = 72, Left = 75, Right = 77, Down = 80, Del = 83;
+constexpr int Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80;
+constexpr int PgDn = 81, Ins = 82, Del = 83;
 constexpr int CtrlF5 = 98, AltF1 = 104;
 constexpr int Backspace = 8, Enter = 13, Esc = 27;
 }  // namespace key

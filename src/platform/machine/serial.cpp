@@ -154,8 +154,22 @@ std::string describeLine(const LineSettings& line) {
 
 // Endpoint registry ---------------------------------------------------------
 
-void registerEndpointKind(const std::string& prefix, EndpointFactory factory) {
+namespace {
+std::vector<EndpointKindHelp>& kindHelp() {
+  static std::vector<EndpointKindHelp> h;
+  return h;
+}
+}  // namespace
+
+void registerEndpointKind(const std::string& prefix, EndpointFactory factory,
+                          EndpointKindHelp help) {
+  const bool again = kinds().count(prefix) > 0;
   kinds()[prefix] = std::move(factory);
+  if (!again && !help.syntax.empty()) kindHelp().push_back(std::move(help));
+}
+
+const std::vector<EndpointKindHelp>& endpointKindHelp() {
+  return kindHelp();
 }
 
 std::unique_ptr<SerialEndpoint> makeRegisteredEndpoint(const std::string& endpointText,

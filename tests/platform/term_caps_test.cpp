@@ -1,0 +1,104 @@
+// The terminal's sequences as read from terminfo: padding worked out, never
+// written as text; terminals that cannot place the cursor refused; NO_COLOR.
+#include "platform/front/term_caps.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Whether the machine has an entry for the type (ncurses-base has these).
+bool known(const char* term) {
+  pc::TermCaps caps;
+  std::string error;
+  return pc::loadTermCaps(&caps, &error, term) ||
+         error.find("place the cursor") != std::string::npos;
+}
+
+// Sets NO_COLOR (or takes it away) for one test and puts it back after.
+class NoColour {
+ public:
+  explicit NoColour(const char* value) {
+    if (const char* v = getenv("NO_COLOR")) saved_ = v, had_ = true;
+    if (value)
+      setenv("NO_COLOR", value, 1);
+    else
+      unsetenv("NO_COLOR");
+  }
+  ~NoColour() {
+    if (had_)
+      setenv("NO_COLOR", saved_.c_str(), 1);
+    else
+      unsetenv("NO_COLOR");
+  }
+
+ private:
+  std::string saved_;
+  bool had_ = false;
+};
+
+TEST(TermCaps, NoPaddingIsWrittenAsText) {
+  NoColour colour(nullptr);
+  for (const char* term : {"vt100", "vt102", "vt220", "xterm", "xterm-256color", "linux", "screen",
+                           "tmux-256color", "ansi"}) {
+    if (!known(term)) continue;
+    SCOPED_TRACE(term);
+    pc::TermCaps caps;
+    std::string error;
+    ASSERT_TRUE(pc::loadTermCaps(&caps, &error, term)) << error;
+    std::vector<std::string> sent = {caps.enterScreen, caps.leaveScreen,   caps.hideCursor,
+                                     caps.showCursor,  caps.blockCursor,   caps.clearAll,
+                                     caps.plain,       caps.bold,          caps.reverse,
+                                     caps.ringBell,    caps.defaultColours};
+    for (int row : {0, 9, 24})
+      for (int col : {0, 39, 79}) sent.push_back(caps.moveTo(row, col));
+    sent.push_back(caps.moveRight(3));
+    if (caps.colours) sent.push_back(caps.foreground(1) + caps.background(0));
+    for (const std::string& s : sent) EXPECT_EQ(s.find("$<"), std::string::npos) << s;
+    EXPECT_FALSE(caps.reverse.empty());  // the menus' highlight
+    EXPECT_FALSE(caps.moveTo(3, 4).empty());
+  }
+  // The sequences themselves survive: vt100's cursor move, its padding gone.
+  pc::TermCaps vt100;
+  std::string error;
+  ASSERT_TRUE(pc::loadTermCaps(&vt100, &error, "vt100")) << error;
+  EXPECT_EQ(vt100.moveTo(2, 7), "\x1b[3;8H");
+  EXPECT_EQ(vt100.reverse, "\x1b[7m");
+}
+
+TEST(TermCaps, TerminalsThatCannotPlaceTheCursorAreRefused) {
+  struct Case {
+    const char* term;
+    std::string error;
+  };
+  for (const Case& c :
+       {Case{"dumb", "cannot use the terminal type 'dumb': it cannot place the cursor"},
+        Case{"no-such-terminal", "cannot use the terminal type 'no-such-terminal'"}}) {
+    SCOPED_TRACE(c.term);
+    pc::TermCaps caps;
+    std::string error;
+    EXPECT_FALSE(pc::loadTermCaps(&caps, &error, c.term));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(TermCaps, NoColorLeavesColoursOutAndReverseVideoIn) {
+  struct Case {
+    const char* noColor;
+    bool colours;
+  };
+  for (const Case& c : {Case{nullptr, true}, Case{"", true}, Case{"1", false}}) {
+    SCOPED_TRACE(c.noColor ? c.noColor : "(unset)");
+    NoColour colour(c.noColor);
+    pc::TermCaps caps;
+    std::string error;
+    ASSERT_TRUE(pc::loadTermCaps(&caps, &error, "xterm-256color")) << error;
+    EXPECT_EQ(caps.colours > 0, c.colours);
+    EXPECT_EQ(caps.reverse, "\x1b[7m");
+  }
+}
+
+}  // namespace
