@@ -1,5 +1,6 @@
 #include "app/main_menu.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "acquisition/logging.h"
@@ -36,8 +37,10 @@ char g_legendExecute[3] = "aa";
 
 void takeWorkingCopies() {
   const MeterModel& m = thisModel();
-  std::strcpy(g_line1, allegro ? m.bannerAllegro : m.bannerPro4000);
-  std::strcpy(g_line2, allegro ? "for Allegro Field PC" : m.bannerLine2Pro4000);
+  // The edition's name and version: " VX57alg  V1.26 ".
+  std::snprintf(g_line1, sizeof g_line1, " %-8s %s ", editionName, editionVersion());
+  const char* const fieldComputerLine = allegro ? "for Allegro Field PC" : "for Pro4000 Field PC";
+  std::strcpy(g_line2, m.bannerLine2 ? m.bannerLine2 : fieldComputerLine);
   g_legendSelect[0] = 24;
   g_legendSelect[1] = 25;
   g_legendExecute[0] = 17;

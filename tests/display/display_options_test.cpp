@@ -44,7 +44,7 @@ std::vector<std::string> iniLines(const GraphicRig& rig) {
 }
 
 TEST(DisplayOptions, NewScaleIsTypedValidatedStoredAndDrawn) {
-  const bool thickness = mk2 == 6;
+  const bool thickness = thisModel().id == ModelId::FLO42;
   struct ScaleCase {
     std::string min, max;
     bool cancel;
