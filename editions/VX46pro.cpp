@@ -2,5 +2,5 @@
 #include "core/build.h"
 
 extern const ModelId editionModel = ModelId::VX46;
-extern const int16_t allegro = 0;
+extern const ComputerId editionComputer = ComputerId::Pro4000;
 extern const char editionName[] = "VX46pro";

@@ -2,5 +2,5 @@
 #include "core/build.h"
 
 extern const ModelId editionModel = ModelId::VX57JD;
-extern const int16_t allegro = 1;
+extern const ComputerId editionComputer = ComputerId::Allegro;
 extern const char editionName[] = "VX57JDa";

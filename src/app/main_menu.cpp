@@ -39,8 +39,7 @@ void takeWorkingCopies() {
   const MeterModel& m = thisModel();
   // The edition's name and version: " VX57alg  V1.26 ".
   std::snprintf(g_line1, sizeof g_line1, " %-8s %s ", editionName, editionVersion());
-  const char* const fieldComputerLine = allegro ? "for Allegro Field PC" : "for Pro4000 Field PC";
-  std::strcpy(g_line2, m.bannerLine2 ? m.bannerLine2 : fieldComputerLine);
+  std::strcpy(g_line2, m.bannerLine2 ? m.bannerLine2 : thisComputer().bannerLine);
   g_legendSelect[0] = 24;
   g_legendSelect[1] = 25;
   g_legendExecute[0] = 17;
@@ -49,10 +48,8 @@ void takeWorkingCopies() {
 
 // The display of the field computer the build is for.
 void selectFieldComputer() {
-  if (allegro)
-    pc::setDisplay(40, 25, 40, 25, 1);
-  else
-    pc::setDisplay(80, 25, 24, 16, 3);
+  const FieldComputer& c = thisComputer();
+  pc::setDisplay(c.textCols, c.textRows, c.visibleCols, c.visibleRows, c.textMode);
 }
 
 void endOfProgram() {
@@ -80,14 +77,11 @@ const char* bannerLine2() {
 }
 
 void Pro4000_AutoPanOff() {
-  if (allegro) {
-    geo.colmove = 8;
-    geo.lastxpixel = 319;
-    geo.lastrow = 25;
-  } else {
-    geo.lastxpixel = 191;
-    geo.lastrow = 16;
-  }
+  const FieldComputer& c = thisComputer();
+  geo.rowmove = c.rowmove;
+  geo.colmove = c.colmove;
+  geo.lastxpixel = c.lastxpixel;
+  geo.lastrow = c.lastrow;
   pc::fieldPcCall(0x1A, 0x00);  // automatic display panning off
 }
 

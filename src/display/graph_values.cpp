@@ -1,6 +1,6 @@
 #include "display/graph_values.h"
 
-#include "core/build.h"
+#include "core/field_computer.h"
 #include "core/model.h"
 #include "core/survey_setup.h"
 #include "display/graph_geometry.h"
@@ -104,6 +104,12 @@ constexpr ModelTable<ValueFields> kPro4000({
     {ModelId::FLO42, {Pick::Always, {narrow(1, "T:"), narrow(11, "I:")}, {}, true}},
 });
 
+// The value fields of each model, by field computer.
+constexpr ComputerTable<const ModelTable<ValueFields>*> kValueFields({
+    {ComputerId::Allegro, &kAllegro},
+    {ComputerId::Pro4000, &kPro4000},
+});
+
 void show(int row, const Field& f, float v) {
   pc::gotoxy(f.col, row);
   if (f.label)
@@ -116,7 +122,9 @@ void show(int row, const Field& f, float v) {
 
 void showGraphValues(float cht, float chb, int16_t gain, char marker, char dip, int16_t compcurr) {
   const MeterModel& m = thisModel();
-  const ValueFields& v = (allegro ? kAllegro : kPro4000)[m.id];
+  const FieldComputer& computer = thisComputer();
+  const StatusRowLayout& status = computer.status;
+  const ValueFields& v = (*kValueFields[computer.id])[m.id];
   const int lastrow = graphGeometry().lastrow;
   pc::textattr(7);
   if (m.showsGain) {
@@ -124,7 +132,7 @@ void showGraphValues(float cht, float chb, int16_t gain, char marker, char dip, 
     pc::cprintf("%-4d", gain);
   }
   if (v.dipole) {
-    pc::gotoxy(allegro ? 38 : 22, lastrow - 2);
+    pc::gotoxy(status.dipoleCol, lastrow - 2);
     pc::cprintf("%s", dip == 'V' ? "Ver" : "Hor");
   }
   const bool cond = v.pick == Pick::Always ||
@@ -134,12 +142,9 @@ void showGraphValues(float cht, float chb, int16_t gain, char marker, char dip, 
   show(lastrow - 2, fields[1], chb);
   if (m.hasStatus) {
     const bool manualMode = survey.instrumentModeSav == 2;
-    if (allegro) {
-      pc::gotoxy(16, lastrow - 1);
-      pc::cprintf("%c", manualMode ? 'N' : marker == 'M' ? 'Y' : 'N');
-    } else {
-      pc::gotoxy(7, lastrow - 1);
-      pc::cprintf("%c", manualMode ? ' ' : marker == 'M' ? 'M' : ' ');
-    }
+    pc::gotoxy(status.markerCol, lastrow - 1);
+    pc::cprintf("%c", manualMode      ? status.markerManual
+                      : marker == 'M' ? status.markerOn
+                                      : status.markerOff);
   }
 }

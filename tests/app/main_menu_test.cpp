@@ -5,6 +5,7 @@
 
 #include "core/build.h"
 #include "core/geometry.h"
+#include "edition_under_test.h"
 #include "sim_machine.h"
 
 namespace {
@@ -28,14 +29,14 @@ constexpr ModelTable<Banners> kBanners({
 
 std::string expectedLine1() {
   const Banners& b = kBanners[thisModel().id];
-  return allegro ? b.allegro : b.pro4000;
+  return onAllegro() ? b.allegro : b.pro4000;
 }
 
 TEST(MainMenu, ShowsBannerItemsAndLegend) {
   SimMachine m;
   m.start();
   ASSERT_TRUE(m.waitForText("Terrola Limited"));
-  const int col = allegro ? 8 : 0;
+  const int col = onAllegro() ? 8 : 0;
   EXPECT_EQ(geo.colmove, col);
   // The frame: corners at frame columns 1 and 24, rows 1 and 16.
   EXPECT_EQ(static_cast<unsigned char>(m.charAt(1, col + 1)), 0xC9);
@@ -43,7 +44,7 @@ TEST(MainMenu, ShowsBannerItemsAndLegend) {
   // Banner line 1 lies on the top border, centred.
   std::string line1 = expectedLine1();
   EXPECT_EQ(m.frameText(1, 5, 16), line1);
-  const bool saysAllegro = allegro || thisModel().id == ModelId::FLO42;
+  const bool saysAllegro = onAllegro() || thisModel().id == ModelId::FLO42;
   std::string line2 = saysAllegro ? "for Allegro Field PC" : "for Pro4000 Field PC";
   EXPECT_EQ(m.frameText(2, 3, 20), line2);
   EXPECT_EQ(m.frameText(3, 5, 15), "Terrola Limited");

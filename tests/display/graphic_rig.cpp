@@ -10,11 +10,12 @@
 #include "core/model.h"
 #include "core/reading_decode.h"
 #include "core/survey_setup.h"
+#include "edition_under_test.h"
 #include "settings/inifile.h"
 #include "settings/survey_file.h"
 
 PlotFrame plotFrame() {
-  return allegro ? PlotFrame{17, 175, 287, 319, 25} : PlotFrame{17, 103, 159, 191, 16};
+  return onAllegro() ? PlotFrame{17, 175, 287, 319, 25} : PlotFrame{17, 103, 159, 191, 16};
 }
 
 int rowOfValue(float v) {
@@ -130,11 +131,11 @@ std::string GraphicRig::toStandBy() {
 }
 
 bool GraphicRig::standBy() const {
-  return m.graphicsOn() && m.row(1).find(allegro ? "Stand By" : "STB") != std::string::npos;
+  return m.graphicsOn() && m.row(1).find(onAllegro() ? "Stand By" : "STB") != std::string::npos;
 }
 
 bool GraphicRig::recording() const {
-  return m.graphicsOn() && m.row(1).find(allegro ? " Logging" : "LOG") != std::string::npos;
+  return m.graphicsOn() && m.row(1).find(onAllegro() ? " Logging" : "LOG") != std::string::npos;
 }
 
 void GraphicRig::logData() {
