@@ -8,9 +8,10 @@
 #include <cstddef>
 
 namespace id_table_detail {
-// Called only where a table names an id twice or one out of range: a call
-// that stops the table from being a constant.
-void anIdHasTwoRowsOrIsOutOfRange();
+// Called only where a table is wrong: calls that stop the table from being a
+// constant, so that the compiler names the table and, by these names, why.
+void thisTableLacksARowForSomeIdOrHasOneTooMany();
+void thisTableHasTwoRowsForOneIdOrOneOutOfRange();
 }  // namespace id_table_detail
 
 template <typename Id, int Count, typename Row>
@@ -24,10 +25,13 @@ class IdTable {
   template <size_t N>
   consteval IdTable(const Entry (&entries)[N]) {
     static_assert(N == static_cast<size_t>(Count), "this table needs exactly one row for each id");
+    if (N != static_cast<size_t>(Count))
+      id_table_detail::thisTableLacksARowForSomeIdOrHasOneTooMany();
     bool seen[Count] = {};
     for (const Entry& e : entries) {
       const int k = static_cast<int>(e.id);
-      if (k < 0 || k >= Count || seen[k]) id_table_detail::anIdHasTwoRowsOrIsOutOfRange();
+      if (k < 0 || k >= Count || seen[k])
+        id_table_detail::thisTableHasTwoRowsForOneIdOrOneOutOfRange();
       seen[k] = true;
       rows_[static_cast<size_t>(k)] = e.row;
     }

@@ -1,6 +1,10 @@
 // The meter models: everything that differs between them, one entry each.
-// The edition's build settings pick the logger's own entry (thisModel());
-// PC programs, tests and fuzz targets pass any entry around as a value.
+// The edition names the logger's own entry (thisModel()); PC programs, tests
+// and fuzz targets pass any entry around as a value.
+//
+// A new model: its id below (and kModelCount), its entry in models.cpp, its
+// editions; the compiler then names each table that still wants its row
+// (build with "make -k" to see them all).
 #pragma once
 #include <array>
 #include <cstddef>
