@@ -1,8 +1,6 @@
 // Build settings of the VX57Balg edition.
 #include "core/build.h"
 
-extern const int16_t mk2 = 1;
-extern const int16_t type42 = 0;
-extern const int16_t jd = 0;
-extern const int16_t allegro = 1;
+extern const ModelId editionModel = ModelId::VX57B;
+extern const ComputerId editionComputer = ComputerId::Allegro;
 extern const char editionName[] = "VX57Balg";

@@ -1,8 +1,6 @@
 // Build settings of the VX95alg edition.
 #include "core/build.h"
 
-extern const int16_t mk2 = 5;
-extern const int16_t type42 = 0;
-extern const int16_t jd = 0;
-extern const int16_t allegro = 1;
+extern const ModelId editionModel = ModelId::VX95;
+extern const ComputerId editionComputer = ComputerId::Allegro;
 extern const char editionName[] = "VX95alg";

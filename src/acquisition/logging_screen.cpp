@@ -29,20 +29,20 @@ struct ValueLabels {
   int count;
   int firstRow;
 };
-const ValueLabels kValueLabels[kModelCount] = {
-    {kLabelsCondInph, 4, 7},  // VX42
-    {kLabelsCondInph, 4, 7},  // VX42 SH
-    {kLabelsCondInph, 4, 7},  // VX57B
-    {kLabelsGain, 1, 9},      // VX57D: its rows name themselves
-    {kLabelsCondInph, 4, 7},  // VX57
-    {kLabelsCondInph, 4, 7},  // VX57 JD
-    {kLabelsGain, 2, 9},      // VX46
-    {kLabelsVx95, 4, 7},      // VX95
-    {kLabelsFlo42, 4, 7},     // FLO42
-};
+constexpr ModelTable<ValueLabels> kValueLabels({
+    {ModelId::VX42MK2, {kLabelsCondInph, 4, 7}},
+    {ModelId::VX42SH, {kLabelsCondInph, 4, 7}},
+    {ModelId::VX57B, {kLabelsCondInph, 4, 7}},
+    {ModelId::VX57D, {kLabelsGain, 1, 9}},  // its rows name themselves
+    {ModelId::VX57, {kLabelsCondInph, 4, 7}},
+    {ModelId::VX57JD, {kLabelsCondInph, 4, 7}},
+    {ModelId::VX46, {kLabelsGain, 2, 9}},
+    {ModelId::VX95, {kLabelsVx95, 4, 7}},
+    {ModelId::FLO42, {kLabelsFlo42, 4, 7}},
+});
 
 void drawLabels() {
-  const ValueLabels& l = kValueLabels[modelIndex(thisModel())];
+  const ValueLabels& l = kValueLabels[thisModel().id];
   genmenu(l.rows, l.count, l.firstRow, 4, -1, 1, 1);
 }
 

@@ -1,5 +1,6 @@
 #include "app/main_menu.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "acquisition/logging.h"
@@ -36,8 +37,9 @@ char g_legendExecute[3] = "aa";
 
 void takeWorkingCopies() {
   const MeterModel& m = thisModel();
-  std::strcpy(g_line1, allegro ? m.bannerAllegro : m.bannerPro4000);
-  std::strcpy(g_line2, allegro ? "for Allegro Field PC" : m.bannerLine2Pro4000);
+  // The edition's name and version: " VX57alg  V1.26 ".
+  std::snprintf(g_line1, sizeof g_line1, " %-8s %s ", editionName, editionVersion());
+  std::strcpy(g_line2, m.bannerLine2 ? m.bannerLine2 : thisComputer().bannerLine);
   g_legendSelect[0] = 24;
   g_legendSelect[1] = 25;
   g_legendExecute[0] = 17;
@@ -46,10 +48,8 @@ void takeWorkingCopies() {
 
 // The display of the field computer the build is for.
 void selectFieldComputer() {
-  if (allegro)
-    pc::setDisplay(40, 25, 40, 25, 1);
-  else
-    pc::setDisplay(80, 25, 24, 16, 3);
+  const FieldComputer& c = thisComputer();
+  pc::setDisplay(c.textCols, c.textRows, c.visibleCols, c.visibleRows, c.textMode);
 }
 
 void endOfProgram() {
@@ -77,14 +77,11 @@ const char* bannerLine2() {
 }
 
 void Pro4000_AutoPanOff() {
-  if (allegro) {
-    geo.colmove = 8;
-    geo.lastxpixel = 319;
-    geo.lastrow = 25;
-  } else {
-    geo.lastxpixel = 191;
-    geo.lastrow = 16;
-  }
+  const FieldComputer& c = thisComputer();
+  geo.rowmove = c.rowmove;
+  geo.colmove = c.colmove;
+  geo.lastxpixel = c.lastxpixel;
+  geo.lastrow = c.lastrow;
   pc::fieldPcCall(0x1A, 0x00);  // automatic display panning off
 }
 

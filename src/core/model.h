@@ -1,13 +1,24 @@
 // The meter models: everything that differs between them, one entry each.
-// The edition's build settings pick the logger's own entry (thisModel());
-// PC programs, tests and fuzz targets pass any entry around as a value.
+// The edition names the logger's own entry (thisModel()); PC programs, tests
+// and fuzz targets pass any entry around as a value.
+//
+// A new model: its id below (and kModelCount), its entry in models.cpp, its
+// editions; the compiler then names each table that still wants its row
+// (build with "make -k" to see them all).
 #pragma once
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "core/id_table.h"
+
 enum class ModelId : int8_t { VX42MK2, VX42SH, VX57B, VX57D, VX57, VX57JD, VX46, VX95, FLO42 };
 constexpr int kModelCount = 9;
+
+// A table of one row for each model, kept by the screen it belongs to,
+// written as (id, row) pairs: it does not compile without a row for every model.
+template <typename Row>
+using ModelTable = IdTable<ModelId, kModelCount, Row>;
 
 // How a reading string carries its values (the wire format). The decoder
 // and the simulated meter are the only code that looks at it.
@@ -53,38 +64,54 @@ struct MeterLine {
   int protocol = 0;
 };
 
+// The lowest and highest index a survey setting can take.
+struct OptionRange {
+  int16_t lowest, highest;
+};
+
+// The component and dipole indexes a model measures: in Auto and Wheel
+// mode ([0]) and in Manual mode ([1]).
+struct MeasureRanges {
+  OptionRange component[2];
+  OptionRange dipole[2];
+};
+
 struct MeterModel {
   ModelId id;
-  int16_t mk2, type42, jd;  // the build settings of an edition of this model
-  const char* name;         // "VX57 JD": for messages and PC programs
+  const char* name;  // "VX57 JD": for messages and PC programs
   StringLayout layout;
   int stringLength;            // characters a good reading string has at least
   const char* identification;  // 12 characters opening the identification record
+  const char* fileModel;       // the model name a data file's header holds ("VX57" for a VX57 JD)
   const char* dataExtension;   // "R57"
   const char* settingsFile;    // "VX57.INI"
   const char* surveySuffix;    // "57": SUR57<n>.INI
-  const char* bannerAllegro;   // banner line 1 on the Allegro Field PC
-  const char* bannerPro4000;   // banner line 1 on the Pro4000 Field PC
-  const char* bannerLine2Pro4000;
+  // The banner's second line where the model has its own, whatever the field
+  // computer (nullptr: the field computer's own line).
+  const char* bannerLine2 = nullptr;
   const char* samePortLine;  // the meter's line of the same-port warning
   std::array<Channel, 6> channels;
-  bool hasStatus;            // a status character: marker, trigger, dipole, range
-  bool showsGain;            // the logging screen shows the range
-  bool showsDipole;          // the logging screen shows the dipole
-  bool separations;          // VX46: three coil separations, six channels, dipoles 0..5
-  bool fixedMeasure;         // no component or dipole to choose: both are 0
-  bool setsComponent;        // the decoder reports the component of each string (compcurr)
-  bool componentsAlternate;  // "Both" components: one string each, so two readings a station
-  bool dipolesAlternate;     // "Both" dipoles: likewise
+  bool hasStatus;               // a status character: marker, trigger, dipole, range
+  bool showsGain;               // the logging screen shows the range
+  bool showsDipole;             // the logging screen shows the dipole
+  bool separations;             // VX46: three coil separations, six channels, dipoles 0..5
+  bool fixedMeasure;            // no component or dipole to choose: both are 0
+  bool setsComponent;           // the decoder reports the component of each string (compcurr)
+  bool componentsAlternate;     // "Both" components: one string each, so two readings a station
+  bool dipolesAlternate;        // "Both" dipoles: likewise
+  bool inphaseOver335 = false;  // VX42 SH: the in-phase is the counts' value over 3.35
+  bool tenfoldRange = false;    // VX57 JD: ten times the range, the counts ten times coarser
+  MeasureRanges ranges;         // the component and dipole indexes of each logging mode
+  double minScaleSpan = 10;     // the least span of the graphic range (a thickness needs less)
   std::array<CurveRule, 6> manualCurves;
   std::array<CurveRule, 6> timedCurves;
   std::array<int8_t, 6>
       manualCurveSwitch;                // the display switch (chte .. chsix) of each manual curve
   std::array<SetupMeasure, 11> setups;  // built-in setups 0 to 10
-  MeterLine line;
+  MeterLine line{};
 };
 
-// The entry of this edition.
+// The entry of this edition's model.
 const MeterModel& thisModel();
 const MeterModel& modelById(ModelId id);
 const MeterModel* allModels();  // kModelCount entries

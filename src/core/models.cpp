@@ -1,4 +1,5 @@
 #include <cstring>
+#include <iterator>
 
 #include "core/build.h"
 #include "core/model.h"
@@ -51,90 +52,125 @@ constexpr std::array<SetupMeasure, 11> kVx57Setups = {
 constexpr std::array<SetupMeasure, 11> kAllZero = {};
 
 // clang-format off
-const MeterModel kModels[kModelCount] = {
-    {ModelId::VX42MK2, 0, 0, 0, "VX42", StringLayout::Vx42, 12, "VX42MK2 V126", "R42", "VX42.INI", "42",
-     " VX42alg  V1.26 ", " VX42pro  V1.26 ", "for Pro4000 Field PC", "   to VX42 and GPS  ",
-     kCondInph,
-     true, true, true, false, false, false, false, true,
-     kVx42Manual, kVx42Timed, kPlainSwitches, kVx42Setups,
-     {}},
-    {ModelId::VX42SH, 0, 1, 0, "VX42 SH", StringLayout::Vx42, 12, "VX42SH  V126", "R42", "VX42S.INI", "42S",
-     " VX42Salg V1.26 ", " VX42Spro V1.26 ", "for Pro4000 Field PC", "   to VX42 and GPS  ",
-     kCondInph,
-     true, true, true, false, false, false, false, true,
-     kVx42Manual, kVx42Timed, kPlainSwitches, kVx42Setups,
-     {}},
-    {ModelId::VX57B, 1, 0, 0, "VX57B", StringLayout::Vx57B, 12, "VX57B   V126", "P57", "VX57B.INI", "57B",
-     " VX57Balg V1.26 ", " VX57Bpro V1.26 ", "for Pro4000 Field PC", "  to VX57B and GPS  ",
-     kCondInph,
-     true, true, true, false, false, false, false, true,
-     {{{kAll, notV(1)}, {kAll, notV(0)}, {kAll, notV(1)}, {kAll, notV(0)}, {}, {}}},
-     {{{kAll, only(0)}, {kAll, only(1)}, {kAll, only(0)}, {kAll, only(1)}, {}, {}}},
-     kPlainSwitches,
-     {{{0, 0}, {0, 0}, {0, 1}, {0, 0}, {0, 1}, {0, 2}, {0, 0}, {0, 1}, {0, 0}, {0, 1}, {0, 0}}},
-     {}},
-    {ModelId::VX57D, 2, 0, 0, "VX57D", StringLayout::Vx57D, 12, "VX57D   V126", "Q57", "VX57D.INI", "57D",
-     " VX57Dalg V1.26 ", " VX57Dpro V1.26 ", "for Pro4000 Field PC", "  to VX57D and GPS  ",
-     kCondInph,
-     true, true, false, false, false, true, true, false,
-     {{{notV(1), kAll}, {notV(1), kAll}, {notV(2), kAll}, {notV(2), kAll}, {}, {}}},
-     {{{only(2), kAll}, {only(2), kAll}, {only(1), kAll}, {only(1), kAll}, {}, {}}},
-     kPlainSwitches,
-     {{{2, 2}, {2, 2}, {1, 2}, {2, 2}, {1, 2}, {0, 2}, {0, 2}, {0, 2}, {2, 2}, {2, 2}, {1, 2}}},
-     {}},
-    {ModelId::VX57, 3, 0, 0, "VX57", StringLayout::Vx57, 7, "VX57S   V126", "R57", "VX57.INI", "57",
-     " VX57alg  V1.26 ", " VX57pro  V1.26 ", "for Pro4000 Field PC", "   to VX57 and GPS  ",
-     kCondInph,
-     true, true, true, false, false, true, true, true,
-     kVx57Manual, kVx57Timed, kPlainSwitches, kVx57Setups,
-     {}},
-    {ModelId::VX57JD, 3, 0, 1, "VX57 JD", StringLayout::Vx57, 7, "VX57S  JV126", "R57", "VX57.INI", "57",
-     " VX57JDa  V1.26 ", " VX57JDp  V1.26 ", "for Pro4000 Field PC", "   to VX57 and GPS  ",
-     kCondInph,
-     true, false, true, false, false, true, true, true,
-     kVx57Manual, kVx57Timed, kPlainSwitches, kVx57Setups,
-     {}},
-    {ModelId::VX46, 4, 0, 0, "VX46", StringLayout::Vx46, 7, "VX46    V126", "R46", "VX46.INI", "46",
-     " VX46alg  V1.26 ", " VX46pro  V1.26 ", "for Pro4000 Field PC", "   to VX46 and GPS  ",
-     {{cond("V10", "Cond:"), cond("V20", "Cond:"), cond("V40", "Cond:"), cond("H10", "Cond:"),
-       cond("H20", "Cond:"), cond("H40", "Cond:")}},
-     true, true, true, true, false, false, false, false,
-     {{{kAll, kAll}, {kAll, kAll}, {kAll, kAll}, {kAll, kAll}, {kAll, kAll}, {kAll, kAll}}},
-     {{{kAll, only(0)}, {kAll, only(1)}, {kAll, only(2)}, {kAll, only(3)}, {kAll, only(4)}, {kAll, only(5)}}},
-     kPlainSwitches,
-     {{{2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}}},
-     {}},
-    {ModelId::VX95, 5, 0, 0, "VX95", StringLayout::Vx95, 12, "VX95    V126", "R95", "VX95.INI", "95",
-     " VX95alg  V1.26 ", " VX95pro  V1.26 ", "for Pro4000 Field PC", "   to VX95 and GPS  ",
-     {{{"quad", "", "mV", "Quad:", "%10.2f mV  "}, kNone, {"inph", "", "mV", "Inph:", "%10.2f mV  "}, kNone, kNone, kNone}},
-     true, true, false, false, false, false, false, false,
-     kTwoSlots, kTwoSlots, kPlainSwitches, kAllZero,
-     {}},
-    {ModelId::FLO42, 6, 0, 0, "FLO42", StringLayout::Flo42, 8, "FLO42   V126", "R42", "FLO42.INI", "FLO",
-     " FLO42alg V1.26 ", " FLO42pro V1.26 ", "for Allegro Field PC", "   to VX42 and GPS  ",
-     {{{"thick", "", "m", "Th  :", "%10.2f m   "}, kNone, {"inph", "", "ppt", "Inph:", "%10.2f ppt "}, kNone, kNone, kNone}},
-     false, false, true, false, true, false, false, false,
-     kTwoSlots, kTwoSlots,
-     {{0, 1, 1, 3, 4, 5}},  // the in-phase curve follows the second switch
-     kAllZero,
-     {}},
+constexpr MeterModel kModels[] = {
+    {.id = ModelId::VX42MK2, .name = "VX42", .layout = StringLayout::Vx42, .stringLength = 12,
+     .identification = "VX42MK2 V126", .fileModel = "VX42",
+     .dataExtension = "R42", .settingsFile = "VX42.INI", .surveySuffix = "42",
+     .samePortLine = "   to VX42 and GPS  ",
+     .channels = kCondInph,
+     .hasStatus = true, .showsGain = true, .showsDipole = true, .separations = false,
+     .fixedMeasure = false, .setsComponent = false, .componentsAlternate = false, .dipolesAlternate = true,
+     .ranges = {{{0, 1}, {0, 1}}, {{0, 1}, {0, 2}}},
+     .manualCurves = kVx42Manual, .timedCurves = kVx42Timed, .manualCurveSwitch = kPlainSwitches,
+     .setups = kVx42Setups},
+    {.id = ModelId::VX42SH, .name = "VX42 SH", .layout = StringLayout::Vx42, .stringLength = 12,
+     .identification = "VX42SH  V126", .fileModel = "VX42",
+     .dataExtension = "R42", .settingsFile = "VX42S.INI", .surveySuffix = "42S",
+     .samePortLine = "   to VX42 and GPS  ",
+     .channels = kCondInph,
+     .hasStatus = true, .showsGain = true, .showsDipole = true, .separations = false,
+     .fixedMeasure = false, .setsComponent = false, .componentsAlternate = false, .dipolesAlternate = true,
+     .inphaseOver335 = true,
+     .ranges = {{{0, 1}, {0, 1}}, {{0, 1}, {0, 2}}},
+     .manualCurves = kVx42Manual, .timedCurves = kVx42Timed, .manualCurveSwitch = kPlainSwitches,
+     .setups = kVx42Setups},
+    {.id = ModelId::VX57B, .name = "VX57B", .layout = StringLayout::Vx57B, .stringLength = 12,
+     .identification = "VX57B   V126", .fileModel = "VX57B",
+     .dataExtension = "P57", .settingsFile = "VX57B.INI", .surveySuffix = "57B",
+     .samePortLine = "  to VX57B and GPS  ",
+     .channels = kCondInph,
+     .hasStatus = true, .showsGain = true, .showsDipole = true, .separations = false,
+     .fixedMeasure = false, .setsComponent = false, .componentsAlternate = false, .dipolesAlternate = true,
+     .ranges = {{{0, 0}, {0, 0}}, {{0, 1}, {0, 2}}},
+     .manualCurves = {{{kAll, notV(1)}, {kAll, notV(0)}, {kAll, notV(1)}, {kAll, notV(0)}, {}, {}}},
+     .timedCurves = {{{kAll, only(0)}, {kAll, only(1)}, {kAll, only(0)}, {kAll, only(1)}, {}, {}}},
+     .manualCurveSwitch = kPlainSwitches,
+     .setups = {{{0, 0}, {0, 0}, {0, 1}, {0, 0}, {0, 1}, {0, 2}, {0, 0}, {0, 1}, {0, 0}, {0, 1}, {0, 0}}}},
+    {.id = ModelId::VX57D, .name = "VX57D", .layout = StringLayout::Vx57D, .stringLength = 12,
+     .identification = "VX57D   V126", .fileModel = "VX57D",
+     .dataExtension = "Q57", .settingsFile = "VX57D.INI", .surveySuffix = "57D",
+     .samePortLine = "  to VX57D and GPS  ",
+     .channels = kCondInph,
+     .hasStatus = true, .showsGain = true, .showsDipole = false, .separations = false,
+     .fixedMeasure = false, .setsComponent = true, .componentsAlternate = true, .dipolesAlternate = false,
+     .ranges = {{{1, 2}, {0, 2}}, {{2, 2}, {2, 2}}},
+     .manualCurves = {{{notV(1), kAll}, {notV(1), kAll}, {notV(2), kAll}, {notV(2), kAll}, {}, {}}},
+     .timedCurves = {{{only(2), kAll}, {only(2), kAll}, {only(1), kAll}, {only(1), kAll}, {}, {}}},
+     .manualCurveSwitch = kPlainSwitches,
+     .setups = {{{2, 2}, {2, 2}, {1, 2}, {2, 2}, {1, 2}, {0, 2}, {0, 2}, {0, 2}, {2, 2}, {2, 2}, {1, 2}}}},
+    {.id = ModelId::VX57, .name = "VX57", .layout = StringLayout::Vx57, .stringLength = 7,
+     .identification = "VX57S   V126", .fileModel = "VX57",
+     .dataExtension = "R57", .settingsFile = "VX57.INI", .surveySuffix = "57",
+     .samePortLine = "   to VX57 and GPS  ",
+     .channels = kCondInph,
+     .hasStatus = true, .showsGain = true, .showsDipole = true, .separations = false,
+     .fixedMeasure = false, .setsComponent = true, .componentsAlternate = true, .dipolesAlternate = true,
+     .ranges = {{{1, 2}, {0, 2}}, {{0, 1}, {0, 2}}},
+     .manualCurves = kVx57Manual, .timedCurves = kVx57Timed, .manualCurveSwitch = kPlainSwitches,
+     .setups = kVx57Setups},
+    {.id = ModelId::VX57JD, .name = "VX57 JD", .layout = StringLayout::Vx57, .stringLength = 7,
+     .identification = "VX57S  JV126", .fileModel = "VX57",
+     .dataExtension = "R57", .settingsFile = "VX57.INI", .surveySuffix = "57",
+     .samePortLine = "   to VX57 and GPS  ",
+     .channels = kCondInph,
+     .hasStatus = true, .showsGain = false, .showsDipole = true, .separations = false,
+     .fixedMeasure = false, .setsComponent = true, .componentsAlternate = true, .dipolesAlternate = true,
+     .tenfoldRange = true,
+     .ranges = {{{1, 2}, {0, 2}}, {{0, 1}, {0, 2}}},
+     .manualCurves = kVx57Manual, .timedCurves = kVx57Timed, .manualCurveSwitch = kPlainSwitches,
+     .setups = kVx57Setups},
+    {.id = ModelId::VX46, .name = "VX46", .layout = StringLayout::Vx46, .stringLength = 7,
+     .identification = "VX46    V126", .fileModel = "VX46",
+     .dataExtension = "R46", .settingsFile = "VX46.INI", .surveySuffix = "46",
+     .samePortLine = "   to VX46 and GPS  ",
+     .channels = {{cond("V10", "Cond:"), cond("V20", "Cond:"), cond("V40", "Cond:"), cond("H10", "Cond:"),
+                   cond("H20", "Cond:"), cond("H40", "Cond:")}},
+     .hasStatus = true, .showsGain = true, .showsDipole = true, .separations = true,
+     .fixedMeasure = false, .setsComponent = false, .componentsAlternate = false, .dipolesAlternate = false,
+     .ranges = {{{2, 2}, {2, 2}}, {{0, 5}, {0, 5}}},
+     .manualCurves = {{{kAll, kAll}, {kAll, kAll}, {kAll, kAll}, {kAll, kAll}, {kAll, kAll}, {kAll, kAll}}},
+     .timedCurves = {{{kAll, only(0)}, {kAll, only(1)}, {kAll, only(2)}, {kAll, only(3)}, {kAll, only(4)}, {kAll, only(5)}}},
+     .manualCurveSwitch = kPlainSwitches,
+     .setups = {{{2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}}}},
+    {.id = ModelId::VX95, .name = "VX95", .layout = StringLayout::Vx95, .stringLength = 12,
+     .identification = "VX95    V126", .fileModel = "VX95",
+     .dataExtension = "R95", .settingsFile = "VX95.INI", .surveySuffix = "95",
+     .samePortLine = "   to VX95 and GPS  ",
+     .channels = {{{"quad", "", "mV", "Quad:", "%10.2f mV  "}, kNone, {"inph", "", "mV", "Inph:", "%10.2f mV  "}, kNone, kNone, kNone}},
+     .hasStatus = true, .showsGain = true, .showsDipole = false, .separations = false,
+     .fixedMeasure = false, .setsComponent = false, .componentsAlternate = false, .dipolesAlternate = false,
+     .ranges = {{{0, 0}, {0, 0}}, {{0, 0}, {0, 0}}},
+     .manualCurves = kTwoSlots, .timedCurves = kTwoSlots, .manualCurveSwitch = kPlainSwitches,
+     .setups = kAllZero},
+    {.id = ModelId::FLO42, .name = "FLO42", .layout = StringLayout::Flo42, .stringLength = 8,
+     .identification = "FLO42   V126", .fileModel = "FLO42",
+     .dataExtension = "R42", .settingsFile = "FLO42.INI", .surveySuffix = "FLO",
+     .bannerLine2 = "for Allegro Field PC",  // on the Pro4000 Field PC too
+     .samePortLine = "   to VX42 and GPS  ",
+     .channels = {{{"thick", "", "m", "Th  :", "%10.2f m   "}, kNone, {"inph", "", "ppt", "Inph:", "%10.2f ppt "}, kNone, kNone, kNone}},
+     .hasStatus = false, .showsGain = false, .showsDipole = true, .separations = false,
+     .fixedMeasure = true, .setsComponent = false, .componentsAlternate = false, .dipolesAlternate = false,
+     .ranges = {{{0, 0}, {0, 0}}, {{0, 0}, {0, 0}}},
+     .minScaleSpan = 2,
+     .manualCurves = kTwoSlots, .timedCurves = kTwoSlots,
+     .manualCurveSwitch = {{0, 1, 1, 3, 4, 5}},  // the in-phase curve follows the second switch
+     .setups = kAllZero},
 };
 // clang-format on
 
-const MeterModel& pick() {
-  for (const MeterModel& m : kModels)
-    if (m.mk2 == mk2 && m.type42 == type42 && m.jd == jd) return m;
-  // Variant settings another edition never uses: the model's plain entry.
-  for (const MeterModel& m : kModels)
-    if (m.mk2 == mk2) return m;
-  return kModels[static_cast<int>(ModelId::VX57)];
+// Every model has its entry, in the order of its id.
+constexpr bool inIdOrder() {
+  for (int k = 0; k < kModelCount; ++k)
+    if (static_cast<int>(kModels[k].id) != k) return false;
+  return true;
 }
+static_assert(std::size(kModels) == kModelCount, "one entry for each meter model");
+static_assert(inIdOrder(), "the entries in the order of their ids");
 
 }  // namespace
 
 const MeterModel& thisModel() {
-  static const MeterModel& m = pick();
-  return m;
+  return modelById(editionModel);
 }
 
 const MeterModel& modelById(ModelId id) {

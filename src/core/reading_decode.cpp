@@ -82,7 +82,7 @@ void decodeVX42(DecodedReading& r, const MeterModel& m, int component, int c, do
     r.gain = 10;
     scale = -0.0025f;
   }
-  const bool sh = m.type42 == 1;
+  const bool sh = m.inphaseOver335;
   const bool v = r.dip == 'V';
   if (component == 0) {
     r.cht = timesF(f1, scale);
@@ -157,7 +157,7 @@ void decodeVX57(DecodedReading& r, const MeterModel& m, int c, float s, double f
     g = cond ? -0.1f : -0.00288f;
   }
   g = overF(g, s);
-  if (m.jd == 1) {
+  if (m.tenfoldRange) {
     g = timesF(g, 10.0f);
     range = static_cast<int16_t>(range * 10);
   }

@@ -35,29 +35,34 @@ struct ValueRows {
   Line other[2];
 };
 
-const ValueRows kRows[kModelCount] = {
-    {Pick::ByComponent,
-     {value("Cond:", " mS/m"), value("Inph:", " ppt")},
-     {blanks(19), value("Inph:", " ppt")}},  // VX42
-    {Pick::ByComponent,
-     {value("Cond:", " mS/m"), value("Inph:", " ppt")},
-     {blanks(19), value("Inph:", " ppt")}},                                 // VX42 SH
-    {Pick::Always, {value("Cond:", " mS/m"), value("Inph:", " ppt")}, {}},  // VX57B
-    {Pick::ByReading,
-     {value("C/V :", " mS/m"), value("C/H :", " mS/m")},
-     {value("I/V :", " ppt "), value("I/H :", " ppt ")}},  // VX57D
-    {Pick::ByReading,
-     {value("Cond:", " mS/m"), blanks(18)},
-     {blanks(19), value("Inph:", " ppt")}},  // VX57
-    {Pick::ByReading,
-     {value("Cond:", " mS/m"), blanks(18)},
-     {blanks(19), value("Inph:", " ppt")}},  // VX57 JD
-    {Pick::Always, {value("Cond:", " mS/m"), {"Separation: ", "%s%2.0f%s", " m", 0}}, {}},  // VX46
-    {Pick::Always,
-     {{"Quad:", "%s%9.1f%s", " mV  ", 0}, {"Inph:", "%s%9.1f%s", " mV ", 0}},
-     {}},                                                                // VX95
-    {Pick::Always, {value("Th  :", " m"), value("Inph:", " ppt")}, {}},  // FLO42
-};
+constexpr ModelTable<ValueRows> kRows({
+    {ModelId::VX42MK2,
+     {Pick::ByComponent,
+      {value("Cond:", " mS/m"), value("Inph:", " ppt")},
+      {blanks(19), value("Inph:", " ppt")}}},
+    {ModelId::VX42SH,
+     {Pick::ByComponent,
+      {value("Cond:", " mS/m"), value("Inph:", " ppt")},
+      {blanks(19), value("Inph:", " ppt")}}},
+    {ModelId::VX57B, {Pick::Always, {value("Cond:", " mS/m"), value("Inph:", " ppt")}, {}}},
+    {ModelId::VX57D,
+     {Pick::ByReading,
+      {value("C/V :", " mS/m"), value("C/H :", " mS/m")},
+      {value("I/V :", " ppt "), value("I/H :", " ppt ")}}},
+    {ModelId::VX57,
+     {Pick::ByReading,
+      {value("Cond:", " mS/m"), blanks(18)},
+      {blanks(19), value("Inph:", " ppt")}}},
+    {ModelId::VX57JD,
+     {Pick::ByReading,
+      {value("Cond:", " mS/m"), blanks(18)},
+      {blanks(19), value("Inph:", " ppt")}}},
+    {ModelId::VX46,
+     {Pick::Always, {value("Cond:", " mS/m"), {"Separation: ", "%s%2.0f%s", " m", 0}}, {}}},
+    {ModelId::VX95,
+     {Pick::Always, {{"Quad:", "%s%9.1f%s", " mV  ", 0}, {"Inph:", "%s%9.1f%s", " mV ", 0}}, {}}},
+    {ModelId::FLO42, {Pick::Always, {value("Th  :", " m"), value("Inph:", " ppt")}, {}}},
+});
 
 void show(int row, const Line& line, float v) {
   frameGotoxy(4, row);
@@ -69,7 +74,7 @@ void show(int row, const Line& line, float v) {
 
 // The reading's values on rows 7 and 8 of the text logging screen.
 void showValues(float cht, float chb, int16_t compcurr) {
-  const ValueRows& r = kRows[modelIndex(thisModel())];
+  const ValueRows& r = kRows[thisModel().id];
   const bool cond = r.pick == Pick::Always ||
                     (r.pick == Pick::ByComponent ? survey.component == 0 : compcurr == 2);
   const Line* lines = cond ? r.cond : r.other;

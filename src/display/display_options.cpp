@@ -209,14 +209,24 @@ const ReviewLine kCondInph[4] = {{" C/V:", "%8.2f mS/m"},
 const ReviewLine kVx95[4] = {{" Q:", "%10.2f mV  "}, {}, {" I:", "%10.2f mV "}, {}};
 // The thickness meter's first channel is a thickness in metres.
 const ReviewLine kFlo42[4] = {{" T:", "%10.2f m   "}, {}, {" I:", "%10.2f ppt"}, {}};
-const ReviewLine* const kReviewLines[kModelCount] = {
-    kCondInph, kCondInph, kCondInph, kCondInph, kCondInph, kCondInph, nullptr, kVx95, kFlo42};
+// nullptr: the VX46's own rows.
+constexpr ModelTable<const ReviewLine*> kReviewLines({
+    {ModelId::VX42MK2, kCondInph},
+    {ModelId::VX42SH, kCondInph},
+    {ModelId::VX57B, kCondInph},
+    {ModelId::VX57D, kCondInph},
+    {ModelId::VX57, kCondInph},
+    {ModelId::VX57JD, kCondInph},
+    {ModelId::VX46, nullptr},
+    {ModelId::VX95, kVx95},
+    {ModelId::FLO42, kFlo42},
+});
 
 void showStoredValues(const char* rec) {
   const MeterModel& m = thisModel();
   const DecodedReading r = decodeStored(rec);
   const int col = colshift() + 3;
-  const ReviewLine* table = kReviewLines[modelIndex(m)];
+  const ReviewLine* table = kReviewLines[m.id];
   if (!table) {
     pc::gotoxy(col, 7);
     pc::cprintf("%s%8.2f mS/m", " Con:", r.cht);

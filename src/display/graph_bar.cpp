@@ -1,6 +1,6 @@
 #include "display/graph_bar.h"
 
-#include "core/build.h"
+#include "core/field_computer.h"
 #include "core/logger_settings.h"
 #include "core/logging_run.h"
 #include "core/survey_setup.h"
@@ -15,7 +15,8 @@ struct BarTexts {
   int stateCol;
   const char* standBy;
   const char* logging;
-  int delCol;  // "<Del>Rdg" on the status row, without GPS
+  int delCol;               // "<Del>Rdg" on the status row, without GPS
+  StatusText standByNoGps;  // the status row's text in Stand-by, without GPS
   const char* keys;
   const char* pauseManual[3];
   const char* pauseOther[3];
@@ -33,6 +34,7 @@ const BarTexts kAllegro{
     "Stand By",
     " Logging",
     33,
+    {18, "GPS disabled   <Del>Rdg"},
     "GO F1Line F2Stn F3Cmnt F4NScale F5Exit",
     {" Trigger to log   <Any Key> to Pause    ", " Trigger to log   <Alt><F1> to Pause    ",
      " Trigger to log   <Ctrl><F5> to Pause   "},
@@ -53,6 +55,7 @@ const BarTexts kPro4000{
     "STB",
     "LOG",
     17,
+    {17, "<Del>Rdg"},
     "GO F1L F2S F3C F4N F5X",
     {"Trig-Log <Any Key>-Pause", "Trig-Log <Alt><F1>-Pause", "Trig-Log <Ctl><F5>-Pause"},
     {"   <Any Key> to Pause   ", "   <Alt><F1> to Pause   ", "   <Ctrl><F5> to Pause  "},
@@ -66,8 +69,13 @@ const BarTexts kPro4000{
     {1, 7, 13, 19},
 };
 
+constexpr ComputerTable<const BarTexts*> kTexts({
+    {ComputerId::Allegro, &kAllegro},
+    {ComputerId::Pro4000, &kPro4000},
+});
+
 const BarTexts& texts() {
-  return allegro ? kAllegro : kPro4000;
+  return *kTexts[thisComputer().id];
 }
 
 void put(int col, int row, const char* text) {
@@ -110,10 +118,7 @@ void graphCommandBar(int logg) {
   } else {
     put(t.stateCol, 1, t.standBy);
     if (cfg.stategps == 0) {
-      if (allegro)
-        put(18, statusRow, "GPS disabled   <Del>Rdg");
-      else
-        put(t.delCol, statusRow, "<Del>Rdg");
+      put(t.standByNoGps.col, statusRow, t.standByNoGps.text);
     }
   }
   graphLastRow(logg);

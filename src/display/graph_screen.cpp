@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/build.h"
 #include "core/datafile_state.h"
+#include "core/field_computer.h"
 #include "core/logger_settings.h"
 #include "core/logging_run.h"
 #include "core/model.h"
@@ -24,6 +24,21 @@ void put(int col, int row, const char* text) {
   pc::gotoxy(col, row);
   pc::cprintf("%s", text);
 }
+
+void put(int row, const StatusText& t) {
+  if (t.text) put(t.col, row, t.text);
+}
+
+// Where the first row shows the logging mode: its caption (none on a
+// narrow screen) and its name.
+struct ModeCaption {
+  StatusText caption;
+  int nameCol;
+};
+constexpr ComputerTable<ModeCaption> kModeCaption({
+    {ComputerId::Allegro, {{18, "Mode:"}, 23}},
+    {ComputerId::Pro4000, {{}, 15}},
+});
 
 void drawGrid() {
   const GraphGeometry& g = graphGeometry();
@@ -60,12 +75,9 @@ void captions() {
   const size_t len = std::strlen(dat.datafile);
   if (len > 4) std::memcpy(name, dat.datafile, len - 4);  // without the dot and extension
   put(6, 1, name);
-  if (allegro) {
-    put(18, 1, "Mode:");
-    put(23, 1, modeCaption(survey.instrumentModeSav));
-  } else {
-    put(15, 1, modeCaption(survey.instrumentModeSav));
-  }
+  const ModeCaption& mode = kModeCaption[thisComputer().id];
+  put(1, mode.caption);
+  put(mode.nameCol, 1, modeCaption(survey.instrumentModeSav));
   pc::gotoxy(1, 2);
   pc::cprintf("%s%s", "Ln:", survey.surLine);
   graphStationCaption();
@@ -74,28 +86,18 @@ void captions() {
 void statusRow() {
   const MeterModel& m = thisModel();
   const int row = graphGeometry().lastrow - 1;
+  const StatusRowLayout& status = thisComputer().status;
   if (m.showsGain) put(1, row, "G");
-  if (allegro) {
-    // The marker flag is shown for every meter with a status character:
-    // its caption goes with it.
-    if (m.hasStatus) put(12, row, "Mkr:");
-    if (cfg.stategps == 0) {
-      put(18, row, "GPS disabled   <Del>Rdg");
-    } else {
-      pc::gotoxy(20, row);
-      pc::cprintf("%c%c%-5d", 220, '#', dat.recordgps);
-      put(28, row, "PDOP: N/A");
-      put(38, row, "S0");
-    }
+  // The marker flag is shown for every meter with a status character: its
+  // caption, where the screen has one, goes with it.
+  if (m.hasStatus) put(row, status.markerCaption);
+  if (cfg.stategps == 0) {
+    put(row, status.gpsDisabled);
   } else {
-    if (cfg.stategps == 0) {
-      put(9, row, "GPSdis. <Del>Rdg");
-    } else {
-      pc::gotoxy(10, row);
-      pc::cprintf("%c%-5d", 220, dat.recordgps);
-      put(16, row, "P N/A");
-      put(22, row, "S0");
-    }
+    pc::gotoxy(status.gpsCountCol, row);
+    pc::cprintf(status.gpsCountFormat, 220, dat.recordgps);
+    put(row, status.noPdop);
+    put(row, status.noSats);
   }
   if (cfg.stategps != 0) useGpsCells(graphicGpsCells());
 }
@@ -108,7 +110,7 @@ bool graphicLoggingScreen(int logg) {
 
 bool startGraphScreen(const char* dir) {
   pc::registerbgidriver(pc::CGA_driver);
-  int driver = pc::CGA, mode = allegro ? pc::CGAC1 : pc::CGAHI;
+  int driver = pc::CGA, mode = thisComputer().graphicsMode;
   pc::initgraph(&driver, &mode, dir);
   return driver == pc::CGA && pc::graphicsActive();
 }

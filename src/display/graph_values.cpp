@@ -1,6 +1,6 @@
 #include "display/graph_values.h"
 
-#include "core/build.h"
+#include "core/field_computer.h"
 #include "core/model.h"
 #include "core/survey_setup.h"
 #include "display/graph_geometry.h"
@@ -35,62 +35,80 @@ struct ValueFields {
   Pick pick;
   Field cond[2];
   Field other[2];
-  bool dipolePro4000;  // the Pro4000 shows the dipole (the Allegro: MeterModel::showsDipole)
+  bool dipole;  // the dipole is shown beside the values
 };
 
-const ValueFields kAllegro[kModelCount] = {
-    {Pick::ByComponent,
-     {wide(1, "Cond:", " mS/m"), wide(20, "Inph:", " ppt")},
-     {blanks(1, 18), wide(20, "Inph:", " ppt")},
-     true},  // VX42
-    {Pick::ByComponent,
-     {wide(1, "Cond:", " mS/m"), wide(20, "Inph:", " ppt")},
-     {blanks(1, 18), wide(20, "Inph:", " ppt")},
-     true},                                                                            // VX42 SH
-    {Pick::Always, {wide(1, "Cond:", " mS/m"), wide(20, "Inph:", " ppt")}, {}, true},  // VX57B
-    {Pick::ByReading,
-     {wide(1, "C/V :", " mS/m"), wide(20, "C/H :", " mS/m")},
-     {wide(1, "I/V :", " ppt "), wide(20, "I/H :", " ppt ")},
-     false},  // VX57D
-    {Pick::ByReading,
-     {wide(1, "Cond:", " mS/m"), blanks(20, 18)},
-     {blanks(1, 18), wide(20, "Inph:", " ppt")},
-     true},  // VX57
-    {Pick::ByReading,
-     {wide(1, "Cond:", " mS/m"), blanks(20, 18)},
-     {blanks(1, 18), wide(20, "Inph:", " ppt")},
-     true},  // VX57 JD
-    {Pick::Always,
-     {wide(1, "Cond:", " mS/m"), {20, "Sep:", "%s%2.0f%s", " m", 0}},
-     {},
-     true},  // VX46
-    {Pick::Always,
-     {{1, "Quad:", "%s%10.2f%s", " mV", 0}, {22, "Inph:", "%s%10.2f%s", " mV", 0}},
-     {},
-     true},                                                                         // VX95
-    {Pick::Always, {wide(1, "Th  :", " m"), wide(20, "Inph:", " ppt")}, {}, true},  // FLO42
-};
+constexpr ModelTable<ValueFields> kAllegro({
+    {ModelId::VX42MK2,
+     {Pick::ByComponent,
+      {wide(1, "Cond:", " mS/m"), wide(20, "Inph:", " ppt")},
+      {blanks(1, 18), wide(20, "Inph:", " ppt")},
+      true}},
+    {ModelId::VX42SH,
+     {Pick::ByComponent,
+      {wide(1, "Cond:", " mS/m"), wide(20, "Inph:", " ppt")},
+      {blanks(1, 18), wide(20, "Inph:", " ppt")},
+      true}},
+    {ModelId::VX57B,
+     {Pick::Always, {wide(1, "Cond:", " mS/m"), wide(20, "Inph:", " ppt")}, {}, true}},
+    {ModelId::VX57D,
+     {Pick::ByReading,
+      {wide(1, "C/V :", " mS/m"), wide(20, "C/H :", " mS/m")},
+      {wide(1, "I/V :", " ppt "), wide(20, "I/H :", " ppt ")},
+      false}},
+    {ModelId::VX57,
+     {Pick::ByReading,
+      {wide(1, "Cond:", " mS/m"), blanks(20, 18)},
+      {blanks(1, 18), wide(20, "Inph:", " ppt")},
+      true}},
+    {ModelId::VX57JD,
+     {Pick::ByReading,
+      {wide(1, "Cond:", " mS/m"), blanks(20, 18)},
+      {blanks(1, 18), wide(20, "Inph:", " ppt")},
+      true}},
+    {ModelId::VX46,
+     {Pick::Always, {wide(1, "Cond:", " mS/m"), {20, "Sep:", "%s%2.0f%s", " m", 0}}, {}, true}},
+    {ModelId::VX95,
+     {Pick::Always,
+      {{1, "Quad:", "%s%10.2f%s", " mV", 0}, {22, "Inph:", "%s%10.2f%s", " mV", 0}},
+      {},
+      false}},
+    {ModelId::FLO42, {Pick::Always, {wide(1, "Th  :", " m"), wide(20, "Inph:", " ppt")}, {}, true}},
+});
 
-const ValueFields kPro4000[kModelCount] = {
-    {Pick::ByComponent,
-     {narrow(1, "C:"), narrow(11, "I:")},
-     {blanks(1, 10), narrow(11, "I:")},
-     true},
-    {Pick::ByComponent,
-     {narrow(1, "C:"), narrow(11, "I:")},
-     {blanks(1, 10), narrow(11, "I:")},
-     true},
-    {Pick::Always, {narrow(1, "C:"), narrow(11, "I:")}, {}, true},
-    {Pick::ByReading,
-     {narrow(1, "CV:"), narrow(13, "CH:")},
-     {narrow(1, "IV:"), narrow(13, "IH:")},
-     false},
-    {Pick::ByReading, {narrow(1, "C:"), blanks(11, 10)}, {blanks(1, 10), narrow(11, "I:")}, true},
-    {Pick::ByReading, {narrow(1, "C:"), blanks(11, 10)}, {blanks(1, 10), narrow(11, "I:")}, true},
-    {Pick::Always, {narrow(1, "C:"), {11, "Sep:", "%s%2.0f%s", " m", 0}}, {}, true},
-    {Pick::Always, {{1, "Q:", "%s%-8.1f%s", "", 0}, {11, "I:", "%s%-8.1f%s", "", 0}}, {}, true},
-    {Pick::Always, {narrow(1, "T:"), narrow(11, "I:")}, {}, true},
-};
+constexpr ModelTable<ValueFields> kPro4000({
+    {ModelId::VX42MK2,
+     {Pick::ByComponent,
+      {narrow(1, "C:"), narrow(11, "I:")},
+      {blanks(1, 10), narrow(11, "I:")},
+      true}},
+    {ModelId::VX42SH,
+     {Pick::ByComponent,
+      {narrow(1, "C:"), narrow(11, "I:")},
+      {blanks(1, 10), narrow(11, "I:")},
+      true}},
+    {ModelId::VX57B, {Pick::Always, {narrow(1, "C:"), narrow(11, "I:")}, {}, true}},
+    {ModelId::VX57D,
+     {Pick::ByReading,
+      {narrow(1, "CV:"), narrow(13, "CH:")},
+      {narrow(1, "IV:"), narrow(13, "IH:")},
+      false}},
+    {ModelId::VX57,
+     {Pick::ByReading, {narrow(1, "C:"), blanks(11, 10)}, {blanks(1, 10), narrow(11, "I:")}, true}},
+    {ModelId::VX57JD,
+     {Pick::ByReading, {narrow(1, "C:"), blanks(11, 10)}, {blanks(1, 10), narrow(11, "I:")}, true}},
+    {ModelId::VX46,
+     {Pick::Always, {narrow(1, "C:"), {11, "Sep:", "%s%2.0f%s", " m", 0}}, {}, true}},
+    {ModelId::VX95,
+     {Pick::Always, {{1, "Q:", "%s%-8.1f%s", "", 0}, {11, "I:", "%s%-8.1f%s", "", 0}}, {}, true}},
+    {ModelId::FLO42, {Pick::Always, {narrow(1, "T:"), narrow(11, "I:")}, {}, true}},
+});
+
+// The value fields of each model, by field computer.
+constexpr ComputerTable<const ModelTable<ValueFields>*> kValueFields({
+    {ComputerId::Allegro, &kAllegro},
+    {ComputerId::Pro4000, &kPro4000},
+});
 
 void show(int row, const Field& f, float v) {
   pc::gotoxy(f.col, row);
@@ -104,15 +122,17 @@ void show(int row, const Field& f, float v) {
 
 void showGraphValues(float cht, float chb, int16_t gain, char marker, char dip, int16_t compcurr) {
   const MeterModel& m = thisModel();
-  const ValueFields& v = (allegro ? kAllegro : kPro4000)[modelIndex(m)];
+  const FieldComputer& computer = thisComputer();
+  const StatusRowLayout& status = computer.status;
+  const ValueFields& v = (*kValueFields[computer.id])[m.id];
   const int lastrow = graphGeometry().lastrow;
   pc::textattr(7);
   if (m.showsGain) {
     pc::gotoxy(2, lastrow - 1);
     pc::cprintf("%-4d", gain);
   }
-  if (allegro ? m.showsDipole : v.dipolePro4000) {
-    pc::gotoxy(allegro ? 38 : 22, lastrow - 2);
+  if (v.dipole) {
+    pc::gotoxy(status.dipoleCol, lastrow - 2);
     pc::cprintf("%s", dip == 'V' ? "Ver" : "Hor");
   }
   const bool cond = v.pick == Pick::Always ||
@@ -122,12 +142,9 @@ void showGraphValues(float cht, float chb, int16_t gain, char marker, char dip, 
   show(lastrow - 2, fields[1], chb);
   if (m.hasStatus) {
     const bool manualMode = survey.instrumentModeSav == 2;
-    if (allegro) {
-      pc::gotoxy(16, lastrow - 1);
-      pc::cprintf("%c", manualMode ? 'N' : marker == 'M' ? 'Y' : 'N');
-    } else {
-      pc::gotoxy(7, lastrow - 1);
-      pc::cprintf("%c", manualMode ? ' ' : marker == 'M' ? 'M' : ' ');
-    }
+    pc::gotoxy(status.markerCol, lastrow - 1);
+    pc::cprintf("%c", manualMode      ? status.markerManual
+                      : marker == 'M' ? status.markerOn
+                                      : status.markerOff);
   }
 }

@@ -18,21 +18,20 @@
 
 namespace {
 
-// The model name a data file's header must hold, and the line naming it
-// in the wrong-model message (VX57 files include those of the B and D).
-struct ModelCheck {
-  const char* name;
-  const char* line;
-};
-const ModelCheck kModelCheck[kModelCount] = {
-    {"VX42", "        VX42        "},  // VX42
-    {"VX42", "        VX42        "},  // VX42 SH
-    {"VX57B", "       VX57B        "}, {"VX57D", "       VX57D        "},
-    {"VX57", "       VX57         "},  // VX57
-    {"VX57", "       VX57         "},  // VX57 JD
-    {"VX46", "       VX46         "},  {"VX95", "       VX95         "},
-    {"FLO42", "       FLO42        "},
-};
+// The line of the wrong-model message that names the model a data file's
+// header must hold (MeterModel::fileModel; VX57 files include those of the
+// B and D).
+constexpr ModelTable<const char*> kWrongModelLine({
+    {ModelId::VX42MK2, "        VX42        "},
+    {ModelId::VX42SH, "        VX42        "},
+    {ModelId::VX57B, "       VX57B        "},
+    {ModelId::VX57D, "       VX57D        "},
+    {ModelId::VX57, "       VX57         "},
+    {ModelId::VX57JD, "       VX57         "},
+    {ModelId::VX46, "       VX46         "},
+    {ModelId::VX95, "       VX95         "},
+    {ModelId::FLO42, "       FLO42        "},
+});
 
 bool isGps(char c) {
   return c == '!' || c == '#' || c == '*' || c == '@';
@@ -351,9 +350,8 @@ void Viewer::run() {
     noMoreReadings();
     return;
   }
-  const ModelCheck& check = kModelCheck[modelIndex(model_)];
-  if (!std::strstr(rec, check.name)) {
-    boundary("    File Not From   ", check.line, "   press any key    ");
+  if (!std::strstr(rec, model_.fileModel)) {
+    boundary("    File Not From   ", kWrongModelLine[model_.id], "   press any key    ");
     return;
   }
   Identification id;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/build.h"
+#include "core/field_computer.h"
 #include "core/geometry.h"
 #include "platform/machine/console.h"
 
@@ -56,24 +56,8 @@ GpsCells textGpsCells() {
 }
 
 GpsCells graphicGpsCells() {
-  GpsCells c;
+  GpsCells c = thisComputer().status.gps;
   c.row = geo.lastrow - 1;
-  if (allegro) {
-    c.fix = 19;
-    c.marker = 20;
-    c.count = 22;
-    c.pdop = 33;
-    c.sats = 39;
-    c.noPdop = "N/A ";
-  } else {
-    c.fix = 9;
-    c.marker = 10;
-    c.count = 11;
-    c.pdop = 17;
-    c.sats = 23;
-    c.noPdop = " N/A";
-  }
-  c.zeroSats = "0 ";
   return c;
 }
 

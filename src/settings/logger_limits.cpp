@@ -7,10 +7,6 @@
 
 namespace {
 
-// The least span of the graphic range by model: a thickness in metres
-// needs less than a conductivity.
-const double kMinSpan[kModelCount] = {10, 10, 10, 10, 10, 10, 10, 10, 2};
-
 void inList(int16_t& v, int16_t count, int16_t initial) {
   if (v < 0 || v >= count) v = initial;
 }
@@ -48,7 +44,7 @@ void mendScale(float& rmin, float& rmax) {
 
 void limitScale(float& rmin, float& rmax) {
   double lo = rmin, hi = rmax;
-  const double span = kMinSpan[modelIndex(thisModel())];
+  const double span = thisModel().minScaleSpan;
   if (hi - lo < span) hi = lo + span;
   if (lo >= 10000 || lo <= -1000) lo = 1000 * std::floor(lo / 1000);
   if (hi >= 10000 || hi <= -1000) hi = 1000 * std::ceil(hi / 1000);

@@ -42,23 +42,26 @@ constexpr ChannelRows kCondInph = {4,
                                    {&LoggerSettings::chte, &LoggerSettings::chbl,
                                     &LoggerSettings::chthree, &LoggerSettings::chfour},
                                    {}};
-const ChannelRows kChannelRows[kModelCount] = {
-    kCondInph,  // VX42
-    kCondInph,  // VX42 SH
-    kCondInph,  // VX57B
-    kCondInph,  // VX57D
-    kCondInph,  // VX57
-    kCondInph,  // VX57 JD
-    {3,
-     {"  Sep 10m:", "  Sep 20m:", "  Sep 40m:"},
-     {&LoggerSettings::chte, &LoggerSettings::chbl, &LoggerSettings::chthree},
-     {&LoggerSettings::chfour, &LoggerSettings::chfive, &LoggerSettings::chsix}},  // VX46
-    {2, {"  Quad   :", "  Inphase:"}, {&LoggerSettings::chte, &LoggerSettings::chthree}, {}},
-    {2, {"  Thick  :", "  Inphase:"}, {&LoggerSettings::chte, &LoggerSettings::chthree}, {}},
-};
+constexpr ModelTable<ChannelRows> kChannelRows({
+    {ModelId::VX42MK2, kCondInph},
+    {ModelId::VX42SH, kCondInph},
+    {ModelId::VX57B, kCondInph},
+    {ModelId::VX57D, kCondInph},
+    {ModelId::VX57, kCondInph},
+    {ModelId::VX57JD, kCondInph},
+    {ModelId::VX46,
+     {3,
+      {"  Sep 10m:", "  Sep 20m:", "  Sep 40m:"},
+      {&LoggerSettings::chte, &LoggerSettings::chbl, &LoggerSettings::chthree},
+      {&LoggerSettings::chfour, &LoggerSettings::chfive, &LoggerSettings::chsix}}},
+    {ModelId::VX95,
+     {2, {"  Quad   :", "  Inphase:"}, {&LoggerSettings::chte, &LoggerSettings::chthree}, {}}},
+    {ModelId::FLO42,
+     {2, {"  Thick  :", "  Inphase:"}, {&LoggerSettings::chte, &LoggerSettings::chthree}, {}}},
+});
 
 const ChannelRows& channelRows() {
-  return kChannelRows[modelIndex(thisModel())];
+  return kChannelRows[thisModel().id];
 }
 
 // The option of a separation from its pair of flags.

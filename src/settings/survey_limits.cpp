@@ -8,23 +8,6 @@
 
 namespace {
 
-// Component and dipole indexes by model: in Auto and Wheel mode, in Manual.
-struct MeasureRanges {
-  OptionRange component[2];
-  OptionRange dipole[2];
-};
-const MeasureRanges kRanges[kModelCount] = {
-    {{{0, 1}, {0, 1}}, {{0, 1}, {0, 2}}},  // VX42
-    {{{0, 1}, {0, 1}}, {{0, 1}, {0, 2}}},  // VX42 SH
-    {{{0, 0}, {0, 0}}, {{0, 1}, {0, 2}}},  // VX57B
-    {{{1, 2}, {0, 2}}, {{2, 2}, {2, 2}}},  // VX57D
-    {{{1, 2}, {0, 2}}, {{0, 1}, {0, 2}}},  // VX57
-    {{{1, 2}, {0, 2}}, {{0, 1}, {0, 2}}},  // VX57 JD
-    {{{2, 2}, {2, 2}}, {{0, 5}, {0, 5}}},  // VX46
-    {{{0, 0}, {0, 0}}, {{0, 0}, {0, 0}}},  // VX95
-    {{{0, 0}, {0, 0}}, {{0, 0}, {0, 0}}},  // FLO42
-};
-
 constexpr int16_t kBoth = 0;          // component "Both"
 constexpr int16_t kConductivity = 2;  // component "Conduct."
 constexpr int16_t kBothDipoles = 2;   // dipole "Both"
@@ -33,7 +16,7 @@ constexpr double kMinTimeInc = 1.0 / kMaxRate;
 constexpr double kMaxTimeInc = 1.0 / kMinRate;
 
 const MeasureRanges& ranges() {
-  return kRanges[modelIndex(thisModel())];
+  return thisModel().ranges;
 }
 
 bool within(int16_t v, OptionRange r) {

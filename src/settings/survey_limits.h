@@ -6,9 +6,7 @@
 #pragma once
 #include <cstdint>
 
-struct OptionRange {
-  int16_t lowest, highest;
-};
+#include "core/model.h"  // OptionRange
 
 // Logging modes, as the setup files and the mode row number them.
 constexpr int kModeAuto = 0, kModeWheel = 1, kModeManual = 2;

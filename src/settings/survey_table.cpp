@@ -35,20 +35,20 @@ struct ModelTexts {
 };
 constexpr ModelTexts kVx42Texts = {"VX42 Mode:", "Dipole   :", kDipoles, kDipoles};
 constexpr ModelTexts kVx57Texts = {"VX57 Mode:", "Dipole   :", kDipoles, kDipoles};
-const ModelTexts kModelTexts[kModelCount] = {
-    kVx42Texts,                                                      // VX42
-    kVx42Texts,                                                      // VX42 SH
-    kVx57Texts,                                                      // VX57B
-    kVx57Texts,                                                      // VX57D
-    kVx57Texts,                                                      // VX57
-    kVx57Texts,                                                      // VX57 JD
-    {"VX46 Mode:", "Config.  :", kSeparations, kSeparationNumbers},  // VX46
-    {"VX95 Mode:", "Dipole   :", kDipolesVx95, kDipolesVx95},        // VX95
-    kVx42Texts,                                                      // FLO42
-};
+constexpr ModelTable<ModelTexts> kModelTexts({
+    {ModelId::VX42MK2, kVx42Texts},
+    {ModelId::VX42SH, kVx42Texts},
+    {ModelId::VX57B, kVx57Texts},
+    {ModelId::VX57D, kVx57Texts},
+    {ModelId::VX57, kVx57Texts},
+    {ModelId::VX57JD, kVx57Texts},
+    {ModelId::VX46, {"VX46 Mode:", "Config.  :", kSeparations, kSeparationNumbers}},
+    {ModelId::VX95, {"VX95 Mode:", "Dipole   :", kDipolesVx95, kDipolesVx95}},
+    {ModelId::FLO42, kVx42Texts},
+});
 
 const ModelTexts& modelTexts() {
-  return kModelTexts[modelIndex(thisModel())];
+  return kModelTexts[thisModel().id];
 }
 
 const char* const* dipoleNames(int mode) {

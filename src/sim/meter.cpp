@@ -510,7 +510,7 @@ SentReading SimulatedMeter::compose(int64_t index) const {
 
   switch (m.layout) {
     case StringLayout::Vx42: {  // range 100: code 4
-      const double sh = m.type42 == 1 ? 3.35 : 1.0;
+      const double sh = m.inphaseOver335 ? 3.35 : 1.0;
       const int status = kBit7 | b6 | (dip == 'V' ? 32 : 0) | 4;
       if (opt_.component == 'B') {
         r.component = 0;
@@ -553,7 +553,7 @@ SentReading SimulatedMeter::compose(int64_t index) const {
     case StringLayout::Vx57: {  // range 100 (the JD variant reads ten times coarser)
       r.component = cond ? 2 : 1;
       const int status = kBit7 | b6 | (dip == 'V' ? 32 : 0) | (cond ? 4 : 0);
-      const double k = (cond ? -0.1 : -0.00288) * (m.jd == 1 ? 10.0 : 1.0);
+      const double k = (cond ? -0.1 : -0.00288) * (m.tenfoldRange ? 10.0 : 1.0);
       const double v = cond ? cnd(dip, 0) : inp(dip);
       carries(r, cond ? 0 : 1, v, -k);
       r.text = statusText(status) + field(counts(v, k));

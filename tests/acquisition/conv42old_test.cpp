@@ -81,7 +81,7 @@ TEST_F(Conv42old, DecodesTheTableOfThisModel) {
 }
 
 TEST_F(Conv42old, BitSevenOfTheStatusCarriesNothing) {
-  if (mk2 == 6) GTEST_SKIP() << "FLO42 strings carry no status character";
+  if (!thisModel().hasStatus) GTEST_SKIP() << "FLO42 strings carry no status character";
   for (int16_t mode : {0, 2}) {
     survey.instrumentModeSav = mode;
     for (int c = 1; c < 128; ++c) {
@@ -99,13 +99,14 @@ TEST_F(Conv42old, EmptyAndBareStringsDecodeAsStatusZero) {
   const Decoded bare = decode("T");
   EXPECT_TRUE(empty == bare);
   EXPECT_EQ(empty.mkr, 'N');
-  EXPECT_EQ(empty.dip, mk2 == 4 || mk2 == 6 ? 'V' : 'H');
+  const ModelId id = thisModel().id;
+  EXPECT_EQ(empty.dip, id == ModelId::VX46 || id == ModelId::FLO42 ? 'V' : 'H');
 }
 
 // A string cut short decodes as the same string padded with blanks (as a
 // data file stores it), and nothing after its terminator is looked at.
 TEST_F(Conv42old, ShortStringsStopAtTheirTerminator) {
-  const std::string full = mk2 == 6 ? "T150 023" : std::string("T\xA4") + "-0123-0456";
+  const std::string full = thisModel().hasStatus ? std::string("T\xA4") + "-0123-0456" : "T150 023";
   for (size_t len = 2; len < full.size(); ++len) {
     const std::string cut = full.substr(0, len);
     SCOPED_TRACE("\"" + printable(cut) + "\"");
@@ -124,8 +125,7 @@ TEST_F(Conv42old, ShortStringsStopAtTheirTerminator) {
 }
 
 TEST(MeterStrings, LengthByModel) {
-  const int lengths[7] = {12, 12, 12, 7, 7, 12, 8};
-  EXPECT_EQ(dlugstring(), lengths[mk2]);
+  EXPECT_EQ(dlugstring(), thisModel().stringLength);
 }
 
 TEST(MeterStrings, GoodStringNeedsLengthAndLeadingT) {

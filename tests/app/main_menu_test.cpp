@@ -5,27 +5,38 @@
 
 #include "core/build.h"
 #include "core/geometry.h"
+#include "edition_under_test.h"
 #include "sim_machine.h"
 
 namespace {
 
+// Banner line 1 on the Allegro and on the Pro4000 Field PC.
+struct Banners {
+  const char* allegro;
+  const char* pro4000;
+};
+constexpr ModelTable<Banners> kBanners({
+    {ModelId::VX42MK2, {" VX42alg  V1.26 ", " VX42pro  V1.26 "}},
+    {ModelId::VX42SH, {" VX42Salg V1.26 ", " VX42Spro V1.26 "}},
+    {ModelId::VX57B, {" VX57Balg V1.26 ", " VX57Bpro V1.26 "}},
+    {ModelId::VX57D, {" VX57Dalg V1.26 ", " VX57Dpro V1.26 "}},
+    {ModelId::VX57, {" VX57alg  V1.26 ", " VX57pro  V1.26 "}},
+    {ModelId::VX57JD, {" VX57JDa  V1.26 ", " VX57JDp  V1.26 "}},
+    {ModelId::VX46, {" VX46alg  V1.26 ", " VX46pro  V1.26 "}},
+    {ModelId::VX95, {" VX95alg  V1.26 ", " VX95pro  V1.26 "}},
+    {ModelId::FLO42, {" FLO42alg V1.26 ", " FLO42pro V1.26 "}},
+});
+
 std::string expectedLine1() {
-  const char* pro[] = {" VX42pro  V1.26 ", " VX57Bpro V1.26 ", " VX57Dpro V1.26 ",
-                       " VX57pro  V1.26 ", " VX46pro  V1.26 ", " VX95pro  V1.26 ",
-                       " FLO42pro V1.26 "};
-  const char* alg[] = {" VX42alg  V1.26 ", " VX57Balg V1.26 ", " VX57Dalg V1.26 ",
-                       " VX57alg  V1.26 ", " VX46alg  V1.26 ", " VX95alg  V1.26 ",
-                       " FLO42alg V1.26 "};
-  if (mk2 == 0 && type42 == 1) return allegro ? " VX42Salg V1.26 " : " VX42Spro V1.26 ";
-  if (mk2 == 3 && jd == 1) return allegro ? " VX57JDa  V1.26 " : " VX57JDp  V1.26 ";
-  return allegro ? alg[mk2] : pro[mk2];
+  const Banners& b = kBanners[thisModel().id];
+  return onAllegro() ? b.allegro : b.pro4000;
 }
 
 TEST(MainMenu, ShowsBannerItemsAndLegend) {
   SimMachine m;
   m.start();
   ASSERT_TRUE(m.waitForText("Terrola Limited"));
-  const int col = allegro ? 8 : 0;
+  const int col = onAllegro() ? 8 : 0;
   EXPECT_EQ(geo.colmove, col);
   // The frame: corners at frame columns 1 and 24, rows 1 and 16.
   EXPECT_EQ(static_cast<unsigned char>(m.charAt(1, col + 1)), 0xC9);
@@ -33,7 +44,8 @@ TEST(MainMenu, ShowsBannerItemsAndLegend) {
   // Banner line 1 lies on the top border, centred.
   std::string line1 = expectedLine1();
   EXPECT_EQ(m.frameText(1, 5, 16), line1);
-  std::string line2 = (mk2 == 6 || allegro) ? "for Allegro Field PC" : "for Pro4000 Field PC";
+  const bool saysAllegro = onAllegro() || thisModel().id == ModelId::FLO42;
+  std::string line2 = saysAllegro ? "for Allegro Field PC" : "for Pro4000 Field PC";
   EXPECT_EQ(m.frameText(2, 3, 20), line2);
   EXPECT_EQ(m.frameText(3, 5, 15), "Terrola Limited");
   // Items from frame row 5, the first in reverse video.

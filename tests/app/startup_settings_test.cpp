@@ -20,9 +20,7 @@ std::string dosLines(const std::vector<std::string>& lines) {
 }
 
 std::string setupZeroName() {
-  const char* s[] = {"42", "57B", "57D", "57", "46", "95", "FLO"};
-  std::string suffix = mk2 == 0 && type42 == 1 ? "42S" : s[mk2];
-  return "SUR" + suffix + "0.INI";
+  return std::string("SUR") + thisModel().surveySuffix + "0.INI";
 }
 
 void endFromMainMenu(SimMachine& m) {
@@ -35,12 +33,12 @@ TEST(StartupSettings, FirstRunWritesTheDefaultsOfSetupZero) {
   SimMachine m;
   m.start();
   endFromMainMenu(m);
-  // Component and dipole of setup 0 by model: VX42 VX57B VX57D VX57 VX46 VX95 FLO42.
-  const char* measure[7][2] = {{"0", "0"}, {"0", "0"}, {"2", "2"}, {"2", "0"},
-                               {"2", "0"}, {"0", "0"}, {"0", "0"}};
-  EXPECT_EQ(m.readFile(setupZeroName()),
-            dosLines({"0", measure[mk2][0], measure[mk2][1], "0.200000", "0.200000", "1",
-                      "0       ", "1.000000", "0", "3", "0.000000", "1.000000"}));
+  // Component and dipole of setup 0.
+  const SetupMeasure& measure = thisModel().setups[0];
+  EXPECT_EQ(
+      m.readFile(setupZeroName()),
+      dosLines({"0", std::to_string(measure.component), std::to_string(measure.dipole), "0.200000",
+                "0.200000", "1", "0       ", "1.000000", "0", "3", "0.000000", "1.000000"}));
   EXPECT_FALSE(m.fileExists(iniFileName()));  // only a setup screen creates it
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -18,7 +19,7 @@ struct Expected {
   int length;
 };
 
-const Expected kExpected[kModelCount] = {
+const Expected kExpected[] = {
     {ModelId::VX42MK2, "VX42MK2 V126", "R42", "VX42.INI", "42", 12},
     {ModelId::VX42SH, "VX42SH  V126", "R42", "VX42S.INI", "42S", 12},
     {ModelId::VX57B, "VX57B   V126", "P57", "VX57B.INI", "57B", 12},
@@ -29,6 +30,7 @@ const Expected kExpected[kModelCount] = {
     {ModelId::VX95, "VX95    V126", "R95", "VX95.INI", "95", 12},
     {ModelId::FLO42, "FLO42   V126", "R42", "FLO42.INI", "FLO", 8},
 };
+static_assert(std::size(kExpected) == kModelCount, "a row for each model");
 
 TEST(Models, OneEntryPerModelWithItsNamesAndFiles) {
   for (const Expected& e : kExpected) {
@@ -41,8 +43,6 @@ TEST(Models, OneEntryPerModelWithItsNamesAndFiles) {
     EXPECT_STREQ(m.settingsFile, e.settings);
     EXPECT_STREQ(m.surveySuffix, e.survey);
     EXPECT_EQ(m.stringLength, e.length);
-    EXPECT_EQ(std::strlen(m.bannerAllegro), 16u);
-    EXPECT_EQ(std::strlen(m.bannerPro4000), 16u);
     EXPECT_EQ(std::strlen(m.samePortLine), 20u);
   }
 }

@@ -15,8 +15,7 @@ namespace {
 
 // The build's extension without its leading blank: ".R57", ...
 std::string extension() {
-  const char* ext[7] = {".R42", ".P57", ".Q57", ".R57", ".R46", ".R95", ".R42"};
-  return ext[mk2];
+  return std::string(".") + thisModel().dataExtension;
 }
 
 std::string proposal(char letter) {

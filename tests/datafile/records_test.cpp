@@ -21,22 +21,7 @@ namespace {
 const char* const kName = "030509A.R57";
 
 std::string modelId() {
-  switch (mk2) {
-    case 0:
-      return type42 == 1 ? "VX42SH  V126" : "VX42MK2 V126";
-    case 1:
-      return "VX57B   V126";
-    case 2:
-      return "VX57D   V126";
-    case 3:
-      return jd == 1 ? "VX57S  JV126" : "VX57S   V126";
-    case 4:
-      return "VX46    V126";
-    case 5:
-      return "VX95    V126";
-    default:
-      return "FLO42   V126";
-  }
+  return thisModel().identification;
 }
 
 // The records a new file holds with the default settings, on 5 March 2026 at 09:40.

@@ -11,6 +11,7 @@
 #include "core/logging_run.h"
 #include "core/model.h"
 #include "core/survey_setup.h"
+#include "edition_under_test.h"
 #include "graphic_rig.h"
 #include "platform/machine/bios.h"
 #include "platform/machine/files.h"
@@ -19,7 +20,7 @@
 namespace {
 
 int colshift() {
-  return allegro ? 8 : 0;
+  return onAllegro() ? 8 : 0;
 }
 
 // A dialog line read back from the screen, without its first and last
@@ -44,7 +45,7 @@ std::vector<std::string> iniLines(const GraphicRig& rig) {
 }
 
 TEST(DisplayOptions, NewScaleIsTypedValidatedStoredAndDrawn) {
-  const bool thickness = mk2 == 6;
+  const bool thickness = thisModel().id == ModelId::FLO42;
   struct ScaleCase {
     std::string min, max;
     bool cancel;

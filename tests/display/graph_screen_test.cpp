@@ -15,6 +15,7 @@
 #include "core/logging_run.h"
 #include "core/model.h"
 #include "core/plot_state.h"
+#include "edition_under_test.h"
 #include "graphic_rig.h"
 #include "platform/machine/font8x8.h"
 #include "platform/machine/keyboard.h"
@@ -91,7 +92,7 @@ TEST(GraphScreen, GridOfTheRange) {
   };
   int ran = 0;
   for (const GridCase& c : cases) {
-    if (c.allegroBuild != (allegro == 1)) continue;
+    if (c.allegroBuild != onAllegro()) continue;
     SimMachine m;
     drawFrame(m, c.rmin, c.rmax);
     const PlotFrame f = plotFrame();

@@ -10,11 +10,12 @@
 #include "core/model.h"
 #include "core/reading_decode.h"
 #include "core/survey_setup.h"
+#include "edition_under_test.h"
 #include "settings/inifile.h"
 #include "settings/survey_file.h"
 
 PlotFrame plotFrame() {
-  return allegro ? PlotFrame{17, 175, 287, 319, 25} : PlotFrame{17, 103, 159, 191, 16};
+  return onAllegro() ? PlotFrame{17, 175, 287, 319, 25} : PlotFrame{17, 103, 159, 191, 16};
 }
 
 int rowOfValue(float v) {
@@ -24,13 +25,13 @@ int rowOfValue(float v) {
 }
 
 int wideStatus() {
-  switch (mk2) {
-    case 1:
+  switch (thisModel().layout) {
+    case StringLayout::Vx57B:
       return 0x20 | 0x03;  // range 1000, the larger in-phase factor
-    case 2:
-    case 3:
+    case StringLayout::Vx57D:
+    case StringLayout::Vx57:
       return 0x20 | 0x07;  // conductivity, range 1000
-    case 4:
+    case StringLayout::Vx46:
       return 0x10 | 0x01;  // vertical, 10 m, range 1000
     default:
       return 0x20;  // VX42, VX95: range code 0
@@ -49,11 +50,14 @@ std::vector<PlottedValue> plottedValues(const std::string& sent) {
 
 namespace {
 // FLO42 fields are three digits without a sign; the others a sign and four.
+bool threeDigitFields() {
+  return thisModel().layout == StringLayout::Flo42;
+}
 int fieldLow() {
-  return mk2 == 6 ? 0 : -9999;
+  return threeDigitFields() ? 0 : -9999;
 }
 int fieldHigh() {
-  return mk2 == 6 ? 999 : 9999;
+  return threeDigitFields() ? 999 : 9999;
 }
 float valueOf(const std::string& s, int slot) {
   for (auto& p : plottedValues(s))
@@ -92,8 +96,8 @@ std::string stringForValue(float v, int field2) {
 }
 
 float rangeTop() {
-  if (mk2 == 6) return 5.0f;
-  return jd ? 1000.0f : 100.0f;  // the JD meter reads in steps of 10
+  if (thisModel().layout == StringLayout::Flo42) return 5.0f;
+  return thisModel().tenfoldRange ? 1000.0f : 100.0f;  // the JD meter reads in steps of 10
 }
 
 void saveMode(int mode) {
@@ -127,11 +131,11 @@ std::string GraphicRig::toStandBy() {
 }
 
 bool GraphicRig::standBy() const {
-  return m.graphicsOn() && m.row(1).find(allegro ? "Stand By" : "STB") != std::string::npos;
+  return m.graphicsOn() && m.row(1).find(onAllegro() ? "Stand By" : "STB") != std::string::npos;
 }
 
 bool GraphicRig::recording() const {
-  return m.graphicsOn() && m.row(1).find(allegro ? " Logging" : "LOG") != std::string::npos;
+  return m.graphicsOn() && m.row(1).find(onAllegro() ? " Logging" : "LOG") != std::string::npos;
 }
 
 void GraphicRig::logData() {

@@ -13,6 +13,7 @@
 #include "core/logging_run.h"
 #include "core/model.h"
 #include "core/survey_setup.h"
+#include "edition_under_test.h"
 #include "graphic_rig.h"
 #include "settings/inifile.h"
 
@@ -31,7 +32,7 @@ TEST(GraphicRun, CaptionsAndCommandBarOfStandByAndRecording) {
   const MeterModel& m = thisModel();
   const PlotFrame f = plotFrame();
   const std::string status = rig.m.row(f.lastrow - 1);
-  if (allegro) {
+  if (onAllegro()) {
     EXPECT_EQ(rig.m.row(1), "File:030509A     Mode:Auto      Stand By");
     EXPECT_EQ(rig.m.row(2), "Ln:0        St:     0.00                ");
     EXPECT_EQ(cut(status, 18, 23), "GPS disabled   <Del>Rdg");
@@ -48,7 +49,7 @@ TEST(GraphicRun, CaptionsAndCommandBarOfStandByAndRecording) {
   rig.startRecording();
   rig.m.advance(1000);
   const std::string recStatus = rig.m.row(f.lastrow - 1);
-  if (allegro) {
+  if (onAllegro()) {
     EXPECT_EQ(cut(rig.m.row(1), 33, 8), " Logging");
     EXPECT_EQ(cut(recStatus, 18, 23), "GPS disabled           ");
     EXPECT_EQ(rig.m.row(f.lastrow), "           <Any Key> to Pause           ");
@@ -61,7 +62,7 @@ TEST(GraphicRun, CaptionsAndCommandBarOfStandByAndRecording) {
   rig.pause();
   rig.m.press(Key::F5);
   EXPECT_EQ(rig.m.row(f.lastrow),
-            allegro ? "        Exit Logging  (Y)es/(N)o        " : "Exit Logging  (Y)es/(N)o");
+            onAllegro() ? "        Exit Logging  (Y)es/(N)o        " : "Exit Logging  (Y)es/(N)o");
   rig.m.press('n');
   EXPECT_EQ(rig.m.row(f.lastrow).substr(2, 5), "GO F1");
   rig.exitStandBy();
@@ -74,11 +75,11 @@ TEST(GraphicRun, ValuesOfAReadingOnTheValueRow) {
   rig.toStandBy();
   rig.m.advance(500);
   const std::string row = rig.m.row(plotFrame().lastrow - 2);
-  if (allegro)
+  if (onAllegro())
     EXPECT_EQ(row, "Cond:   12.30 mS/m" + std::string(19, ' ') + "Ver");
   else
     EXPECT_EQ(row, "C:12.30   " + std::string(11, ' ') + "Ver");
-  EXPECT_EQ(cut(rig.m.row(plotFrame().lastrow - 1), 1, 5), allegro ? "G100 " : "G100 ");
+  EXPECT_EQ(cut(rig.m.row(plotFrame().lastrow - 1), 1, 5), onAllegro() ? "G100 " : "G100 ");
   rig.exitStandBy();
 }
 
@@ -94,11 +95,11 @@ TEST(GraphicRun, ManualModeTextsOnTheLastRow) {
   rig.startRecording();
   const int last = plotFrame().lastrow;
   EXPECT_EQ(rig.m.row(last),
-            allegro ? " Trigger to log   <Alt><F1> to Pause    " : "Trig-Log <Alt><F1>-Pause");
+            onAllegro() ? " Trigger to log   <Alt><F1> to Pause    " : "Trig-Log <Alt><F1>-Pause");
   rig.current[1] = static_cast<char>(rig.current[1] | 0x40);
   ASSERT_TRUE(rig.m.waitForText("Sample"));
-  EXPECT_EQ(cut(rig.m.row(last), allegro ? 12 : 6, 10), "Sample  1 ");
-  EXPECT_EQ(cut(rig.m.row(last), allegro ? 26 : 20, 2), " 3");
+  EXPECT_EQ(cut(rig.m.row(last), onAllegro() ? 12 : 6, 10), "Sample  1 ");
+  EXPECT_EQ(cut(rig.m.row(last), onAllegro() ? 26 : 20, 2), " 3");
   ASSERT_TRUE(rig.waitForReadings(rig.dataName, 1));
   rig.current[1] = static_cast<char>(rig.current[1] & ~0x40);
   rig.m.advance(300);
@@ -150,7 +151,7 @@ TEST(GraphicRun, GpsCellsOnTheStatusRow) {
   rig.toStandBy();
   const int row = plotFrame().lastrow - 1;
   auto cell = [&](int col, size_t len) { return cut(rig.m.row(row), col, len); };
-  if (allegro) {
+  if (onAllegro()) {
     EXPECT_EQ(cell(20, 7), "\xdc#0    ");
     EXPECT_EQ(cell(28, 9), "PDOP: N/A");
     EXPECT_EQ(cell(38, 2), "S0");
@@ -164,12 +165,12 @@ TEST(GraphicRun, GpsCellsOnTheStatusRow) {
   const std::string gga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
   receiver->send(gga);
   rig.m.advance(500);
-  EXPECT_EQ(cell(allegro ? 19 : 9, 1), "A");
-  EXPECT_EQ(cell(allegro ? 39 : 23, 2), "8 ");
+  EXPECT_EQ(cell(onAllegro() ? 19 : 9, 1), "A");
+  EXPECT_EQ(cell(onAllegro() ? 39 : 23, 2), "8 ");
   rig.startRecording();
   receiver->send(gga);
   rig.m.advance(500);
-  EXPECT_EQ(cell(allegro ? 22 : 11, 5), "1    ");
+  EXPECT_EQ(cell(onAllegro() ? 22 : 11, 5), "1    ");
   rig.pause();
   rig.exitStandBy();
 }
@@ -197,7 +198,7 @@ TEST(GraphicRun, LostMeterIsToldOnTheLastRow) {
   rig.m.waitUntil([&] { return rig.m.row(last).find("NO CONNECTION") != std::string::npos; }, 60000,
                   "NO CONNECTION");
   EXPECT_EQ(rig.m.row(last),
-            allegro ? "    NO CONNECTION    Press any key...   " : "NO CONNECTION any key...");
+            onAllegro() ? "    NO CONNECTION    Press any key...   " : "NO CONNECTION any key...");
   rig.m.press(' ');
   ASSERT_TRUE(rig.m.waitForText("Acquiring Data"));
   EXPECT_FALSE(rig.m.graphicsOn());

@@ -161,7 +161,8 @@ TEST(GpsRecording, AutoModeStoresEveryGgaSentenceOfRealReceivers) {
 // Manual mode keeps the first GGA after each recorded reading and the newest
 // before the next one; the trigger is pulled well away from any GGA.
 TEST(GpsRecording, ManualModeKeepsTheGroupsThePlacementRulesSay) {
-  if (mk2 == 6) GTEST_SKIP() << "the FLO42 string carries digits where the trigger would be";
+  if (!thisModel().hasStatus)
+    GTEST_SKIP() << "the FLO42 string carries digits where the trigger would be";
   for (const char* name : kCaptures) {
     SCOPED_TRACE(name);
     LoggingRig rig;

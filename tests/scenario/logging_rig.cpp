@@ -6,9 +6,16 @@
 
 #include "core/build.h"
 
+namespace {
+// How this edition's meter writes its strings.
+StringLayout layout() {
+  return thisModel().layout;
+}
+}  // namespace
+
 std::string meterString(int status, int field1, int field2) {
   char buf[40];
-  if (mk2 == 6) {
+  if (layout() == StringLayout::Flo42) {
     std::snprintf(buf, sizeof buf, "T%03d %03d\r\n", field1 < 0 ? -field1 : field1,
                   field2 < 0 ? -field2 : field2);
     return buf;
@@ -17,7 +24,8 @@ std::string meterString(int status, int field1, int field2) {
   s += static_cast<char>(status);
   std::snprintf(buf, sizeof buf, "%+05d", field1);
   s += buf;
-  if (mk2 == 0 || mk2 == 1 || mk2 == 2 || mk2 == 5) {
+  if (layout() == StringLayout::Vx42 || layout() == StringLayout::Vx57B ||
+      layout() == StringLayout::Vx57D || layout() == StringLayout::Vx95) {
     std::snprintf(buf, sizeof buf, "%+05d", field2);
     s += buf;
   }
@@ -26,14 +34,13 @@ std::string meterString(int status, int field1, int field2) {
 
 int plainStatus() {
   // Vertical dipole (bit 5); conductivity range for the VX57 and VX57D (code 4 and up).
-  if (mk2 == 4) return 0x00 | 0x10;  // vertical, 10 m separation
-  if (mk2 == 2 || mk2 == 3) return 0x20 | 0x04;
+  if (layout() == StringLayout::Vx46) return 0x00 | 0x10;  // vertical, 10 m separation
+  if (layout() == StringLayout::Vx57D || layout() == StringLayout::Vx57) return 0x20 | 0x04;
   return 0x20 | 0x01;
 }
 
 std::string dataSuffix() {
-  static const char* const k[7] = {".R42", ".P57", ".Q57", ".R57", ".R46", ".R95", ".R42"};
-  return k[mk2];
+  return std::string(".") + thisModel().dataExtension;
 }
 
 LoggingRig::LoggingRig() : LoggingRig(SimMachine::defaultStart()) {}

@@ -30,7 +30,7 @@ std::vector<std::string> readingsOf(const std::vector<std::string>& recs) {
 }
 
 int stringLength() {
-  return mk2 == 3 || mk2 == 4 ? 7 : mk2 == 6 ? 8 : 12;
+  return thisModel().stringLength;
 }
 
 // What a reading record must hold for a string the meter sent: the string
@@ -159,7 +159,8 @@ std::function<std::string(int)> triggerWindows(std::vector<std::pair<int, int>> 
 }
 
 TEST(Recording, ManualModeRecordsOneReadingPerTriggerPress) {
-  if (mk2 == 6) GTEST_SKIP() << "the FLO42 string carries digits where the trigger would be";
+  if (!thisModel().hasStatus)
+    GTEST_SKIP() << "the FLO42 string carries digits where the trigger would be";
   LoggingRig rig;
   saveSetup(2);
   rig.meterSends(100, triggerWindows({{30, 36}, {50, 56}, {70, 76}, {90, 92}}));
@@ -175,7 +176,8 @@ TEST(Recording, ManualModeRecordsOneReadingPerTriggerPress) {
 }
 
 TEST(Recording, ManualModeAveragesTheSamplesOfOneTrigger) {
-  if (mk2 == 6) GTEST_SKIP() << "the FLO42 string carries digits where the trigger would be";
+  if (!thisModel().hasStatus)
+    GTEST_SKIP() << "the FLO42 string carries digits where the trigger would be";
   LoggingRig rig;
   saveSetup(2, 3);
   // Slow strings, so that every string is taken in turn.
@@ -207,7 +209,8 @@ TEST(Recording, ManualModeAveragesTheSamplesOfOneTrigger) {
 // run ends as F5 then Y does, also in the middle of an averaging group, and
 // the survey setup is written with the mode that was set up.
 TEST(Recording, AShutdownEndsTheRunAsExitDoes) {
-  if (mk2 == 6) GTEST_SKIP() << "the FLO42 string carries digits where the trigger would be";
+  if (!thisModel().hasStatus)
+    GTEST_SKIP() << "the FLO42 string carries digits where the trigger would be";
   LoggingRig rig;
   saveSetup(2, 3);
   const std::string setupFile = "SUR" + std::string(thisModel().surveySuffix) + "0.INI";
@@ -347,7 +350,8 @@ TEST(StandBy, DeleteWithNothingToDeleteLeavesTheStation) {
 // the reading it offers to delete, and deleting all of them gives the next
 // reading the start station again.
 TEST(StandBy, ManualModeDeleteShowsEachReadingsStation) {
-  if (mk2 == 6) GTEST_SKIP() << "the FLO42 string carries digits where the trigger would be";
+  if (!thisModel().hasStatus)
+    GTEST_SKIP() << "the FLO42 string carries digits where the trigger would be";
   LoggingRig rig;
   saveSetup(2);
   rig.meterSends(100, triggerWindows({{30, 36}, {50, 56}, {70, 76}}));

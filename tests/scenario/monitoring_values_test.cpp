@@ -16,25 +16,29 @@ struct Case {
 };
 
 Case caseForThisBuild() {
-  switch (mk2) {
-    case 0:  // range 10 (code 1), vertical: -1000 x -0.0025, -400 x -0.0025 (SH: / 3.35)
-      return {"T!-1000-0400", "Cond:     2.50 mS/m",
-              type42 == 1 ? "Inph:     0.30 ppt" : "Inph:     1.00 ppt", "  10", "Vertical  "};
-    case 1:  // range 1000: conductivity -250 x -1.0 from the second field, in-phase -1000 x
-             // -0.00288
+  // Every model has its case (the compiler warns of one without).
+  switch (thisModel().id) {
+    case ModelId::VX42MK2:  // range 10 (code 1), vertical: -1000 x -0.0025, -400 x -0.0025
+      return {"T!-1000-0400", "Cond:     2.50 mS/m", "Inph:     1.00 ppt", "  10", "Vertical  "};
+    case ModelId::VX42SH:  // the in-phase over 3.35
+      return {"T!-1000-0400", "Cond:     2.50 mS/m", "Inph:     0.30 ppt", "  10", "Vertical  "};
+    case ModelId::VX57B:  // range 1000: conductivity -250 x -1.0 from the second field, in-phase
+                          // -1000 x -0.00288
       return {"T!-1000-0250", "Cond:   250.00 mS/m", "Inph:     2.88 ppt", "1000", "Vertical  "};
-    case 2:  // conductivity, range 100: both fields x -0.1
+    case ModelId::VX57D:  // conductivity, range 100: both fields x -0.1
       return {"T$-0123-0456", "C/V :    12.30 mS/m", "C/H :    45.60 mS/m", " 100", ""};
-    case 3:  // conductivity, vertical, range 100 (JD: ten times, gain not shown)
-      return {"T$-0123", jd == 1 ? "Cond:   123.00 mS/m" : "Cond:    12.30 mS/m",
-              "                  ", jd == 1 ? "" : " 100", "Vertical  "};
-    case 4:  // vertical, 10 m, range code 4: -1000 x -0.025
+    case ModelId::VX57:  // conductivity, vertical, range 100
+      return {"T$-0123", "Cond:    12.30 mS/m", "                  ", " 100", "Vertical  "};
+    case ModelId::VX57JD:  // ten times, gain not shown
+      return {"T$-0123", "Cond:   123.00 mS/m", "                  ", "", "Vertical  "};
+    case ModelId::VX46:  // vertical, 10 m, range code 4: -1000 x -0.025
       return {"T\x14-1000", "Cond:    25.00 mS/m", "Separation: 10 m", " 100", "Vertical  "};
-    case 5:  // range 100: quadrature -100 x -2.5, in-phase -100 x -0.25
+    case ModelId::VX95:  // range 100: quadrature -100 x -2.5, in-phase -100 x -0.25
       return {"T$-0100-0100", "Quad:    250.0 mV  ", "Inph:     25.0 mV ", " 100", ""};
-    default:  // thickness 123 / 100, in-phase 456
+    case ModelId::FLO42:  // thickness 123 / 100, in-phase 456
       return {"T123 456", "Th  :     1.23 m", "Inph:   456.00 ppt", "", "Vertical  "};
   }
+  return {};
 }
 
 TEST(Monitoring, ShowsTheValuesOfAKnownString) {
@@ -54,7 +58,7 @@ TEST(Monitoring, ShowsTheValuesOfAKnownString) {
   if (!c.dip.empty()) {
     EXPECT_EQ(rig.m.frameText(10, 10, 10), c.dip) << rig.m.dump();
   }
-  if (mk2 < 6) {
+  if (thisModel().hasStatus) {
     EXPECT_EQ(rig.m.frameText(12, 18, 5), "Mkr:N");
   }
   rig.m.press(Key::F2);

@@ -8,7 +8,7 @@
 namespace {
 
 TEST(ScaleLimits, RangeAsTheNewScaleDialogLeavesIt) {
-  const float span = mk2 == 6 ? 2.0f : 10.0f;
+  const float span = thisModel().id == ModelId::FLO42 ? 2.0f : 10.0f;
   const struct {
     float min, max, wantMin, wantMax;
   } cases[] = {
@@ -31,14 +31,24 @@ TEST(ScaleLimits, RangeAsTheNewScaleDialogLeavesIt) {
 }
 
 TEST(SurveyLimits, TimedModesOfferNoBothWhereTheMeterCannotAlternate) {
-  // Component and dipole after fitting a manual "Both"/"Both" setup to Auto,
-  // by model (VX42 VX57B VX57D VX57 VX46 VX95 FLO42).
+  // Component and dipole after fitting a manual "Both"/"Both" setup to Auto.
   // (The VX46's dipole 2 is its 40 m vertical, which every mode offers.)
-  const int16_t want[7][2] = {{0, 0}, {0, 0}, {2, 2}, {2, 0}, {2, 2}, {0, 0}, {0, 0}};
+  constexpr ModelTable<SetupMeasure> kWant({
+      {ModelId::VX42MK2, {0, 0}},
+      {ModelId::VX42SH, {0, 0}},
+      {ModelId::VX57B, {0, 0}},
+      {ModelId::VX57D, {2, 2}},
+      {ModelId::VX57, {2, 0}},
+      {ModelId::VX57JD, {2, 0}},
+      {ModelId::VX46, {2, 2}},
+      {ModelId::VX95, {0, 0}},
+      {ModelId::FLO42, {0, 0}},
+  });
+  const SetupMeasure& want = kWant[thisModel().id];
   int16_t component = 0, dipole = 2;
   fitMeasureToMode(component, dipole, kModeAuto);
-  EXPECT_EQ(component, want[mk2][0]);
-  EXPECT_EQ(dipole, want[mk2][1]);
+  EXPECT_EQ(component, want.component);
+  EXPECT_EQ(dipole, want.dipole);
   // An index outside the list comes to the nearest one offered.
   component = 9;
   dipole = -4;

@@ -16,9 +16,9 @@ namespace {
 
 // The channel rows of the model, as the menu labels them.
 std::vector<std::string> channelLabels() {
-  if (mk2 == 4) return {"  Sep 10m:", "  Sep 20m:", "  Sep 40m:"};
-  if (mk2 == 5) return {"  Quad   :", "  Inphase:"};
-  if (mk2 == 6) return {"  Thick  :", "  Inphase:"};
+  if (thisModel().separations) return {"  Sep 10m:", "  Sep 20m:", "  Sep 40m:"};
+  if (thisModel().id == ModelId::VX95) return {"  Quad   :", "  Inphase:"};
+  if (thisModel().id == ModelId::FLO42) return {"  Thick  :", "  Inphase:"};
   return {"  Cond V :", "  Cond H :", "  Inph V :", "  Inph H :"};
 }
 
@@ -41,7 +41,8 @@ TEST(LoggerSetup, DisplayRowShowsAndHidesTheChannelRows) {
   m.press(Key::Right);
   EXPECT_EQ(m.frameText(frameRowOf(6), 14, 7), "Graphic");
   const auto labels = channelLabels();
-  const std::string on = mk2 == 4 ? " Ver&Hor" : " Yes    ";  // every flag is 1 at first
+  const std::string on =
+      thisModel().separations ? " Ver&Hor" : " Yes    ";  // every flag is 1 at first
   for (size_t i = 0; i < labels.size(); ++i)
     EXPECT_EQ(m.frameText(frameRowOf(7 + static_cast<int>(i)), 3, 18), labels[i] + on);
   m.press(Key::Up, 6);
@@ -50,7 +51,7 @@ TEST(LoggerSetup, DisplayRowShowsAndHidesTheChannelRows) {
   m.press(Key::F1);
   ASSERT_TRUE(m.waitForText("Monitoring"));
   std::vector<std::string> file = {"0", "0", "0", "0", "1", "1", "1", "1", "1"};
-  if (mk2 == 4) file.insert(file.end(), {"1", "1"});
+  if (thisModel().separations) file.insert(file.end(), {"1", "1"});
   file.insert(file.end(), {"0.000000", "100.000000", "0", "0", "3", "1", "0", "0"});
   EXPECT_EQ(m.readFile(iniFileName()), dosText(file));
   EXPECT_EQ(cfg.displayType, 1);
@@ -61,7 +62,7 @@ TEST(LoggerSetup, DisplayRowShowsAndHidesTheChannelRows) {
   ASSERT_TRUE(m.waitForText("Logger Setup Menu"));
   m.press(Key::Down, 7);  // the first channel row
   m.press(Key::Right);
-  EXPECT_EQ(m.frameText(frameRowOf(7), 14, 4), mk2 == 4 ? "None" : "No  ");
+  EXPECT_EQ(m.frameText(frameRowOf(7), 14, 4), thisModel().separations ? "None" : "No  ");
   m.press(Key::Up);
   m.press(Key::Left);
   for (int fr = 9; fr <= 12; ++fr) EXPECT_EQ(m.frameText(fr, 2, 22), std::string(22, ' '));
@@ -137,7 +138,7 @@ TEST(LoggerSetup, RunningClockAndTheTimeEditor) {
 TEST(LoggerSetup, DateEditorHelpLeavesTheChannelRowsDrawn) {
   SimMachine m;
   std::vector<std::string> file = {"0", "0", "0", "0", "1", "1", "0", "1", "0"};
-  if (mk2 == 4) file.insert(file.end(), {"1", "0"});
+  if (thisModel().separations) file.insert(file.end(), {"1", "0"});
   file.insert(file.end(), {"0.000000", "100.000000", "0", "0", "3", "1", "0", "0"});
   m.writeFile(iniFileName(), dosText(file));
   openLoggerSetup(m);
@@ -158,7 +159,7 @@ TEST(LoggerSetup, DateEditorHelpLeavesTheChannelRowsDrawn) {
 }
 
 TEST(LoggerSetup, Vx46SeparationSetsItsPairOfFlags) {
-  if (mk2 != 4) GTEST_SKIP() << "only the VX46 has coil separations";
+  if (!thisModel().separations) GTEST_SKIP() << "only the VX46 has coil separations";
   SimMachine m;
   // 10 m: horizontal only; 20 m: vertical only; 40 m: neither.
   m.writeFile(iniFileName(), dosText({"0", "0", "0", "0", "1", "0", "1", "0", "1", "0", "0",

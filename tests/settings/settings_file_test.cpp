@@ -22,10 +22,7 @@ std::string dosLines(const std::vector<std::string>& lines, const char* end = "\
 }
 
 std::string expectedName() {
-  const char* names[] = {"VX42.INI", "VX57B.INI", "VX57D.INI", "VX57.INI",
-                         "VX46.INI", "VX95.INI",  "FLO42.INI"};
-  if (mk2 == 0 && type42 == 1) return "VX42S.INI";
-  return mk2 >= 0 && mk2 <= 6 ? names[mk2] : "VX57.INI";
+  return thisModel().settingsFile;
 }
 
 // Settings that differ from the initial values everywhere.
@@ -99,9 +96,9 @@ TEST(SettingsFile, GraphicDisplayWritesChannelsAndRange) {
   setNonDefaultGps();
   inifile(1);
   std::vector<std::string> lines = {"0", "0", "0", "0", "1", "0", "1", "0", "1"};
-  if (mk2 == 4) lines.insert(lines.end(), {"0", "0"});
+  if (thisModel().separations) lines.insert(lines.end(), {"0", "0"});
   lines.insert(lines.end(), {"-12.500000", "250.000000", "1", "1", "4", "0", "2", "1"});
-  ASSERT_EQ(lines.size(), mk2 == 4 ? 19u : 17u);
+  ASSERT_EQ(lines.size(), thisModel().separations ? 19u : 17u);
   EXPECT_EQ(m.readFile(expectedName()), dosLines(lines));
 
   resetState();
@@ -111,8 +108,8 @@ TEST(SettingsFile, GraphicDisplayWritesChannelsAndRange) {
   EXPECT_EQ(cfg.chbl, 1);
   EXPECT_EQ(cfg.chthree, 0);
   EXPECT_EQ(cfg.chfour, 1);
-  EXPECT_EQ(cfg.chfive, mk2 == 4 ? 0 : 1);  // only the VX46 stores them
-  EXPECT_EQ(cfg.chsix, mk2 == 4 ? 0 : 1);
+  EXPECT_EQ(cfg.chfive, thisModel().separations ? 0 : 1);  // only the VX46 stores them
+  EXPECT_EQ(cfg.chsix, thisModel().separations ? 0 : 1);
   EXPECT_EQ(cfg.rmin, -12.5f);
   EXPECT_EQ(cfg.rmax, 250.0f);
   EXPECT_EQ(cfg.stategps, 1);
@@ -174,7 +171,7 @@ TEST(SettingsFile, IndexOutsideItsListBecomesTheInitialValue) {
 
   // A display type above 1 was read as Graphic, with the channels and the range.
   std::vector<std::string> lines = {"1", "1", "1", "2", "4", "0", "3", "1", "-1"};
-  if (mk2 == 4) lines.insert(lines.end(), {"1", "0"});
+  if (thisModel().separations) lines.insert(lines.end(), {"1", "0"});
   lines.insert(lines.end(), {"5", "5", "1", "1", "4", "0", "2", "1"});
   m.writeFile(expectedName(), dosLines(lines));
   inifile(0);
@@ -183,7 +180,8 @@ TEST(SettingsFile, IndexOutsideItsListBecomesTheInitialValue) {
   EXPECT_EQ(cfg.chbl, 1);  // 3: the initial Yes
   EXPECT_EQ(cfg.chfour, 1);
   EXPECT_EQ(cfg.rmin, 5.0f);
-  EXPECT_EQ(cfg.rmax, mk2 == 6 ? 7.0f : 15.0f);  // the least span of the range
+  EXPECT_EQ(cfg.rmax,
+            thisModel().id == ModelId::FLO42 ? 7.0f : 15.0f);  // the least span of the range
   EXPECT_EQ(cfg.baudgps, 4);
   EXPECT_EQ(cfg.stopbitgps, 1);
   // What is written back: the limited values, every other as it was read.
@@ -191,8 +189,9 @@ TEST(SettingsFile, IndexOutsideItsListBecomesTheInitialValue) {
   lines[4] = "1";
   lines[6] = "1";
   lines[8] = "1";
-  lines[mk2 == 4 ? 12 : 10] = mk2 == 6 ? "7.000000" : "15.000000";
-  lines[mk2 == 4 ? 11 : 9] = "5.000000";
+  lines[thisModel().separations ? 12 : 10] =
+      thisModel().id == ModelId::FLO42 ? "7.000000" : "15.000000";
+  lines[thisModel().separations ? 11 : 9] = "5.000000";
   EXPECT_EQ(m.readFile(expectedName()), dosLines(lines));
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -25,9 +26,7 @@ std::string dosLines(const std::vector<std::string>& lines, const char* end = "\
 }
 
 std::string suffix() {
-  const char* s[] = {"42", "57B", "57D", "57", "46", "95", "FLO"};
-  if (mk2 == 0 && type42 == 1) return "42S";
-  return mk2 >= 0 && mk2 <= 6 ? s[mk2] : "";
+  return thisModel().surveySuffix;
 }
 
 std::string fileOf(int n) {
@@ -38,17 +37,29 @@ std::string fileOf(int n) {
 struct Pair {
   int component, dipole;
 };
+// Setups 0 to 10 of each model.
+constexpr ModelTable<std::array<Pair, 11>> kMeasureDefaults({
+    {ModelId::VX42MK2,
+     {{{0, 0}, {0, 0}, {0, 1}, {0, 0}, {0, 1}, {0, 2}, {0, 0}, {0, 1}, {0, 0}, {0, 1}, {1, 0}}}},
+    {ModelId::VX42SH,
+     {{{0, 0}, {0, 0}, {0, 1}, {0, 0}, {0, 1}, {0, 2}, {0, 0}, {0, 1}, {0, 0}, {0, 1}, {1, 0}}}},
+    {ModelId::VX57B,
+     {{{0, 0}, {0, 0}, {0, 1}, {0, 0}, {0, 1}, {0, 2}, {0, 0}, {0, 1}, {0, 0}, {0, 1}, {0, 0}}}},
+    {ModelId::VX57D,
+     {{{2, 2}, {2, 2}, {1, 2}, {2, 2}, {1, 2}, {0, 2}, {0, 2}, {0, 2}, {2, 2}, {2, 2}, {1, 2}}}},
+    {ModelId::VX57,
+     {{{2, 0}, {2, 0}, {2, 1}, {2, 0}, {2, 1}, {0, 2}, {0, 0}, {0, 1}, {2, 0}, {2, 1}, {1, 0}}}},
+    {ModelId::VX57JD,
+     {{{2, 0}, {2, 0}, {2, 1}, {2, 0}, {2, 1}, {0, 2}, {0, 0}, {0, 1}, {2, 0}, {2, 1}, {1, 0}}}},
+    {ModelId::VX46,
+     {{{2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}}}},
+    {ModelId::VX95,
+     {{{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}}},
+    {ModelId::FLO42,
+     {{{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}}},
+});
 Pair measureDefaults(int n) {
-  // rows: setup groups; columns: VX42 VX57B VX57D VX57 VX46 VX95 FLO42
-  static const Pair g0138[7] = {{0, 0}, {0, 0}, {2, 2}, {2, 0}, {2, 0}, {0, 0}, {0, 0}};
-  static const Pair g24[7] = {{0, 1}, {0, 1}, {1, 2}, {2, 1}, {2, 0}, {0, 0}, {0, 0}};
-  static const Pair g5[7] = {{0, 2}, {0, 2}, {0, 2}, {0, 2}, {2, 0}, {0, 0}, {0, 0}};
-  static const Pair g6[7] = {{0, 0}, {0, 0}, {0, 2}, {0, 0}, {2, 0}, {0, 0}, {0, 0}};
-  static const Pair g7[7] = {{0, 1}, {0, 1}, {0, 2}, {0, 1}, {2, 0}, {0, 0}, {0, 0}};
-  static const Pair g9[7] = {{0, 1}, {0, 1}, {2, 2}, {2, 1}, {2, 0}, {0, 0}, {0, 0}};
-  static const Pair g10[7] = {{1, 0}, {0, 0}, {1, 2}, {1, 0}, {2, 0}, {0, 0}, {0, 0}};
-  static const Pair* byN[11] = {g0138, g0138, g24, g0138, g24, g5, g6, g7, g0138, g9, g10};
-  return byN[n][mk2];
+  return kMeasureDefaults[thisModel().id][static_cast<size_t>(n)];
 }
 
 // The file of setup 0's defaults as this build writes it.
@@ -61,7 +72,7 @@ std::string defaultSetup0File() {
 TEST(SurveyFile, NamesByBuild) {
   EXPECT_EQ(surveyFileName(0), fileOf(0));
   EXPECT_EQ(surveyFileName(10), fileOf(10));
-  if (mk2 == 3) {
+  if (thisModel().id == ModelId::VX57) {
     EXPECT_EQ(surveyFileName(10), "SUR5710.INI");
   }
 }

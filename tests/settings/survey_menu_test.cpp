@@ -21,9 +21,18 @@ std::string value(SimMachine& m, int row, int len = 10) {
 }
 
 std::string modeLabel() {
-  const char* labels[7] = {"VX42 Mode:", "VX57 Mode:", "VX57 Mode:", "VX57 Mode:",
-                           "VX46 Mode:", "VX95 Mode:", "VX42 Mode:"};
-  return labels[mk2];
+  constexpr ModelTable<const char*> kLabels({
+      {ModelId::VX42MK2, "VX42 Mode:"},
+      {ModelId::VX42SH, "VX42 Mode:"},
+      {ModelId::VX57B, "VX57 Mode:"},
+      {ModelId::VX57D, "VX57 Mode:"},
+      {ModelId::VX57, "VX57 Mode:"},
+      {ModelId::VX57JD, "VX57 Mode:"},
+      {ModelId::VX46, "VX46 Mode:"},
+      {ModelId::VX95, "VX95 Mode:"},
+      {ModelId::FLO42, "VX42 Mode:"},
+  });
+  return kLabels[thisModel().id];
 }
 
 // A setup file as the menus write it, with the model's own component and
@@ -124,25 +133,33 @@ TEST(SurveySetup, LeavingManualChangesWhatTheTimedModesCannotMeasure) {
     const char* component;
     const char* dipole;
   };
-  const Expect byModel[7] = {{"Both      ", "Vertical  "}, {"Both      ", "Vertical  "},
-                             {"Conduct.  ", "Both      "}, {"Conduct.  ", "Vertical  "},
-                             {"Conduct.  ", "Ver-10 m  "}, {"Both      ", "N/A       "},
-                             {"Both      ", "Vertical  "}};
+  constexpr ModelTable<Expect> kByModel({
+      {ModelId::VX42MK2, {"Both      ", "Vertical  "}},
+      {ModelId::VX42SH, {"Both      ", "Vertical  "}},
+      {ModelId::VX57B, {"Both      ", "Vertical  "}},
+      {ModelId::VX57D, {"Conduct.  ", "Both      "}},
+      {ModelId::VX57, {"Conduct.  ", "Vertical  "}},
+      {ModelId::VX57JD, {"Conduct.  ", "Vertical  "}},
+      {ModelId::VX46, {"Conduct.  ", "Ver-10 m  "}},
+      {ModelId::VX95, {"Both      ", "N/A       "}},
+      {ModelId::FLO42, {"Both      ", "Vertical  "}},
+  });
+  const Expect& expected = kByModel[thisModel().id];
   SimMachine m;
   // Setup 5 is a manual setup of "Both" where the model has it.
   std::vector<std::string> file = setupLines(5, "2", "0.500000", "1", "0");
   m.writeFile(surveyFileName(0), dosText(file));
   openSurveySetup(m);
-  if (mk2 == 4) {
+  if (thisModel().separations) {
     EXPECT_EQ(value(m, 3), "1         ");  // Manual names the separations by number
   }
   m.press(Key::Right);
-  EXPECT_EQ(value(m, 2), byModel[mk2].component);
-  EXPECT_EQ(value(m, 3), byModel[mk2].dipole);
+  EXPECT_EQ(value(m, 2), expected.component);
+  EXPECT_EQ(value(m, 3), expected.dipole);
   // The timed modes offer no "Both": Right steps within their range only.
   m.press(Key::Down, 2);
   m.press(Key::Right, 2);
-  EXPECT_EQ(value(m, 2), byModel[mk2].component);
+  EXPECT_EQ(value(m, 2), expected.component);
   m.press(Key::F1);
   ASSERT_TRUE(m.waitForText("Acquiring Data"));
   EXPECT_EQ(survey.instrumentModeSav, 0);

@@ -25,6 +25,11 @@ void registerSimulatedDevices();
 
 namespace {
 
+// How this edition's meter writes its strings.
+StringLayout layout() {
+  return thisModel().layout;
+}
+
 using sim::MeterOptions;
 using sim::SentReading;
 using sim::SimulatedMeter;
@@ -60,23 +65,23 @@ std::vector<std::string> lines(const std::string& wire) {
 // The configurations worth walking for this model.
 std::vector<std::string> endpointTextsOfThisModel() {
   std::vector<std::string> endpointTexts = {"sim:meter", "sim:meter:seed=7"};
-  switch (mk2) {
-    case 0:
+  switch (layout()) {
+    case StringLayout::Vx42:
       endpointTexts.insert(endpointTexts.end(),
                            {"sim:meter:dipole=H", "sim:meter:dipole=both:component=inph"});
       break;
-    case 1:
+    case StringLayout::Vx57B:
       endpointTexts.push_back("sim:meter:dipole=both");
       break;
-    case 2:
+    case StringLayout::Vx57D:
       endpointTexts.insert(endpointTexts.end(),
                            {"sim:meter:component=inph", "sim:meter:component=both"});
       break;
-    case 3:
+    case StringLayout::Vx57:
       endpointTexts.insert(endpointTexts.end(), {"sim:meter:dipole=H:component=inph",
                                                  "sim:meter:dipole=both:component=both"});
       break;
-    case 4:
+    case StringLayout::Vx46:
       endpointTexts.insert(endpointTexts.end(),
                            {"sim:meter:dipole=H:sep=40", "sim:meter:dipole=both:sep=all"});
       break;
@@ -129,13 +134,14 @@ TEST_F(SimulatedMeterTest, EveryStringDecodesToWhatWasSent) {
         ASSERT_NEAR(decoded[c], s.value[c], tol) << "channel " << c << " of \"" << s.text << "\"";
       }
       EXPECT_EQ(mkr, 'N');
-      if (mk2 != 2 && mk2 != 5 && mk2 != 6) {
+      if (layout() != StringLayout::Vx57D && layout() != StringLayout::Vx95 &&
+          layout() != StringLayout::Flo42) {
         EXPECT_EQ(dip, s.dipole);
       }
-      if (mk2 == 2 || mk2 == 3) {
+      if (layout() == StringLayout::Vx57D || layout() == StringLayout::Vx57) {
         EXPECT_EQ(compcurr, s.component);
       }
-      if (mk2 == 4) {
+      if (layout() == StringLayout::Vx46) {
         EXPECT_EQ(chb, static_cast<float>(s.separationM));
       }
     }
@@ -143,11 +149,13 @@ TEST_F(SimulatedMeterTest, EveryStringDecodesToWhatWasSent) {
 }
 
 TEST_F(SimulatedMeterTest, AlternatesWhatItShowsWhenAskedForBoth) {
-  std::string endpointText = mk2 == 2   ? "sim:meter:component=both"
-                             : mk2 == 3 ? "sim:meter:dipole=both:component=both"
-                             : mk2 == 4 ? "sim:meter:dipole=both:sep=all"
-                             : mk2 <= 1 ? "sim:meter:dipole=both"
-                                        : "";
+  std::string endpointText = layout() == StringLayout::Vx57D ? "sim:meter:component=both"
+                             : layout() == StringLayout::Vx57
+                                 ? "sim:meter:dipole=both:component=both"
+                             : layout() == StringLayout::Vx46 ? "sim:meter:dipole=both:sep=all"
+                             : (layout() == StringLayout::Vx42 || layout() == StringLayout::Vx57B)
+                                 ? "sim:meter:dipole=both"
+                                 : "";
   if (endpointText.empty()) GTEST_SKIP() << "this meter shows one thing";
   auto m = makeMeter(endpointText);
   m->open(pc::LineSettings{});
@@ -156,7 +164,7 @@ TEST_F(SimulatedMeterTest, AlternatesWhatItShowsWhenAskedForBoth) {
   for (const auto& s : m->sent())
     seen.insert(std::string(1, s.dipole) + std::to_string(s.component) + "/" +
                 std::to_string(s.separationM));
-  const size_t kinds = mk2 == 3 ? 4 : mk2 == 4 ? 6 : 2;
+  const size_t kinds = layout() == StringLayout::Vx57 ? 4 : layout() == StringLayout::Vx46 ? 6 : 2;
   EXPECT_EQ(seen.size(), kinds);
 }
 
@@ -168,19 +176,21 @@ TEST_F(SimulatedMeterTest, DefaultsToWhatTheDefaultSurveySetupExpects) {
   for (const auto& s : m->sent()) {
     // Setup 0 by model (component/dipole): VX42 both/V, VX57B V, VX57D
     // conductivity of both dipoles, VX57 conductivity/V, VX46 V 10 m.
-    if (mk2 == 0 || mk2 == 1) {
+    if (layout() == StringLayout::Vx42 || layout() == StringLayout::Vx57B) {
       EXPECT_EQ(s.component, 0);
     }
-    if (mk2 == 2 || mk2 == 3 || mk2 == 4) {
+    if (layout() == StringLayout::Vx57D || layout() == StringLayout::Vx57 ||
+        layout() == StringLayout::Vx46) {
       EXPECT_EQ(s.component, 2);
     }
-    if (mk2 == 2) {
+    if (layout() == StringLayout::Vx57D) {
       EXPECT_EQ(s.dipole, 'B');
     }
-    if (mk2 <= 1 || mk2 == 3 || mk2 == 4) {
+    if ((layout() == StringLayout::Vx42 || layout() == StringLayout::Vx57B) ||
+        layout() == StringLayout::Vx57 || layout() == StringLayout::Vx46) {
       EXPECT_EQ(s.dipole, 'V');
     }
-    if (mk2 == 4) {
+    if (layout() == StringLayout::Vx46) {
       EXPECT_EQ(s.separationM, 10);
     }
   }
@@ -218,7 +228,7 @@ TEST_F(SimulatedMeterTest, ShowsAPipeAlongTheWalk) {
   EXPECT_NEAR(off.distanceM, 5.0, 1e-9);
   EXPECT_NEAR(on.distanceM, 20.0, 1e-9);
   EXPECT_GT(std::fabs(on.value[ch] - off.value[ch]), 1.0);
-  if (mk2 == 3 || mk2 == 4) {  // background mS/m
+  if (layout() == StringLayout::Vx57 || layout() == StringLayout::Vx46) {  // background mS/m
     EXPECT_NEAR(off.value[0], 20.0, 1.5);
   }
 }
@@ -240,7 +250,7 @@ bool bit6OfStringAt(SimulatedMeter& m, int64_t ms) {
 }
 
 TEST_F(SimulatedMeterTest, TriggerAndMarkerSetBitSixForAWhile) {
-  if (mk2 == 6) GTEST_SKIP() << "FLO42 strings have no status character";
+  if (layout() == StringLayout::Flo42) GTEST_SKIP() << "FLO42 strings have no status character";
   auto m = makeMeter("sim:meter");
   m->open(pc::LineSettings{});
   listen(*m, 0, 1000);
@@ -334,7 +344,7 @@ TEST_F(SimulatedMeterTest, ControlsWorkTheLiveMeter) {
   EXPECT_TRUE(pc::runControl("trigger"));
   EXPECT_TRUE(pc::runControl("marker"));
   listen(*m, 1000, 1500);
-  if (mk2 != 6) {
+  if (layout() != StringLayout::Flo42) {
     EXPECT_TRUE(bit6OfStringAt(*m, 1100));
   }
   m.reset();
@@ -373,11 +383,14 @@ TEST_F(SimulatedMeterTest, EndpointTextOptions) {
   EXPECT_FALSE(sim::parseMeterOptions("sim:meterx", &o, &error));
   EXPECT_FALSE(sim::parseMeterOptions("sim:meter:bogus", &o, &error));
   EXPECT_FALSE(sim::parseMeterOptions("sim:meter:wheelinc=0", &o, &error));
-  const bool dipoles = mk2 == 0 || mk2 == 1 || mk2 == 3 || mk2 == 4;
+  const bool dipoles = layout() == StringLayout::Vx42 || layout() == StringLayout::Vx57B ||
+                       layout() == StringLayout::Vx57 || layout() == StringLayout::Vx46;
   EXPECT_EQ(sim::parseMeterOptions("sim:meter:dipole=H", &o, &error), dipoles);
   EXPECT_EQ(sim::parseMeterOptions("sim:meter:component=inph", &o, &error),
-            mk2 == 0 || mk2 == 2 || mk2 == 3);
-  EXPECT_EQ(sim::parseMeterOptions("sim:meter:sep=all", &o, &error), mk2 == 4);
+            layout() == StringLayout::Vx42 || layout() == StringLayout::Vx57D ||
+                layout() == StringLayout::Vx57);
+  EXPECT_EQ(sim::parseMeterOptions("sim:meter:sep=all", &o, &error),
+            layout() == StringLayout::Vx46);
 
   // The launcher makes it from the same text.
   registerSimulatedDevices();

@@ -3,8 +3,6 @@
 // build settings to link, so these are those of the delivered edition.
 #include "core/build.h"
 
-extern const int16_t mk2 = 3;
-extern const int16_t type42 = 0;
-extern const int16_t jd = 0;
-extern const int16_t allegro = 1;
+extern const ModelId editionModel = ModelId::VX57;
+extern const ComputerId editionComputer = ComputerId::Allegro;
 extern const char editionName[] = "vxexport";
