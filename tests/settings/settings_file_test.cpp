@@ -199,7 +199,7 @@ TEST(SettingsFile, IndexOutsideItsListBecomesTheInitialValue) {
 // far it lies from what the New Scale dialog gives; only an empty, inverted
 // or non-numeric one is mended.
 TEST(SettingsFile, ADrawableRangeIsTakenAsItStands) {
-  const float span = mk2 == 6 ? 2.0f : 10.0f;
+  const float span = static_cast<float>(thisModel().minScaleSpan);
   struct Case {
     const char *min, *max;
     float wantMin, wantMax;
@@ -217,7 +217,7 @@ TEST(SettingsFile, ADrawableRangeIsTakenAsItStands) {
     SCOPED_TRACE(std::string(c.min) + ".." + c.max);
     SimMachine m;
     std::vector<std::string> lines = {"1", "1", "1", "2", "1", "1", "1", "1", "1"};
-    if (mk2 == 4) lines.insert(lines.end(), {"1", "1"});
+    if (thisModel().separations) lines.insert(lines.end(), {"1", "1"});
     lines.insert(lines.end(), {c.min, c.max, "0", "1", "3", "1", "0", "0"});
     m.writeFile(expectedName(), dosLines(lines));
     inifile(0);
