@@ -3,7 +3,10 @@
 # leave the target directory or hold control characters are refused and
 # nothing is written outside it; an existing file is kept without --force
 # and replaced with it; a file shorter than its catalogue size never appears
-# under its name.
+# under its name. On a terminal, without files named, the catalogue is
+# listed and the files typed at the question are fetched in the same call;
+# a directory that cannot be had stops it before the call; a logger that
+# does not answer gets a message that says what to do.
 #
 #   bash tests/e2e/test_vxupload_catalogue.sh DIR   (DIR holds vxupload)
 set -u
@@ -20,6 +23,13 @@ run() {  # catalogue, then vxupload's arguments after the device
   shift
   python3 "$here/fake_logger.py" "$catalogue" -- "$bindir/vxupload" --dir "$work/in/out" {} "$@" \
     >"$work/out.txt" 2>"$work/err.txt"
+}
+ask() {  # catalogue, directory, then the answers typed at vxupload's question
+  local catalogue=$1 dir=$2 answers=() a
+  shift 2
+  for a in "$@"; do answers+=(--answer "$a"); done
+  python3 "$here/fake_logger.py" "$catalogue" "${answers[@]}" --screen "$work/screen.txt" -- \
+    "$bindir/vxupload" --dir "$dir" {} >"$work/out.txt" 2>"$work/err.txt"
 }
 
 # 1. Hostile names.
@@ -58,4 +68,44 @@ grep -q "stopped after 40 of 100 bytes" "$work/err.txt" || fail "no word on the 
 run "$catalogue" 7
 rc=$?
 [ "$rc" = 2 ] || fail "a number not in the catalogue: exit $rc, wanted 2"
-echo "vxupload: hostile names refused, nothing outside the directory, no overwrite without --force, no short file"
+
+# 4. On a terminal: the catalogue, then the question; a number not in it is
+# said and asked again; the files typed go into a directory made for them.
+catalogue='[["ONE.R57     ", 3, "one"], ["TWO.R57     ", 3, "two"], ["THREE.R57   ", 5, "three"],
+       ["FOUR.R57    ", 4, "four"]]'
+ask "$catalogue" "$work/new/day1" "9" "1 3-4"
+rc=$?
+screen=$(tr -d '\r' <"$work/screen.txt")
+[ "$rc" = 0 ] || fail "asked: exit $rc: $screen"
+echo "$screen" | grep -q "^   3  THREE.R57            5$" || fail "no catalogue line for THREE.R57: $screen"
+echo "$screen" | grep -q " $" && fail "a line with trailing blanks: $screen"
+echo "$screen" | grep -q "catalogue of 4 files" || fail "no word on the catalogue: $screen"
+echo "$screen" | grep -q "9 is not in the catalogue (files 1 to 4)" || fail "9 was not refused: $screen"
+[ "$(echo "$screen" | grep -c "Fetch which files?")" = 2 ] || fail "not asked again: $screen"
+[ "$(ls "$work/new/day1" | tr '\n' ' ')" = "FOUR.R57 ONE.R57 THREE.R57 " ] ||
+  fail "not files 1, 3 and 4: $(ls -A "$work/new/day1")"
+[ "$(cat "$work/new/day1/THREE.R57")" = "three" ] || fail "THREE.R57 is not whole"
+echo "$screen" | grep -q "Esc there ends it" || fail "no word on the logger still waiting: $screen"
+# Enter for none: nothing is fetched.
+ask '[["ONE.R57     ", 1, "1"]]' "$work/none" ""
+rc=$?
+[ "$rc" = 0 ] || fail "nothing asked for: exit $rc: $(cat "$work/screen.txt")"
+grep -q "catalogue of 1 file$(printf '\r')*$" "$work/screen.txt" || fail "not '1 file': $(cat "$work/screen.txt")"
+[ -z "$(ls -A "$work/none")" ] || fail "a file fetched when none was asked for"
+
+# 5. A directory that cannot be had stops vxupload before it calls, and a
+# logger that never answers is told how to be called again.
+: >"$work/plain"
+start=$(date +%s)
+run '[]' --dir "$work/plain/sub" --all
+rc=$?
+[ "$rc" = 1 ] || fail "a directory under a file: exit $rc"
+grep -q "plain/sub: Not a directory" "$work/err.txt" || fail "no word on the directory: $(cat "$work/err.txt")"
+grep -q "calling" "$work/err.txt" && fail "it called the logger before the directory was checked"
+python3 "$here/fake_logger.py" '[]' --silent -- "$bindir/vxupload" --wait 1 {} >"$work/out.txt" \
+  2>"$work/err.txt"
+rc=$?
+[ "$rc" = 3 ] || fail "no answer: exit $rc"
+grep -q "still waiting for file selections .* needs Esc, then Upload Files again" "$work/err.txt" ||
+  fail "no word on a logger still waiting: $(cat "$work/err.txt")"
+echo "vxupload: hostile names refused, nothing outside the directory, no overwrite without --force, no short file; asked on a terminal"
