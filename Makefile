@@ -3,12 +3,17 @@
 # make test : sets up, builds and runs every test
 # make fuzz : builds the fuzz targets with clang and runs each for FUZZ_TIME seconds
 # make format-check : the sources as clang-format would write them
+# make install : builds and installs the programs, manual pages and bash completion
+#                (PREFIX, default /usr/local; DESTDIR for a staging folder)
+# make package : builds the Debian package (build/fieldlogger_VERSION_ARCH.deb) and checks it
+#                with lintian
 BUILD ?= build
 # Surveys made in the demo are a user's data: kept apart from the build, which
 # make clean removes, and ignored by git.
 DEMO ?= demo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_TIME ?= 10
+PREFIX ?= /usr/local
 FUZZ_TARGETS = fuzz_reading_decode
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
 # The demo's logger settings, when it has none yet: the defaults with GPS
@@ -16,7 +21,7 @@ SOURCES = $(shell git ls-files '*.cpp' '*.h')
 DEMO_SETTINGS = { [ -e VX57.INI ] || printf '0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n1\r\n3\r\n1\r\n0\r\n0\r\n' >VX57.INI; }
 DEMO_PORTS = --com1=sim:meter --com2=sim:gps
 
-.PHONY: all setup configure build demo demo-pro test test-sanitize fuzz fuzz-build format-check bench clean
+.PHONY: all setup configure build demo demo-pro test test-sanitize fuzz fuzz-build format-check bench install package clean
 
 all: build
 
@@ -63,6 +68,15 @@ fuzz: fuzz-build
 format-check:
 	@FORMAT=1 scripts/bootstrap
 	@clang-format --dry-run -Werror $(SOURCES)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+package: build
+	rm -f $(BUILD)/*.deb
+	cd $(BUILD) && cpack -G DEB
+	@if command -v lintian >/dev/null 2>&1; then lintian --fail-on error $(BUILD)/*.deb; \
+	else echo "package: lintian is not installed: the package was not checked"; fi
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-fuzz
