@@ -77,6 +77,37 @@ done
 for f in "$root"/usr/share/bash-completion/completions/*; do
   bash -n "$f" || fail "$(basename "$f")'s completion does not parse"
 done
+# What the completion offers, with bash-completion's helpers, as a shell
+# would call it: what must be offered, then the words as bash splits them
+# (":" and "=" are words of their own).
+if [ -f /usr/share/bash-completion/bash_completion ]; then
+  PATH="$root/usr/bin:$PATH" bash -c '
+    . /usr/share/bash-completion/bash_completion
+    for c in vxupload vxexport fieldlogger; do . "$1/usr/share/bash-completion/completions/$c"; done
+    compopt() { :; }  # only a completion that bash itself runs may set options
+    offered() {
+      COMP_WORDS=("${@:2}"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+      COMP_LINE="${COMP_WORDS[*]}"; COMP_LINE=${COMP_LINE// : /:}; COMP_LINE=${COMP_LINE// = /=}; COMP_POINT=${#COMP_LINE}
+      COMPREPLY=()
+      "$(complete -p "$2" | sed "s/.*-F \([^ ]*\).*/\1/")" "$2" "${COMP_WORDS[COMP_CWORD]}" \
+        "${COMP_WORDS[COMP_CWORD - 1]}"
+      [[ " ${COMPREPLY[*]} " == *" $1 "* ]] || { echo "$* -> ${COMPREPLY[*]}"; exit 1; }
+    }
+    offered --max-speed= vxupload --max
+    offered 19200 vxupload -s 1
+    offered --quiet vxupload --q
+    offered geojson vxexport -f ge
+    offered --deleted vxexport --del
+    offered VX57alg fieldlogger VX57a
+    offered --zoom= fieldlogger VX42pro --zo
+    offered gps fieldlogger VX42pro --com2 sim : g
+    offered meter fieldlogger VX42pro --com1 = sim : m
+    offered svg vxexport --format = s
+  ' completion "$root" >"$work/completion.log" 2>&1 ||
+    fail "bash completion: $(cat "$work/completion.log")"
+else
+  skipped="$skipped bash-completion"
+fi
 
 echo "package: $(basename "$deb"), $(echo $editions | wc -w) editions, --version and manual pages"
 if [ -n "$skipped" ]; then echo "SKIPPED:$skipped (not installed or not built yet)"; fi
