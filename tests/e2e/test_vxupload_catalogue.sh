@@ -32,6 +32,29 @@ ask() {  # catalogue, directory, then the answers typed at vxupload's question
     "$bindir/vxupload" --dir "$dir" {} >"$work/out.txt" 2>"$work/err.txt"
 }
 
+# 0. The command line: the option at fault is named; --help lists every
+# option with its short form; --version.
+while IFS='|' read -r args said; do
+  # shellcheck disable=SC2086
+  "$bindir/vxupload" $args >/dev/null 2>"$work/err.txt"
+  rc=$?
+  [ "$rc" = 2 ] || fail "vxupload $args: exit $rc, wanted 2"
+  grep -qF -- "$said" "$work/err.txt" || fail "vxupload $args: $(cat "$work/err.txt")"
+done <<'CASES'
+--bogus /dev/null|unknown option '--bogus'
+-qx /dev/null|unknown option '-x'
+--all=1 /dev/null|option '--all' takes no value
+/dev/null --dir|option '--dir' needs a value
+--max-speed=1200 /dev/null|--max-speed takes 115200
+--all /dev/null 1|--all or files by name or number, not both
+CASES
+help=$("$bindir/vxupload" --help) || fail "--help"
+for o in "-a, --all" "-d, --dir=DIR" "-f, --force" "-s, --max-speed=BAUD" "-w, --wait=SECONDS" \
+  "-q, --quiet" "-h, --help" "-V, --version"; do
+  echo "$help" | grep -qF -- "$o" || fail "--help does not list $o"
+done
+"$bindir/vxupload" --version | grep -q "^vxupload [0-9]" || fail "--version"
+
 # 1. Hostile names.
 catalogue='[["../EVIL.R57 ", 4, "evil"], ["A/B.R57     ", 3, "abc"], ["\u0001X.R57      ", 2, "xx"],
        ["..          ", 1, "d"], ["GOOD.R57    ", 5, "good!"]]'
@@ -52,9 +75,11 @@ run "$catalogue" GOOD.R57
 rc=$?
 [ "$rc" = 5 ] || fail "overwrite: exit $rc, wanted 5"
 [ "$(cat "$work/in/out/GOOD.R57")" = "good!" ] || fail "the existing file was changed"
-run "$catalogue" --force 1
+run "$catalogue" --force --quiet 1
 rc=$?
 [ "$rc" = 0 ] || fail "--force: exit $rc: $(cat "$work/err.txt")"
+[ -s "$work/err.txt" ] && fail "--quiet said: $(cat "$work/err.txt")"
+[ "$(cat "$work/out.txt")" = "GOOD.R57" ] || fail "--quiet: the name fetched is not on standard output"
 [ "$(cat "$work/in/out/GOOD.R57")" = "new!!" ] || fail "--force did not replace the file"
 
 # 3. A short file and a number not in the catalogue.
@@ -108,4 +133,18 @@ rc=$?
 [ "$rc" = 3 ] || fail "no answer: exit $rc"
 grep -q "still waiting for file selections .* needs Esc, then Upload Files again" "$work/err.txt" ||
   fail "no word on a logger still waiting: $(cat "$work/err.txt")"
+# 6. A device this user may not open: the group that owns it and how to join
+# it, as the logger says it (needs root, to play a user outside the group).
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null 2>&1 && getent group dialout >/dev/null; then
+  chmod 711 "$work"
+  : >"$work/ttyUSB9"
+  chown root:dialout "$work/ttyUSB9"
+  chmod 660 "$work/ttyUSB9"
+  setpriv --reuid=nobody --regid=nogroup --clear-groups "$bindir/vxupload" "$work/ttyUSB9" \
+    >/dev/null 2>"$work/err.txt"
+  rc=$?
+  [ "$rc" = 1 ] || fail "a device closed to the user: exit $rc"
+  grep -q "belongs to the group 'dialout': join it with 'sudo usermod -aG dialout \$USER' and log in again" \
+    "$work/err.txt" || fail "no word on the group: $(cat "$work/err.txt")"
+fi
 echo "vxupload: hostile names refused, nothing outside the directory, no overwrite without --force, no short file; asked on a terminal"
