@@ -5,8 +5,8 @@
 # make format-check : the sources as clang-format would write them
 # make install : builds and installs the programs, manual pages and bash completion
 #                (PREFIX, default /usr/local; DESTDIR for a staging folder)
-# make package : builds the Debian package (build/fieldlogger_VERSION_ARCH.deb) and checks it
-#                with lintian
+# make package : builds the Debian package (build-package/fieldlogger_VERSION_ARCH.deb) with
+#                Debian's build flags and checks it with lintian
 BUILD ?= build
 # Surveys made in the demo are a user's data: kept apart from the build, which
 # make clean removes, and ignored by git.
@@ -72,11 +72,18 @@ format-check:
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
-package: build
-	rm -f $(BUILD)/*.deb
-	cd $(BUILD) && cpack -G DEB
-	@if command -v lintian >/dev/null 2>&1; then lintian --fail-on error $(BUILD)/*.deb; \
+# The package is built apart, with Debian's build flags (hardened), without the tests.
+package: setup
+	@command -v dpkg-buildflags >/dev/null || { echo "package: dpkg-buildflags is missing (dpkg-dev)"; exit 1; }
+	@export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	  cmake -S . -B $(BUILD)-package -DCMAKE_BUILD_TYPE=None -DBUILD_TESTS=OFF \
+	    -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+	@cmake --build $(BUILD)-package -j $(JOBS)
+	rm -f $(BUILD)-package/*.deb
+	cd $(BUILD)-package && cpack -G DEB
+	@if command -v lintian >/dev/null 2>&1; then lintian --fail-on error $(BUILD)-package/*.deb; \
 	else echo "package: lintian is not installed: the package was not checked"; fi
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-fuzz $(BUILD)-package
