@@ -15,45 +15,13 @@ showed there goes to the --screen FILE.
 """
 import json
 import os
-import pty
 import select
 import subprocess
 import sys
-import threading
 import time
 import tty
 
-QUESTION = b"Fetch which files?"
-
-
-def run_on_terminal(cmd, answers, screen_path):
-    """Starts cmd on a terminal of its own; a thread types the answers and
-    keeps what it shows."""
-    master, slave = pty.openpty()
-    proc = subprocess.Popen(cmd, stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
-    os.close(slave)
-
-    def keep():
-        seen = b""
-        asked = 0
-        while True:
-            try:
-                chunk = os.read(master, 4096)
-            except OSError:
-                break
-            if not chunk:
-                break
-            seen += chunk
-            while seen.count(QUESTION) > asked and answers:
-                asked += 1
-                os.write(master, answers.pop(0).encode() + b"\r")
-        with open(screen_path, "wb") as f:
-            f.write(seen)
-
-    reader = threading.Thread(target=keep, daemon=True)
-    reader.start()
-    return proc, reader
-
+from on_terminal import run_on_terminal
 
 def main():
     catalogue = json.loads(sys.argv[1])
