@@ -3,6 +3,10 @@
 # make test : sets up, builds and runs every test
 # make fuzz : builds the fuzz targets with clang and runs each for FUZZ_TIME seconds
 # make format-check : the sources as clang-format would write them
+# make install : builds and installs the programs, manual pages and bash completion
+#                (PREFIX, default /usr/local; DESTDIR for a staging folder)
+# make package : builds the Debian package (build-package/fieldlogger_VERSION_ARCH.deb) with
+#                Debian's build flags and checks it with lintian
 BUILD ?= build
 # Surveys made in the demo are a user's data: kept apart from the build, which
 # make clean removes, and ignored by git.
@@ -13,13 +17,14 @@ FUZZ_TIME ?= 10
 SETTINGS_FUZZ = $(foreach e,VX42alg VX42Salg VX57Balg VX57Dalg VX57alg VX57JDa VX46alg VX95alg FLO42alg,fuzz_settings_$(e):settings)
 FUZZ_TARGETS = fuzz_reading_decode:reading_decode fuzz_nmea:nmea $(SETTINGS_FUZZ) fuzz_records:records \
   fuzz_upload_logger:upload_logger fuzz_upload_pc:upload_pc fuzz_vxexport:vxexport
+PREFIX ?= /usr/local
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
 # The demo's logger settings, when it has none yet: the defaults with GPS
 # enabled on COM2 (one value a line, as the Logger Setup writes them).
 DEMO_SETTINGS = { [ -e $(DEMO)/VX57.INI ] || printf '0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n1\r\n3\r\n1\r\n0\r\n0\r\n' >$(DEMO)/VX57.INI; }
 DEMO_PORTS = --com1=sim:meter --com2=sim:gps
 
-.PHONY: all setup configure build demo demo-pro test test-sanitize fuzz fuzz-build format-check bench clean
+.PHONY: all setup configure build demo demo-pro test test-sanitize fuzz fuzz-build format-check bench install package clean
 
 all: build
 
@@ -68,5 +73,21 @@ format-check:
 	@FORMAT=1 scripts/bootstrap
 	@clang-format --dry-run -Werror $(SOURCES)
 
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# The package is built apart, with Debian's build flags (hardened), without the tests.
+package: setup
+	@command -v dpkg-buildflags >/dev/null || { echo "package: dpkg-buildflags is missing (dpkg-dev)"; exit 1; }
+	@export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	  cmake -S . -B $(BUILD)-package -DCMAKE_BUILD_TYPE=None -DBUILD_TESTS=OFF \
+	    -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+	@cmake --build $(BUILD)-package -j $(JOBS)
+	rm -f $(BUILD)-package/*.deb
+	cd $(BUILD)-package && cpack -G DEB
+	@if command -v lintian >/dev/null 2>&1; then lintian --fail-on error $(BUILD)-package/*.deb; \
+	else echo "package: lintian is not installed: the package was not checked"; fi
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-fuzz $(BUILD)-package

@@ -25,6 +25,10 @@ std::string printable(const std::string& s) {
 }
 }  // namespace
 
+std::string count(long n, const std::string& noun) {
+  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 int speedIndex(int baud) {
   for (int i = 1; i <= kSlowestIndex; ++i)
     if (kSpeedOfIndex[i] == baud) return i;
@@ -147,7 +151,7 @@ void UploadClient::catalogueByte(uint8_t b, int64_t nowMs) {
   (void)nowMs;
   if (b == '+' && lineText_.empty()) {
     phase_ = Phase::Ready;
-    note("catalogue of " + std::to_string(catalogue_.size()) + " files");
+    note("catalogue of " + count(static_cast<long>(catalogue_.size()), "file"));
     return;
   }
   if (b == '\n') {
@@ -249,7 +253,10 @@ void UploadClient::tick(int64_t nowMs) {
   switch (phase_) {
     case Phase::Calling:
       if (in >= t_.callMs)
-        fail(Failure::NoAnswer, "the logger did not answer (is it waiting in Upload Files?)");
+        fail(Failure::NoAnswer,
+             "the logger did not answer the call: start Upload Files on it; a logger still "
+             "waiting for file selections (\"Waiting for file selection in PC\") "
+             "needs Esc, then Upload Files again");
       else if (repeat)
         line_.send("$");
       break;
@@ -279,7 +286,7 @@ void UploadClient::tick(int64_t nowMs) {
     case Phase::Catalogue:
       if (nowMs - lastByteMs_ >= t_.catalogueGapMs)
         fail(Failure::BadCatalogue,
-             "the catalogue stopped after " + std::to_string(catalogue_.size()) + " files");
+             "the catalogue stopped after " + count(static_cast<long>(catalogue_.size()), "file"));
       break;
     case Phase::Receiving:
       if (nowMs - lastByteMs_ >= t_.fileGapMs)

@@ -19,6 +19,9 @@
 
 namespace pcside {
 
+// "1 file", "2 files": a count and its noun, for messages.
+std::string count(long n, const std::string& noun);
+
 // Line speeds by the index digit the protocol names them with.
 constexpr int kSpeedOfIndex[6] = {0, 115200, 57600, 38400, 19200, 9600};
 constexpr int kSlowestIndex = 5;

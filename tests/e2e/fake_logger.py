@@ -3,11 +3,15 @@
 with a catalogue of the test's choosing (names that must not become paths,
 sizes the files do not keep to).
 
-    fake_logger.py CATALOGUE -- COMMAND...
+    fake_logger.py CATALOGUE [--silent] [--answer TEXT]... [--screen FILE] -- COMMAND...
 
 CATALOGUE is a JSON list of [name field (12 characters), size in the catalogue,
 bytes to send (latin-1)]. The command is run with "{}" replaced by the
 pseudo-terminal's path; the script exits with the command's exit status.
+--silent: the logger never answers the call. --answer: the command runs with
+a terminal of its own for its standard input and output (and error), each
+TEXT is typed, with Enter, at the next question it asks there, and what it
+showed there goes to the --screen FILE.
 """
 import json
 import os
@@ -17,20 +21,30 @@ import sys
 import time
 import tty
 
+from on_terminal import run_on_terminal
 
 def main():
     catalogue = json.loads(sys.argv[1])
+    ours = sys.argv[2:sys.argv.index("--")]
     cmd = sys.argv[sys.argv.index("--") + 1:]
+    silent = "--silent" in ours
+    answers = [ours[i + 1] for i, a in enumerate(ours) if a == "--answer"]
+    screen = [ours[i + 1] for i, a in enumerate(ours) if a == "--screen"]
     master, slave = os.openpty()
     tty.setraw(master)
     path = os.ttyname(slave)
-    proc = subprocess.Popen([a.replace("{}", path) for a in cmd])
+    cmd = [a.replace("{}", path) for a in cmd]
+    reader = None
+    if answers:
+        proc, reader = run_on_terminal(cmd, answers, screen[0])
+    else:
+        proc = subprocess.Popen(cmd)
     buf = b""
 
     def read_until(pred, limit=20.0):
         nonlocal buf
         end = time.time() + limit
-        while time.time() < end:
+        while time.time() < end and proc.poll() is None:
             if pred(buf):
                 return True
             r, _, _ = select.select([master], [], [], 0.05)
@@ -48,7 +62,10 @@ def main():
     def send(b):
         os.write(master, b)
 
-    if take(b"$") and (send(b"$") or True) and take(b"C"):
+    if silent:
+        while proc.poll() is None:
+            read_until(lambda b: False, 0.2)
+    elif take(b"$") and (send(b"$") or True) and take(b"C"):
         read_until(lambda b: any(c in b for c in b"12345"))
         buf = b""
         while not take(b"$", 0.1):
@@ -76,6 +93,8 @@ def main():
     except subprocess.TimeoutExpired:
         proc.kill()
         rc = 99
+    if reader:
+        reader.join(5)
     sys.exit(rc)
 
 

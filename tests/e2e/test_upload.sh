@@ -2,7 +2,9 @@
 # The upload between the real programs: VX57alg under tmux with COM1 on a
 # pseudo-terminal, a survey logged through it from a script playing the
 # meter, then vxupload on the other end fetching every data file of the
-# directory byte for byte; Esc on the logger ends the exchange cleanly.
+# directory byte for byte; Esc on the logger ends the exchange cleanly. Then
+# Upload Files again and vxupload at a terminal: the catalogue, the question,
+# and the file typed there fetched in the same call.
 #
 #   bash tests/e2e/test_upload.sh DIR   (DIR holds VX57alg and vxupload)
 set -u
@@ -56,4 +58,19 @@ grep -q "line speed 115200 baud" "$work/vxupload.log" || fail "not at 115200 bau
 key Escape
 expect "Delete Files"
 [ -e "$dir/filename.\$\$\$" ] && fail "the list file was left behind"
-echo "upload: $(ls "$work/pc" | tr '\n' ' ')byte for byte at 115200 baud; Esc ended it"
+
+key Down Down Down Down Enter
+expect "Waiting for PC"
+mkdir -p "$work/asked"
+second=$(cd "$dir" && ls -S ./*.R57 | head -1 | sed 's|^\./||')  # the survey, typed in lower case
+timeout 90 python3 "$here/on_terminal.py" "$work/screen.txt" "${second,,}" -- \
+  "$bindir/vxupload" --dir "$work/asked" "$dir/com1"
+rc=$?
+[ "$rc" = 0 ] || fail "vxupload at a terminal ended with $rc: $(cat "$work/screen.txt")"
+grep -q "Fetch which files?" "$work/screen.txt" || fail "no question: $(cat "$work/screen.txt")"
+[ "$(ls "$work/asked")" = "$second" ] || fail "not $second fetched: $(ls -a "$work/asked")"
+cmp -s "$dir/$second" "$work/asked/$second" || fail "$second did not arrive byte for byte"
+expect "Waiting for file"
+key Escape
+expect "Delete Files"
+echo "upload: $(ls "$work/pc" | tr '\n' ' ')byte for byte at 115200 baud; Esc ended it; $second asked for at a terminal"

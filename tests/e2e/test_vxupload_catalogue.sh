@@ -3,7 +3,10 @@
 # leave the target directory or hold control characters are refused and
 # nothing is written outside it; an existing file is kept without --force
 # and replaced with it; a file shorter than its catalogue size never appears
-# under its name.
+# under its name. On a terminal, without files named, the catalogue is
+# listed and the files typed at the question are fetched in the same call;
+# a directory that cannot be had stops it before the call; a logger that
+# does not answer gets a message that says what to do.
 #
 #   bash tests/e2e/test_vxupload_catalogue.sh DIR   (DIR holds vxupload)
 set -u
@@ -22,6 +25,36 @@ run() {  # catalogue, then vxupload's arguments after the device
   python3 "$here/fake_logger.py" "$catalogue" -- "$bindir/vxupload" --dir "$work/in/out" {} "$@" \
     >"$work/out.txt" 2>"$work/err.txt"
 }
+ask() {  # catalogue, directory, then the answers typed at vxupload's question
+  local catalogue=$1 dir=$2 answers=() a
+  shift 2
+  for a in "$@"; do answers+=(--answer "$a"); done
+  python3 "$here/fake_logger.py" "$catalogue" "${answers[@]}" --screen "$work/screen.txt" -- \
+    "$bindir/vxupload" --dir "$dir" {} >"$work/out.txt" 2>"$work/err.txt"
+}
+
+# 0. The command line: the option at fault is named; --help lists every
+# option with its short form; --version.
+while IFS='|' read -r args said; do
+  # shellcheck disable=SC2086
+  "$bindir/vxupload" $args >/dev/null 2>"$work/err.txt"
+  rc=$?
+  [ "$rc" = 2 ] || fail "vxupload $args: exit $rc, wanted 2"
+  grep -qF -- "$said" "$work/err.txt" || fail "vxupload $args: $(cat "$work/err.txt")"
+done <<'CASES'
+--bogus /dev/null|unknown option '--bogus'
+-qx /dev/null|unknown option '-x'
+--all=1 /dev/null|option '--all' takes no value
+/dev/null --dir|option '--dir' needs a value
+--max-speed=1200 /dev/null|--max-speed takes 115200
+--all /dev/null 1|--all or files by name or number, not both
+CASES
+help=$("$bindir/vxupload" --help) || fail "--help"
+for o in "-a, --all" "-d, --dir=DIR" "-f, --force" "-s, --max-speed=BAUD" "-w, --wait=SECONDS" \
+  "-q, --quiet" "-h, --help" "-V, --version"; do
+  echo "$help" | grep -qF -- "$o" || fail "--help does not list $o"
+done
+"$bindir/vxupload" --version | grep -q "^vxupload [0-9]" || fail "--version"
 
 # 1. Hostile names.
 catalogue='[["../EVIL.R57 ", 4, "evil"], ["A/B.R57     ", 3, "abc"], ["\u0001X.R57      ", 2, "xx"],
@@ -43,9 +76,11 @@ run "$catalogue" GOOD.R57
 rc=$?
 [ "$rc" = 5 ] || fail "overwrite: exit $rc, wanted 5"
 [ "$(cat "$work/in/out/GOOD.R57")" = "good!" ] || fail "the existing file was changed"
-run "$catalogue" --force 1
+run "$catalogue" --force --quiet 1
 rc=$?
 [ "$rc" = 0 ] || fail "--force: exit $rc: $(cat "$work/err.txt")"
+[ -s "$work/err.txt" ] && fail "--quiet said: $(cat "$work/err.txt")"
+[ "$(cat "$work/out.txt")" = "GOOD.R57" ] || fail "--quiet: the name fetched is not on standard output"
 [ "$(cat "$work/in/out/GOOD.R57")" = "new!!" ] || fail "--force did not replace the file"
 
 # 3. A short file and a number not in the catalogue.
@@ -73,4 +108,58 @@ rc=$?
 [ "$rc" = 2 ] || fail "A.r57: exit $rc, wanted 2"
 grep -q "names more than one file" "$work/err.txt" || fail "no word on the ambiguous name"
 [ "$(ls -A "$work/in/out")" = "a.r57" ] || fail "A.r57 fetched something: $(ls -A "$work/in/out")"
-echo "vxupload: hostile names refused, nothing outside the directory, no overwrite without --force, no short file, names told apart by case"
+
+# 5. On a terminal: the catalogue, then the question; a number not in it is
+# said and asked again; the files typed go into a directory made for them.
+catalogue='[["ONE.R57     ", 3, "one"], ["TWO.R57     ", 3, "two"], ["THREE.R57   ", 5, "three"],
+       ["FOUR.R57    ", 4, "four"]]'
+ask "$catalogue" "$work/new/day1" "9" "1 3-4"
+rc=$?
+screen=$(tr -d '\r' <"$work/screen.txt")
+[ "$rc" = 0 ] || fail "asked: exit $rc: $screen"
+echo "$screen" | grep -q "^   3  THREE.R57            5$" || fail "no catalogue line for THREE.R57: $screen"
+echo "$screen" | grep -q " $" && fail "a line with trailing blanks: $screen"
+echo "$screen" | grep -q "catalogue of 4 files" || fail "no word on the catalogue: $screen"
+echo "$screen" | grep -q "9 is not in the catalogue (files 1 to 4)" || fail "9 was not refused: $screen"
+[ "$(echo "$screen" | grep -c "Fetch which files?")" = 2 ] || fail "not asked again: $screen"
+[ "$(ls "$work/new/day1" | tr '\n' ' ')" = "FOUR.R57 ONE.R57 THREE.R57 " ] ||
+  fail "not files 1, 3 and 4: $(ls -A "$work/new/day1")"
+[ "$(cat "$work/new/day1/THREE.R57")" = "three" ] || fail "THREE.R57 is not whole"
+echo "$screen" | grep -q "Esc there ends it" || fail "no word on the logger still waiting: $screen"
+# Enter for none: nothing is fetched.
+ask '[["ONE.R57     ", 1, "1"]]' "$work/none" ""
+rc=$?
+[ "$rc" = 0 ] || fail "nothing asked for: exit $rc: $(cat "$work/screen.txt")"
+grep -q "catalogue of 1 file$(printf '\r')*$" "$work/screen.txt" || fail "not '1 file': $(cat "$work/screen.txt")"
+[ -z "$(ls -A "$work/none")" ] || fail "a file fetched when none was asked for"
+
+# 6. A directory that cannot be had stops vxupload before it calls, and a
+# logger that never answers is told how to be called again.
+: >"$work/plain"
+start=$(date +%s)
+run '[]' --dir "$work/plain/sub" --all
+rc=$?
+[ "$rc" = 1 ] || fail "a directory under a file: exit $rc"
+grep -q "plain/sub: Not a directory" "$work/err.txt" || fail "no word on the directory: $(cat "$work/err.txt")"
+grep -q "calling" "$work/err.txt" && fail "it called the logger before the directory was checked"
+python3 "$here/fake_logger.py" '[]' --silent -- "$bindir/vxupload" --wait 1 {} >"$work/out.txt" \
+  2>"$work/err.txt"
+rc=$?
+[ "$rc" = 3 ] || fail "no answer: exit $rc"
+grep -q "still waiting for file selections .* needs Esc, then Upload Files again" "$work/err.txt" ||
+  fail "no word on a logger still waiting: $(cat "$work/err.txt")"
+# 7. A device this user may not open: the group that owns it and how to join
+# it, as the logger says it (needs root, to play a user outside the group).
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null 2>&1 && getent group dialout >/dev/null; then
+  chmod 711 "$work"
+  : >"$work/ttyUSB9"
+  chown root:dialout "$work/ttyUSB9"
+  chmod 660 "$work/ttyUSB9"
+  setpriv --reuid=nobody --regid=nogroup --clear-groups "$bindir/vxupload" "$work/ttyUSB9" \
+    >/dev/null 2>"$work/err.txt"
+  rc=$?
+  [ "$rc" = 1 ] || fail "a device closed to the user: exit $rc"
+  grep -q "belongs to the group 'dialout': join it with 'sudo usermod -aG dialout \$USER' and log in again" \
+    "$work/err.txt" || fail "no word on the group: $(cat "$work/err.txt")"
+fi
+echo "vxupload: hostile names refused, nothing outside the directory, no overwrite without --force, no short file, names told apart by case; asked on a terminal"

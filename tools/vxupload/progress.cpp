@@ -1,5 +1,7 @@
 #include "progress.h"
 
+#include "pcside/upload_client.h"
+
 namespace {
 std::string clockText(double seconds) {
   if (seconds < 0) seconds = 0;
@@ -17,7 +19,8 @@ void Progress::begin(const std::string& name, long size, int64_t nowMs) {
   startMs_ = nowMs;
   shownMs_ = -1;
   shownTenth_ = 0;
-  if (!terminal_) std::fprintf(out_, "%s: %ld bytes\n", name_.c_str(), size_);
+  if (!terminal_)
+    std::fprintf(out_, "%s: %s\n", name_.c_str(), pcside::count(size_, "byte").c_str());
   update(0, nowMs);
 }
 

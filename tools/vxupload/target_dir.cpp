@@ -15,11 +15,38 @@ TargetDir::~TargetDir() {
   if (dir_ >= 0) ::close(dir_);
 }
 
+namespace {
+
+// mkdir -p: each missing directory of the path is made.
+bool makeDirs(const std::string& path, std::string* error) {
+  for (size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
+    const std::string part = path.substr(0, at);
+    if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+      *error = part + ": " + std::strerror(errno);
+      return false;
+    }
+    if (at == std::string::npos) return true;
+  }
+}
+
+}  // namespace
+
 bool TargetDir::open(const std::string& path, std::string* error) {
   path_ = path;
   dir_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_ < 0 && errno == ENOENT) {
+    if (!makeDirs(path, error)) return false;
+    dir_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
   if (dir_ < 0) {
-    *error = path + ": " + std::strerror(errno);
+    const int why = errno;
+    struct stat st {};
+    const bool file = why == ENOTDIR && ::stat(path.c_str(), &st) == 0;
+    *error = path + ": " + (file ? std::string("not a directory") : std::strerror(why));
+    return false;
+  }
+  if (::faccessat(dir_, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    *error = path + ": no files can be made here (" + std::strerror(errno) + ")";
     return false;
   }
   return true;
@@ -47,7 +74,7 @@ bool TargetDir::begin(const std::string& name, std::string* error) {
   temp_ = "." + name + ".vxupload-" + std::to_string(::getpid());
   fd_ = ::openat(dir_, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd_ < 0) {
-    *error = path_ + "/" + temp_ + ": " + std::strerror(errno);
+    *error = path_ + ": cannot make " + name + " there: " + std::strerror(errno);
     temp_.clear();
     return false;
   }
@@ -70,12 +97,13 @@ bool TargetDir::write(const uint8_t* bytes, size_t n) {
   return !writeFailed_;
 }
 
-bool TargetDir::finish(long size, bool force, std::string* error) {
+TargetDir::Finish TargetDir::finish(long size, bool force, std::string* error) {
   struct stat st {};
+  Finish why = Finish::Failed;
   if (writeFailed_) {
-    *error = path_ + "/" + temp_ + ": " + writeError_;
+    *error = path_ + ": writing " + name_ + ": " + writeError_;
   } else if (::fsync(fd_) != 0) {
-    *error = path_ + "/" + temp_ + ": " + std::strerror(errno);
+    *error = path_ + ": writing " + name_ + ": " + std::strerror(errno);
   } else if (::fstat(fd_, &st) != 0 || st.st_size != size) {
     *error = "the file has " + std::to_string(static_cast<long>(st.st_size)) +
              " bytes, the catalogue says " + std::to_string(size);
@@ -91,14 +119,17 @@ bool TargetDir::finish(long size, bool force, std::string* error) {
     if (r == 0) {
       ::fsync(dir_);
       temp_.clear();
-      return true;
+      return Finish::Kept;
     }
-    *error = path_ + "/" + name_ + ": " +
-             (errno == EEXIST ? std::string("the file exists (--force replaces it)")
-                              : std::string(std::strerror(errno)));
+    if (errno == EEXIST) {
+      why = Finish::Exists;
+      *error = path_ + "/" + name_ + ": the file exists (--force replaces it)";
+    } else {
+      *error = path_ + "/" + name_ + ": " + std::strerror(errno);
+    }
   }
   abandon();
-  return false;
+  return why;
 }
 
 void TargetDir::abandon() {

@@ -11,6 +11,8 @@
 class TargetDir {
  public:
   ~TargetDir();
+  // Opens the directory, making it (and its parents) when it is missing,
+  // and makes sure files can be made in it.
   bool open(const std::string& path, std::string* error);
   const std::string& path() const { return path_; }
 
@@ -20,7 +22,12 @@ class TargetDir {
   // One file at a time.
   bool begin(const std::string& name, std::string* error);
   bool write(const uint8_t* bytes, size_t n);
-  bool finish(long size, bool force, std::string* error);
+  enum class Finish {
+    Kept,    // the file has its name
+    Exists,  // a file of that name came meanwhile, and force was not given
+    Failed,  // it could not be written whole, or not renamed
+  };
+  Finish finish(long size, bool force, std::string* error);
   void abandon();  // the temporary file goes; the real name was never touched
 
  private:

@@ -3,20 +3,21 @@
 // fastest speed both support, shows the logger's catalogue and fetches the
 // files asked for into a directory, each checked against its catalogue size.
 #include <getopt.h>
+#include <poll.h>
 #include <signal.h>
-#include <strings.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "pcside/upload_client.h"
 #include "progress.h"
+#include "selection.h"
 #include "target_dir.h"
 #include "tty_line.h"
 
@@ -47,27 +48,33 @@ int64_t nowMs() {
 
 void usage(std::FILE* out) {
   std::fprintf(out,
-               "usage: vxupload [options] DEVICE            list the logger's files\n"
-               "       vxupload [options] DEVICE N|NAME...  fetch files by number or name\n"
-               "       vxupload [options] --all DEVICE      fetch every file\n"
-               "\n"
+               "Usage: vxupload [OPTION]... DEVICE\n"
+               "       vxupload [OPTION]... DEVICE N|N-M|NAME...\n"
+               "       vxupload [OPTION]... --all DEVICE\n"
+               "Fetches data files from the field logger over a serial line: lists the\n"
+               "logger's catalogue (and on a terminal asks which files to fetch), or fetches\n"
+               "the files given by catalogue number, range or name, or every file.\n"
                "Start Upload Files on the logger, then vxupload (or the other way round).\n"
                "\n"
-               "  --all             fetch every file of the catalogue\n"
-               "  --dir DIR         where the files go (default: the current directory)\n"
-               "  --force           replace files that exist\n"
-               "  --max-speed BAUD  fastest line speed to agree: 115200 (default), 57600,\n"
-               "                    38400, 19200 or 9600\n"
-               "  --wait SECONDS    how long to call the logger (default 120)\n"
-               "  --help            this text\n"
+               "  -a, --all              fetch every file of the catalogue\n"
+               "  -d, --dir=DIR          where the files go (default: the current directory;\n"
+               "                         made when it is missing)\n"
+               "  -f, --force            replace files that exist\n"
+               "  -s, --max-speed=BAUD   fastest line speed to agree: 115200 (default), 57600,\n"
+               "                         38400, 19200 or 9600\n"
+               "  -w, --wait=SECONDS     how long to call the logger (default 120)\n"
+               "  -q, --quiet            no progress and no notes, only errors\n"
+               "  -h, --help             show this text and exit\n"
+               "  -V, --version          show the version and exit\n"
                "\n"
-               "exit codes: 0 all fetched, 1 device or directory unusable, 2 bad usage or\n"
-               "a file not in the catalogue, 3 no answer from the logger, 4 a transfer\n"
-               "failed, 5 a file exists (no --force), 6 an unsafe name in the catalogue\n");
+               "Exit status: 0 all fetched (or the catalogue listed), 1 device or directory\n"
+               "unusable, 2 bad usage or a file not in the catalogue, 3 no answer from the\n"
+               "logger, 4 a transfer failed, 5 a file exists (no --force), 6 an unsafe name\n"
+               "in the catalogue, 130 interrupted.\n");
 }
 
 struct Options {
-  bool all = false, force = false;
+  bool all = false, force = false, quiet = false;
   std::string dir = ".";
   int maxSpeed = 115200;
   int waitSeconds = 120;
@@ -75,16 +82,33 @@ struct Options {
   std::vector<std::string> wanted;
 };
 
-bool parse(int argc, char** argv, Options* o, bool* help) {
-  static const option kLong[] = {{"all", no_argument, nullptr, 'a'},
-                                 {"dir", required_argument, nullptr, 'd'},
-                                 {"force", no_argument, nullptr, 'f'},
-                                 {"max-speed", required_argument, nullptr, 's'},
-                                 {"wait", required_argument, nullptr, 'w'},
-                                 {"help", no_argument, nullptr, 'h'},
-                                 {nullptr, 0, nullptr, 0}};
+enum class Parsed { Run, Help, Version, Bad };
+
+const option kLong[] = {{"all", no_argument, nullptr, 'a'},
+                        {"dir", required_argument, nullptr, 'd'},
+                        {"force", no_argument, nullptr, 'f'},
+                        {"max-speed", required_argument, nullptr, 's'},
+                        {"wait", required_argument, nullptr, 'w'},
+                        {"quiet", no_argument, nullptr, 'q'},
+                        {"help", no_argument, nullptr, 'h'},
+                        {"version", no_argument, nullptr, 'V'},
+                        {nullptr, 0, nullptr, 0}};
+
+// The option getopt could not take, as it was written.
+std::string optionNamed(int argc, char** argv) {
+  if (optopt != 0) {
+    for (const option* l = kLong; l->name; ++l) {
+      const std::string arg = optind - 1 < argc ? argv[optind - 1] : "";
+      if (l->val == optopt && arg.rfind("--", 0) == 0) return "--" + std::string(l->name);
+    }
+    return std::string("-") + static_cast<char>(optopt);
+  }
+  return optind - 1 < argc ? argv[optind - 1] : "";
+}
+
+Parsed parse(int argc, char** argv, Options* o) {
   opterr = 0;
-  for (int c; (c = getopt_long(argc, argv, "ad:fs:w:h", kLong, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv, ":ad:fs:w:qhV", kLong, nullptr)) != -1;) {
     char* end = nullptr;
     switch (c) {
       case 'a':
@@ -100,35 +124,49 @@ bool parse(int argc, char** argv, Options* o, bool* help) {
         o->maxSpeed = static_cast<int>(std::strtol(optarg, &end, 10));
         if (*end || pcside::speedIndex(o->maxSpeed) == 0) {
           std::fprintf(stderr, "vxupload: --max-speed takes 115200, 57600, 38400, 19200 or 9600\n");
-          return false;
+          return Parsed::Bad;
         }
         break;
       case 'w':
         o->waitSeconds = static_cast<int>(std::strtol(optarg, &end, 10));
-        if (*end || o->waitSeconds < 1) {
-          std::fprintf(stderr, "vxupload: --wait takes a number of seconds\n");
-          return false;
+        if (*end || !*optarg || o->waitSeconds < 1 || o->waitSeconds > 86400) {
+          std::fprintf(stderr, "vxupload: --wait takes a number of seconds (1 to 86400)\n");
+          return Parsed::Bad;
         }
         break;
+      case 'q':
+        o->quiet = true;
+        break;
       case 'h':
-        *help = true;
-        return true;
-      default:
-        std::fprintf(stderr, "vxupload: unknown option or missing value: %s\n", argv[optind - 1]);
-        return false;
+        return Parsed::Help;
+      case 'V':
+        return Parsed::Version;
+      case ':':
+        std::fprintf(stderr, "vxupload: option '%s' needs a value\n",
+                     optionNamed(argc, argv).c_str());
+        return Parsed::Bad;
+      default: {
+        const std::string name = optionNamed(argc, argv);
+        const bool takesNone = optopt != 0 && name.rfind("--", 0) == 0;
+        std::fprintf(stderr,
+                     takesNone ? "vxupload: option '%s' takes no value\n"
+                               : "vxupload: unknown option '%s'\n",
+                     name.c_str());
+        return Parsed::Bad;
+      }
     }
   }
   if (optind >= argc) {
     std::fprintf(stderr, "vxupload: which device? (a serial port or pseudo-terminal)\n");
-    return false;
+    return Parsed::Bad;
   }
   o->device = argv[optind++];
   for (; optind < argc; ++optind) o->wanted.push_back(argv[optind]);
   if (o->all && !o->wanted.empty()) {
     std::fprintf(stderr, "vxupload: --all or files by name or number, not both\n");
-    return false;
+    return Parsed::Bad;
   }
-  return true;
+  return Parsed::Run;
 }
 
 // Runs the client until done() holds, the client fails, the device fails
@@ -157,79 +195,84 @@ int failureExit(pcside::UploadClient::Failure f) {
   return f == F::NoAnswer || f == F::NoSpeedDigit || f == F::NoTrial ? kNoAnswer : kTransfer;
 }
 
-// The catalogue entries asked for, in order, each once.
-bool resolve(const Options& o, const std::vector<pcside::CatalogueEntry>& cat,
-             std::vector<const pcside::CatalogueEntry*>* out) {
-  std::set<int> seen;
-  auto add = [&](const pcside::CatalogueEntry& e) {
-    if (seen.insert(e.number).second) out->push_back(&e);
-  };
-  if (o.all) {
-    for (const auto& e : cat) add(e);
-    return true;
-  }
-  bool ok = true;
-  for (const std::string& w : o.wanted) {
-    char* end = nullptr;
-    const long n = std::strtol(w.c_str(), &end, 10);
-    const pcside::CatalogueEntry* hit = nullptr;
-    if (!w.empty() && *end == 0) {
-      if (n >= 1 && n <= static_cast<long>(cat.size())) hit = &cat[static_cast<size_t>(n - 1)];
-    } else {
-      // The name as written first; else a name that differs only in case,
-      // when the catalogue holds just one such.
-      int alike = 0;
-      for (const auto& e : cat) {
-        if (e.name == w) {
-          hit = &e;
-          alike = 1;
-          break;
-        }
-        if (strcasecmp(e.name.c_str(), w.c_str()) == 0 && alike++ == 0) hit = &e;
-      }
-      if (alike > 1) {
-        std::fprintf(stderr, "vxupload: %s names more than one file; give its number\n", w.c_str());
-        ok = false;
-        continue;
-      }
-    }
-    if (hit) {
-      add(*hit);
-    } else {
-      std::fprintf(stderr, "vxupload: %s is not in the catalogue\n", w.c_str());
-      ok = false;
-    }
-  }
-  return ok;
+void listCatalogue(const std::vector<pcside::CatalogueEntry>& cat) {
+  for (const auto& e : cat)
+    std::printf("%4d  %-12s %9ld\n", e.number, shownName(e).c_str(), e.size);
+  std::fflush(stdout);
 }
 
-void listCatalogue(const std::vector<pcside::CatalogueEntry>& cat) {
-  for (const auto& e : cat) {
-    std::string shown;
-    for (unsigned char c : e.field) shown += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
-    std::printf("%4d  %s %9ld\n", e.number, shown.c_str(), e.size);
+// Says which words name nothing or more than one file; true when there were none.
+bool allKnown(const std::vector<std::string>& unknown, size_t catalogueSize,
+              const std::vector<std::string>& ambiguous) {
+  for (const std::string& w : ambiguous)
+    std::fprintf(stderr, "vxupload: %s names more than one file; give its number\n", w.c_str());
+  for (const std::string& w : unknown)
+    std::fprintf(stderr, "vxupload: %s is not in the catalogue (%s)\n", w.c_str(),
+                 catalogueSize == 0   ? "it is empty"
+                 : catalogueSize == 1 ? "1 file"
+                                      : ("files 1 to " + std::to_string(catalogueSize)).c_str());
+  return unknown.empty() && ambiguous.empty();
+}
+
+// Asks on the terminal which files to fetch, until the answer names only
+// files of the catalogue. An empty answer (or the end of the input) asks for
+// none; false when interrupted.
+bool askFiles(const std::vector<pcside::CatalogueEntry>& cat, std::vector<int>* numbers) {
+  for (;;) {
+    std::printf("Fetch which files? (numbers, ranges like 2-5, names; a: all; Enter: none) ");
+    std::fflush(stdout);
+    std::string line;
+    for (;;) {
+      if (g_interrupted) return false;
+      pollfd p{STDIN_FILENO, POLLIN, 0};
+      if (::poll(&p, 1, 200) <= 0) continue;
+      char c = 0;
+      const ssize_t r = ::read(STDIN_FILENO, &c, 1);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) {
+        std::printf("\n");
+        return true;
+      }
+      if (c == '\n') break;
+      line += c;
+    }
+    const std::vector<std::string> words = selectionWords(line);
+    if (words.size() == 1 && (words[0] == "a" || words[0] == "A")) {
+      for (const auto& e : cat) numbers->push_back(e.number);
+      return true;
+    }
+    std::vector<std::string> unknown, ambiguous;
+    *numbers = selectFiles(words, cat, &unknown, &ambiguous);
+    if (allKnown(unknown, cat.size(), ambiguous)) return true;
+    numbers->clear();
   }
-  std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Options o;
-  bool help = false;
-  if (!parse(argc, argv, &o, &help)) {
-    usage(stderr);
-    return kUsage;
-  }
-  if (help) {
-    usage(stdout);
-    return kOk;
+  switch (parse(argc, argv, &o)) {
+    case Parsed::Bad:
+      std::fprintf(stderr, "Try 'vxupload --help' for more information.\n");
+      return kUsage;
+    case Parsed::Help:
+      usage(stdout);
+      return kOk;
+    case Parsed::Version:
+      std::printf("vxupload %s\n", FIELDLOGGER_VERSION);
+      return kOk;
+    case Parsed::Run:
+      break;
   }
   signal(SIGINT, onSignal);
   signal(SIGTERM, onSignal);
   signal(SIGHUP, onSignal);
 
-  const bool fetching = o.all || !o.wanted.empty();
+  // Without files named, a person at a terminal is asked which to fetch
+  // once the catalogue is in: the logger then still waits for requests.
+  const bool asking = !o.all && o.wanted.empty() && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+  const bool fetching = o.all || !o.wanted.empty() || asking;
   TargetDir dir;
   std::string error;
   if (fetching && !dir.open(o.dir, &error)) {
@@ -251,11 +294,13 @@ int main(int argc, char** argv) {
   pcside::Timings timings;
   timings.callMs = o.waitSeconds * 1000LL;
   pcside::UploadClient client(tty, fastest, timings);
-  client.onNote = [](const std::string& note) {
-    std::fprintf(stderr, "vxupload: %s\n", note.c_str());
-  };
-  std::fprintf(stderr, "vxupload: calling the logger on %s (up to %d s)\n", o.device.c_str(),
-               o.waitSeconds);
+  if (!o.quiet) {
+    client.onNote = [](const std::string& note) {
+      std::fprintf(stderr, "vxupload: %s\n", note.c_str());
+    };
+    std::fprintf(stderr, "vxupload: calling the logger on %s (up to %d s)\n", o.device.c_str(),
+                 o.waitSeconds);
+  }
   client.start(nowMs());
   using Phase = pcside::UploadClient::Phase;
   if (!drive(
@@ -268,26 +313,38 @@ int main(int argc, char** argv) {
     return failureExit(client.failure());
   }
   const auto& cat = client.catalogue();
+  std::vector<int> numbers;
   if (!fetching) {
     listCatalogue(cat);
     return kOk;
   }
-  std::vector<const pcside::CatalogueEntry*> files;
-  if (!resolve(o, cat, &files)) {
+  if (asking) {
     listCatalogue(cat);
-    return kUsage;
+    if (cat.empty()) return kOk;
+    if (!askFiles(cat, &numbers)) {
+      std::fprintf(stderr, "vxupload: interrupted\n");
+      return kInterrupted;
+    }
+  } else if (o.all) {
+    for (const auto& e : cat) numbers.push_back(e.number);
+  } else {
+    std::vector<std::string> unknown, ambiguous;
+    numbers = selectFiles(o.wanted, cat, &unknown, &ambiguous);
+    if (!allKnown(unknown, cat.size(), ambiguous)) {
+      listCatalogue(cat);
+      return kUsage;
+    }
   }
 
   int result = kOk;
   Progress progress(stderr, isatty(STDERR_FILENO) == 1);
-  for (const pcside::CatalogueEntry* e : files) {
+  for (const int number : numbers) {
+    const pcside::CatalogueEntry* e = &cat[static_cast<size_t>(number - 1)];
     std::string why;
     const TargetDir::Check check = dir.check(e->name, o.force, &why);
     if (check != TargetDir::Check::Ok) {
-      std::string shown;
-      for (unsigned char c : e->field) shown += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
-      std::fprintf(stderr, "vxupload: file %d \"%s\" not fetched: %s\n", e->number, shown.c_str(),
-                   why.c_str());
+      std::fprintf(stderr, "vxupload: file %d \"%s\" not fetched: %s\n", e->number,
+                   shownName(*e).c_str(), why.c_str());
       if (result == kOk) result = check == TargetDir::Check::Unsafe ? kUnsafeName : kExists;
       continue;
     }
@@ -297,13 +354,15 @@ int main(int argc, char** argv) {
     }
     bool writeOk = true;
     client.onData = [&](const uint8_t* b, size_t n) { writeOk = dir.write(b, n) && writeOk; };
-    progress.begin(e->name, e->size, nowMs());
+    if (!o.quiet) progress.begin(e->name, e->size, nowMs());
     client.fetch(e->number, nowMs());
     const bool ran = drive(
         client, tty, [&] { return client.phase() == Phase::Ready; },
-        [&] { progress.update(client.fileReceived(), nowMs()); });
+        [&] {
+          if (!o.quiet) progress.update(client.fileReceived(), nowMs());
+        });
     const bool whole = ran && client.phase() == Phase::Ready;
-    progress.end(whole, nowMs());
+    if (!o.quiet) progress.end(whole, nowMs());
     if (!whole) {
       dir.abandon();
       if (g_interrupted) {
@@ -314,13 +373,17 @@ int main(int argc, char** argv) {
                    ran ? client.failureText().c_str() : tty.error().c_str());
       return ran ? kTransfer : kSystem;
     }
-    if (!dir.finish(e->size, o.force, &error)) {
+    const TargetDir::Finish finish = dir.finish(e->size, o.force, &error);
+    if (finish != TargetDir::Finish::Kept) {
       std::fprintf(stderr, "vxupload: %s: %s\n", e->name.c_str(), error.c_str());
-      if (result == kOk) result = error.find("exists") != std::string::npos ? kExists : kSystem;
+      if (result == kOk) result = finish == TargetDir::Finish::Exists ? kExists : kSystem;
       continue;
     }
     std::printf("%s\n", e->name.c_str());
     std::fflush(stdout);
   }
+  if (asking && !o.quiet)
+    std::fprintf(stderr,
+                 "vxupload: the logger still waits for file selections: Esc there ends it\n");
   return result;
 }
