@@ -14,7 +14,7 @@
 #include "core/logger_settings.h"
 #include "core/nmea_sentence.h"
 #include "core/survey_setup.h"
-#include "datafile/records.h"
+#include "records/record_format.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "app/acquire_menu.h"
 
 #include "acquisition/logging.h"
+#include "app/create_file.h"
 #include "core/datafile_state.h"
 #include "core/logging_run.h"
-#include "datafile/create_file.h"
 #include "platform/machine/console.h"
 #include "screen/crt.h"
 #include "screen/gen.h"

@@ -3,10 +3,10 @@
 #include "core/datafile_state.h"
 #include "core/logging_run.h"
 #include "core/survey_setup.h"
-#include "datafile/record_layout.h"
-#include "datafile/record_reader.h"
-#include "datafile/records.h"
 #include "platform/machine/files.h"
+#include "records/record_format.h"
+#include "records/record_layout.h"
+#include "records/record_reader.h"
 #include "screen/gen.h"
 
 namespace {

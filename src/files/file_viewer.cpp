@@ -6,13 +6,13 @@
 
 #include "core/model.h"
 #include "core/reading_decode.h"
-#include "datafile/record_reader.h"
-#include "datafile/station_walk.h"
 #include "files/file_list.h"
 #include "files/file_screens.h"
 #include "platform/machine/console.h"
 #include "platform/machine/files.h"
 #include "platform/machine/keyboard.h"
+#include "records/record_reader.h"
+#include "records/station_walk.h"
 #include "screen/crt.h"
 #include "screen/gen.h"
 

@@ -20,10 +20,10 @@
 #include "core/reading_decode.h"
 #include "core/state.h"
 #include "core/survey_setup.h"
-#include "datafile/records.h"
 #include "export_run.h"
 #include "options.h"
 #include "positions.h"
+#include "records/record_format.h"
 #include "scenario/logging_rig.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The byte layout of the data file, written by the record writers into a
 // file of the simulated machine's working directory.
-#include "datafile/records.h"
+#include "records/record_format.h"
 
 #include <gtest/gtest.h>
 

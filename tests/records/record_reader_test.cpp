@@ -1,7 +1,7 @@
 // Reading data files back: every record kind written by the record writers,
 // GPS groups reassembled into their sentences, and damaged files reported
 // without reading past the end of a record.
-#include "datafile/record_reader.h"
+#include "records/record_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include "core/logger_settings.h"
 #include "core/model.h"
 #include "core/survey_setup.h"
-#include "datafile/records.h"
 #include "platform/machine/files.h"
+#include "records/record_format.h"
 #include "sim_machine.h"
 
 namespace {

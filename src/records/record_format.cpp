@@ -1,4 +1,4 @@
-#include "datafile/records.h"
+#include "records/record_format.h"
 
 #include <algorithm>
 #include <cstdio>

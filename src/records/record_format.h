@@ -27,8 +27,8 @@
 #pragma once
 #include <cstddef>
 
-#include "datafile/record_layout.h"
 #include "platform/machine/clock.h"
+#include "records/record_layout.h"
 
 // --- building records (no file access) --------------------------------------
 // Every builder fills exactly kRecordLength bytes of rec, the last a line feed.

@@ -1,4 +1,4 @@
-#include "datafile/create_file.h"
+#include "app/create_file.h"
 
 #include <cctype>
 #include <cstdio>
