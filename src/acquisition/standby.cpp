@@ -12,6 +12,7 @@
 #include "core/logging_run.h"
 #include "core/model.h"
 #include "core/survey_setup.h"
+#include "datafile/data_file.h"
 #include "datafile/disk_space.h"
 #include "datafile/review_walk.h"
 #include "display/curve_plot.h"
@@ -24,7 +25,7 @@
 #include "platform/machine/graphics.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/serial.h"
-#include "records/record_format.h"
+#include "records/station_count.h"
 #include "screen/crt.h"
 #include "screen/gen.h"
 #include "settings/setup_menus.h"
@@ -171,8 +172,8 @@ bool standByNewLine(int logg) {
   const bool accepted = setupSurveyTable(-1) == 1;
   bool ok = true;
   if (accepted) {
-    run.ireading = 0;
-    ok = writeNewLine();  // the menu set the start station and cleared startStationTag
+    placesCleared(run);
+    ok = writeNewLine();  // the menu started the line at its start station
     run.globalVisible = 0;
   }
   const bool graphicAgain = graphic && startGraphScreen("bgi");
@@ -193,7 +194,7 @@ bool standByNewStation(int logg) {
     // its frame is drawn again over the curves.
     bool written = true;
     if (graphDisplayOptions(kOptionStation, &written) == 1) {
-      run.ireading = 0;
+      placesCleared(run);
       graphScreen(logg);
       graphStationCaption();
     }
@@ -202,8 +203,8 @@ bool standByNewStation(int logg) {
   const bool accepted = setupSurveyTable(-2) == 1;
   bool ok = true;
   if (accepted) {
-    run.ireading = 0;
-    ok = writeNewStation();  // the menu set currStation and cleared startStationTag
+    placesCleared(run);
+    ok = writeNewStation();  // the menu set the station by hand
   }
   flushReceiveBuffers();
   loggingScreen(logg);
@@ -222,7 +223,28 @@ bool standByDeleteReadings(int logg) {
     return written;
   }
   blankRows(6, 10, 3, 21);
-  const bool ok = reviewReadings({showReadingBox, showCommentBox, showLineStartBox});
+  ReviewWalk walk;
+  for (;;) {
+    char rec[kRecordLength];
+    const ReviewStop stop = walk.next(rec);
+    if (stop == ReviewStop::FileStart) break;
+    if (stop == ReviewStop::LineStart) {
+      showLineStartBox();
+      readKey();
+      walk.finish();
+      break;
+    }
+    if (stop == ReviewStop::Comment)
+      showCommentBox(rec);
+    else
+      showReadingBox(rec);
+    if (!askDelete()) {
+      walk.keep();
+      break;
+    }
+    walk.remove();
+  }
+  const bool ok = walk.written();
   blankRows(11, 15, 2, 22);
   pc::fseek(dat.fileptr, 0, SEEK_END);
   loggingScreen(logg);

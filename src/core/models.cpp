@@ -1,6 +1,5 @@
 #include <cstring>
 
-#include "core/build.h"
 #include "core/model.h"
 
 namespace {
@@ -121,21 +120,7 @@ const MeterModel kModels[kModelCount] = {
 };
 // clang-format on
 
-const MeterModel& pick() {
-  for (const MeterModel& m : kModels)
-    if (m.mk2 == mk2 && m.type42 == type42 && m.jd == jd) return m;
-  // Variant settings another edition never uses: the model's plain entry.
-  for (const MeterModel& m : kModels)
-    if (m.mk2 == mk2) return m;
-  return kModels[static_cast<int>(ModelId::VX57)];
-}
-
 }  // namespace
-
-const MeterModel& thisModel() {
-  static const MeterModel& m = pick();
-  return m;
-}
 
 const MeterModel& modelById(ModelId id) {
   return kModels[static_cast<int>(id)];

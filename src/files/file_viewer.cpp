@@ -1,6 +1,6 @@
 // The file viewer: one data file on the text screen, one reading (or
 // comment) at a time, with the station worked out as it steps (the station
-// walk of datafile/station_steps.h), the values decoded for the meter model.
+// walk of records/station_walk.h), the values decoded for the meter model.
 #include <cstdio>
 #include <cstring>
 

@@ -19,28 +19,36 @@
 // loses decimals until it fits, and one that does not fit even without
 // decimals is shown as '*' across its field; texts are cut.
 //
-// The writers work on dat.fileptr at its current position. Each record goes
-// to the operating system before the writer returns (flushed), and to the
-// disk at every reopen point and when the file is closed. A writer returns
-// false when the disk refused the record (or there is no open file); the file
-// then ends with whole records only, and the run should end as on a full disk.
+// The formatters take what a record holds as values (the model, the logger
+// settings, the survey setup, the file name); the writers of the logger's
+// open data file are in datafile/data_file.h.
 #pragma once
 #include <cstddef>
 
+#include "core/logger_settings.h"
+#include "core/model.h"
+#include "core/survey_setup.h"
 #include "platform/machine/clock.h"
 #include "records/record_layout.h"
 
 // --- building records (no file access) --------------------------------------
 // Every builder fills exactly kRecordLength bytes of rec, the last a line feed.
 
-void formatIdentification(char* rec);
-void formatHeaderRecord(char* rec);
-// The four line records "L", "B", "A", "Z" of a line started at d, t.
-void formatLineRecords(char (*recs)[kRecordLength], const pc::date& d, const pc::time& t);
-// A reading record: the first stringLength bytes (of the model of the build) of the received string
-// (len bytes of rr, any byte values), blank-padded to 12; position 0 becomes the place in the
-// station ("T" for 1, "2".."6"; any other place gives "T").
-void formatReading(char* rec, const char* rr, size_t len, int place, const pc::time& t);
+// The model's identification, "GRD" or "GPS" (GPS enabled), the unit type,
+// and the dipole, logging mode and component of the survey setup.
+void formatIdentification(char* rec, const MeterModel& model, const LoggerSettings& settings,
+                          const SurveySetup& setup);
+// The base name of fileName (up to its dot) and the increment of the
+// configured logging mode.
+void formatHeaderRecord(char* rec, const char* fileName, const SurveySetup& setup);
+// The four line records "L", "B", "A", "Z" of a line of setup started at d, t.
+void formatLineRecords(char (*recs)[kRecordLength], const SurveySetup& setup, const pc::date& d,
+                       const pc::time& t);
+// A reading record: the first stringLength bytes (of model) of the received string (len bytes
+// of rr, any byte values), blank-padded to 12; position 0 becomes the place in the station
+// ("T" for 1, "2".."6"; any other place gives "T").
+void formatReading(char* rec, const MeterModel& model, const char* rr, size_t len, int place,
+                   const pc::time& t);
 // A comment record; text is cut at 11 characters and blank-padded.
 void formatComment(char* rec, const char* text, const pc::time& t);
 void formatStation(char* rec, float station, const pc::time& t);
@@ -50,31 +58,3 @@ void formatTimeOfDay(char* out, const pc::time& t);
 // as needed, capacity given in bytes). Returns the number of records, or 0 when
 // out is too small.
 int formatGpsGroup(char* out, size_t capacity, const char* sss, const pc::time& czasstamp);
-
-// --- the open data file ------------------------------------------------------
-
-// Opens dat.datafile for a run, emptied ("w+b"); iback = 0.
-bool openDataFileForRun();
-// Syncs the file to the disk and closes it; fileptr becomes null. True when
-// no file is open.
-bool closeDataFile();
-// Writes one record at the current position, then applies the reopen rule.
-bool writeRecord(const char* rec);
-bool writeHeader();      // identification and "H" records
-bool writeNewLine();     // "L" "B" "A" "Z" with the current date and time
-bool writeNewStation();  // "S" with currStation and the current time
-// One GPS group with its time stamp, placed by the gpsster state (see records.cpp).
-bool writegps(const char* sss, pc::time czasstamp, int dl);
-// A reading record from the zero-terminated string rr (the meter's NUL ends a
-// string on the wire, so every other byte value can be in it), at place 1..6,
-// stamped with the time of day it was read.
-bool writeReadingRecord(const char* rr, int place, const pc::time& taken);
-// A comment record: text (cut at 11 characters) stamped with the time it ended.
-bool writeCommentRecord(const char* text, const pc::time& ended);
-
-// Reads the record at pos into rec (kRecordLength bytes); the position is left
-// in front of it. False when there is no whole record there.
-bool readRecordAt(long pos, char* rec);
-// Marks the record at pos deleted ("X") in place; the position is left in front
-// of it. Does not count towards the reopen rule.
-bool markDeleted(long pos);

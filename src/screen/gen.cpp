@@ -180,3 +180,13 @@ int messageBox(int top, const char* line1, const char* line2, const char* line3)
   blankRows(top, top + 4, 2, 22);
   return k;
 }
+
+bool askDelete() {
+  for (;;) {
+    bool extended = false;
+    int k = readKey(&extended);
+    if (extended) continue;
+    if (k == 'D' || k == 'd') return true;
+    if (k == 'E' || k == 'e') return false;
+  }
+}

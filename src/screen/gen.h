@@ -31,3 +31,5 @@ int messageBox(int top, const char* line1, const char* line2, const char* line3)
 void blankRows(int first, int last, int col, int n);
 // Reads one key; an extended key gives its scan code (the 0 is swallowed).
 int readKey(bool* extended = nullptr);
+// Waits for D or E (either case), other keys ignored: true for D (delete).
+bool askDelete();

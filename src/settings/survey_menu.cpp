@@ -8,6 +8,7 @@
 #include "platform/machine/clock.h"
 #include "platform/machine/console.h"
 #include "platform/machine/keyboard.h"
+#include "records/station_count.h"
 #include "screen/crt.h"
 #include "screen/editors.h"
 #include "screen/gen.h"
@@ -120,8 +121,7 @@ void move(Menu& m, int step) {
 void accept(Menu& m) {
   m.accepted = true;
   if (m.variant == kNewStationMenu) {
-    survey.currStation = static_cast<float>(m.t.start.value);
-    run.startStationTag = 0;
+    stationSetByHand(survey, run, static_cast<float>(m.t.start.value));
     return;
   }
   storeSurveyTable(m.t, m.variant >= 0);
@@ -132,8 +132,7 @@ void cancel(Menu& m) {
   if (isPreset(m.variant)) {
     // Loading the preset replaced the current setup in memory.
     readsurvey(0, 0);
-    survey.currStation = survey.startStation;
-    run.startStationTag = 0;
+    lineStarted(survey, run);
   } else if (m.variant == kNewLineMenu) {
     std::memcpy(survey.surLine, m.t.lastLine, sizeof survey.surLine);
   }

@@ -1,0 +1,208 @@
+#include "datafile/data_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/datafile_state.h"
+#include "core/logger_settings.h"
+#include "core/model.h"
+#include "core/survey_setup.h"
+#include "platform/machine/files.h"
+#include "records/record_format.h"
+
+namespace {
+
+// The survey line name is kept blank-padded to 8 characters.
+void padLineName() {
+  char* s = survey.surLine;
+  size_t len = std::strlen(s);
+  if (len >= 8) return;
+  std::memset(s + len, ' ', 8 - len);
+  s[8] = 0;
+}
+
+pc::time now() {
+  pc::time t{};
+  pc::gettime(&t);
+  return t;
+}
+
+long fileSize(pc::FILE* f) {
+  long here = pc::ftell(f);
+  pc::fseek(f, 0, SEEK_END);
+  long size = pc::ftell(f);
+  pc::fseek(f, here, SEEK_SET);
+  return size;
+}
+
+bool wholeRecordAt(pc::FILE* f, long pos) {
+  return pos >= 0 && pos + kRecordLength <= fileSize(f);
+}
+
+// After a refused write of len bytes at start: whatever part of the last
+// record reached the disk is cut off again, so the file ends on a record
+// boundary and every whole record stays.
+void dropPartialRecord(long start, size_t len) {
+  pc::FILE* f = dat.fileptr;
+  pc::fflush(f);
+  pc::fseek(f, 0, SEEK_END);
+  long size = pc::ftell(f);
+  if (size < start || size >= start + static_cast<long>(len)) return;
+  long whole = (size - start) / kRecordLength * kRecordLength;
+  pc::chsize(f, start + whole);
+}
+
+// Writes whole records with one call and hands them to the operating system.
+bool putRecords(const char* recs, int count) {
+  pc::FILE* f = dat.fileptr;
+  if (!f) return false;
+  size_t len = static_cast<size_t>(count) * kRecordLength;
+  long start = pc::ftell(f);
+  bool ok = start >= 0 && pc::fwrite(recs, 1, len, f) == len && pc::fflush(f) == 0;
+  if (!ok && start >= 0) dropPartialRecord(start, len);
+  return ok;
+}
+
+// Every kReopenAfter records the file is closed, which puts it on the disk,
+// and opened again at its end.
+bool reopenDataFile() {
+  bool ok = pc::fcommit(dat.fileptr) == 0;
+  ok = pc::fclose(dat.fileptr) == 0 && ok;
+  dat.fileptr = pc::fopen(dat.datafile, "r+b");
+  dat.iback = 0;
+  if (!dat.fileptr) return false;
+  return pc::fseek(dat.fileptr, 0, SEEK_END) == 0 && ok;
+}
+
+bool countRecords(int count) {
+  dat.iback = static_cast<int16_t>(dat.iback + count);
+  if (dat.iback <= kReopenAfter) return true;
+  return reopenDataFile();
+}
+
+}  // namespace
+
+bool openDataFileForRun() {
+  if (dat.fileptr) closeDataFile();
+  dat.fileptr = pc::fopen(dat.datafile, "w+b");
+  dat.iback = 0;
+  dat.gpsend = -1;
+  return dat.fileptr != nullptr;
+}
+
+bool closeDataFile() {
+  if (!dat.fileptr) return true;
+  bool ok = pc::fcommit(dat.fileptr) == 0;
+  ok = pc::fclose(dat.fileptr) == 0 && ok;
+  dat.fileptr = nullptr;
+  return ok;
+}
+
+bool writeRecord(const char* rec) {
+  if (!putRecords(rec, 1)) return false;
+  return countRecords(1);
+}
+
+bool writeHeader() {
+  char rec[kRecordLength];
+  formatIdentification(rec, thisModel(), cfg, survey);
+  if (!writeRecord(rec)) return false;
+  formatHeaderRecord(rec, dat.datafile, survey);
+  return writeRecord(rec);
+}
+
+bool writeNewLine() {
+  pc::date d{};
+  pc::getdate(&d);
+  char recs[4][kRecordLength];
+  padLineName();
+  formatLineRecords(recs, survey, d, now());
+  for (const char* rec : recs)
+    if (!writeRecord(rec)) return false;
+  return true;
+}
+
+bool writeNewStation() {
+  char rec[kRecordLength];
+  formatStation(rec, survey.currStation, now());
+  return writeRecord(rec);
+}
+
+bool writeReadingRecord(const char* rr, int place, const pc::time& taken) {
+  char rec[kRecordLength];
+  formatReading(rec, thisModel(), rr, strnlen(rr, kRecordLength), place, taken);
+  return writeRecord(rec);
+}
+
+bool writeCommentRecord(const char* text, const pc::time& ended) {
+  char rec[kRecordLength];
+  formatComment(rec, text, ended);
+  return writeRecord(rec);
+}
+
+// Placement of a group by gpsster: -1 before the first group, 1 after a
+// recorded reading, 2 after the first group that followed it, 0 while each
+// new group replaces the last kept one (manual mode only). A group replaces
+// its predecessor only when nothing but GPS records were written after it;
+// a comment, line or station record written in between stays, and the new
+// group is kept after it. A group shorter than the one it replaces cuts the
+// file after itself: the older group's last records would otherwise stay
+// behind it, and read as a group of their own once a reopen or the end of
+// the run leaves them there.
+bool writegps(const char* sss, pc::time czasstamp, int dl) {
+  (void)dl;  // the format has one record length
+  if (!dat.fileptr) return false;
+  const bool manualMode = survey.instrumentModeSav == 2;
+  long here = pc::ftell(dat.fileptr);
+  long replacedEnd = -1;  // end of the group being replaced
+  switch (dat.gpsster) {
+    case -1:
+      ++dat.recordgps;
+      dat.gpsplace = here;
+      dat.gpsster = manualMode ? 0 : -1;
+      break;
+    case 0:
+      if (here == dat.gpsend) {
+        replacedEnd = here;
+        pc::fseek(dat.fileptr, dat.gpsplace, SEEK_SET);
+      } else {
+        ++dat.recordgps;
+        dat.gpsplace = here;
+      }
+      break;
+    case 1:
+      ++dat.recordgps;
+      dat.gpsster = 2;
+      break;
+    default:
+      ++dat.recordgps;
+      dat.gpsplace = here;
+      dat.gpsster = manualMode ? 0 : 2;
+      break;
+  }
+  std::string group(static_cast<size_t>(std::strlen(sss) / kGpsPiece + 2) * kRecordLength, ' ');
+  int count = formatGpsGroup(group.data(), group.size(), sss, czasstamp);
+  if (!putRecords(group.data(), count)) return false;
+  dat.gpsend = pc::ftell(dat.fileptr);
+  if (dat.gpsend < replacedEnd && fileSize(dat.fileptr) == replacedEnd &&
+      pc::chsize(dat.fileptr, dat.gpsend) != 0)
+    return false;
+  return countRecords(count);
+}
+
+bool readRecordAt(long pos, char* rec) {
+  pc::FILE* f = dat.fileptr;
+  if (!f || pos < 0 || pc::fseek(f, pos, SEEK_SET) != 0) return false;
+  bool whole = pc::fread(rec, 1, kRecordLength, f) == static_cast<size_t>(kRecordLength);
+  pc::fseek(f, pos, SEEK_SET);
+  return whole;
+}
+
+bool markDeleted(long pos) {
+  pc::FILE* f = dat.fileptr;
+  if (!f || !wholeRecordAt(f, pos) || pc::fseek(f, pos, SEEK_SET) != 0) return false;
+  bool ok = pc::fputs("X", f) == 0 && pc::fflush(f) == 0;
+  pc::fseek(f, pos, SEEK_SET);
+  return ok;
+}
