@@ -480,10 +480,10 @@ void logging(int logg) {
   if (cfg.portType == cfg.portTypeGps && cfg.stategps == 1) {
     pc::putch(7);
     frameBox(10, 15);
-    writeitem(" Same port assigned ", 11, 3, 0x70);
-    writeitem(thisModel().samePortLine, 12, 3, 0x70);
-    writeitem(" change either port ", 13, 3, 0x70);
-    writeitem("    press any key   ", 14, 3, 0x70);
+    writeitem(" Same port assigned ", 11, 3, kReverseVideo);
+    writeitem(thisModel().samePortLine, 12, 3, kReverseVideo);
+    writeitem(" change either port ", 13, 3, kReverseVideo);
+    writeitem("    press any key   ", 14, 3, kReverseVideo);
     readKey();
     return;
   }

@@ -32,7 +32,7 @@
 
 namespace {
 void reverseRow(int row, const char* text) {
-  writeitem(text, row, 3, 0x70);
+  writeitem(text, row, 3, kReverseVideo);
 }
 
 // The values of a stored reading, on rows 10 to 13 of the box: a row for
@@ -43,7 +43,7 @@ void showReadingValues(const char* rec) {
   char rr[13] = {};
   std::memcpy(rr, rec, static_cast<size_t>(m.stringLength));
   conv42old(rr, &rdg.cht, &rdg.chb, &rdg.dip, &rdg.gain, &rdg.mkr, &rdg.compcurr);
-  pc::textattr(0x70);
+  pc::textattr(kReverseVideo);
   if (m.separations) {
     frameGotoxy(3, 10);
     pc::cprintf("%s%8.2f mS/m", " Cond:", rdg.cht);
@@ -68,7 +68,7 @@ void showReadingBox(const char* rec) {
   writeitem(" Delete Reading ", 8, 5, 7);
   reverseRow(9, "                    ");
   frameGotoxy(3, 9);
-  pc::textattr(0x70);
+  pc::textattr(kReverseVideo);
   if (run.numofread == 1)
     pc::cputs(" Station:");
   else
@@ -89,7 +89,7 @@ void showCommentBox(const char* rec) {
   reverseRow(12, "                    ");
   char text[12] = {};
   std::memcpy(text, rec + 1, 11);
-  writeitem(text, 12, 8, 0x70);
+  writeitem(text, 12, 8, kReverseVideo);
   reverseRow(13, "                    ");
   reverseRow(14, " (D)elete    (E)xit ");
 }
@@ -130,7 +130,7 @@ bool standByComment(int logg) {
     if (k == pc::key::Enter) break;
     if (k == pc::key::Backspace) {
       if (pos >= 1) {
-        writeitem(" ", 13, 7 + pos, 0x70);
+        writeitem(" ", 13, 7 + pos, kReverseVideo);
         buf[pos] = ' ';
         --pos;
         frameGotoxy(8 + pos, 13);

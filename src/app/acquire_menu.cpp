@@ -53,8 +53,7 @@ int acquireMenuItem(int n) {
 int acquireData() {
   for (;;) {
     char select[3] = {24, 25, 0};
-    char execute[3] = {17, static_cast<char>(217), 0};
-    const char* legend[4] = {select, "Select ", execute, "Execute"};
+    const char* legend[4] = {select, "Select ", kEnterGlyph, "Execute"};
     CrtHideCursor();
     int choice;
     for (;;) {

@@ -32,7 +32,6 @@ const char* const kMenuItems[8] = {
 char g_line1[17];
 char g_line2[21];
 char g_legendSelect[3] = "aa";
-char g_legendExecute[3] = "aa";
 
 void takeWorkingCopies() {
   const MeterModel& m = thisModel();
@@ -40,8 +39,6 @@ void takeWorkingCopies() {
   std::strcpy(g_line2, allegro ? "for Allegro Field PC" : m.bannerLine2Pro4000);
   g_legendSelect[0] = 24;
   g_legendSelect[1] = 25;
-  g_legendExecute[0] = 17;
-  g_legendExecute[1] = static_cast<char>(217);
 }
 
 // The display of the field computer the build is for.
@@ -130,7 +127,7 @@ int loggerMain() {
   pc::getcwd(dat.directcurrent, sizeof dat.directcurrent);
   CrtHideCursor();
 
-  const char* legend[4] = {g_legendSelect, "Select ", g_legendExecute, "Execute"};
+  const char* legend[4] = {g_legendSelect, "Select ", kEnterGlyph, "Execute"};
   const char* banner[3] = {g_line1, g_line2, "Terrola Limited"};
   try {
     for (;;) {

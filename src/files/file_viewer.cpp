@@ -113,9 +113,9 @@ void Viewer::drawDir() {
 
 void Viewer::boundary(const char* l1, const char* l2, const char* l3) {
   frameBox(11, 15);
-  writeitem(l1, 12, 3, 0x70);
-  writeitem(l2, 13, 3, 0x70);
-  writeitem(l3, 14, 3, 0x70);
+  writeitem(l1, 12, 3, kReverseVideo);
+  writeitem(l2, 13, 3, kReverseVideo);
+  writeitem(l3, 14, 3, kReverseVideo);
   readKey();
   blankRows(11, 15, 2, 22);
   drawLegends();
@@ -183,7 +183,7 @@ void Viewer::showComment(const char* rec) {
   text[11] = 0;
   shownText(text);
   writeitem("Cmnt: ", 13, 2, 7);
-  writeitem(text, 13, 8, 0x70);
+  writeitem(text, 13, 8, kReverseVideo);
   blankRows(7, 10, 2, 22);
   licz_ = 1;
 }
@@ -237,8 +237,8 @@ void Viewer::handle(const char* rec) {
 
 bool Viewer::noMoreReadings() {
   frameBox(12, 15);
-  writeitem("  No more readings  ", 13, 3, 0x70);
-  writeitem("   press any key    ", 14, 3, 0x70);
+  writeitem("  No more readings  ", 13, 3, kReverseVideo);
+  writeitem("   press any key    ", 14, 3, kReverseVideo);
   readKey();
   if (!isreading_) return false;
   blankRows(12, 15, 2, 22);

@@ -4,6 +4,13 @@
 #pragma once
 #include "platform/machine/clock.h"
 
+// The attribute of highlighted items, messages and edited fields: black on
+// light grey.
+constexpr int kReverseVideo = 0x70;
+// The Enter key as the key legends show it: an arrow and a corner, code
+// page 437 characters 17 and 217.
+constexpr char kEnterGlyph[] = "\x11\xd9";
+
 void genmenu(const char* const* items, int n, int firstRow, int col, int highlighted, int clear,
              int firstItem);
 void gentitle(const char* const* lines, int n, int firstRow);

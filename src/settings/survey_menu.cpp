@@ -105,7 +105,8 @@ void drawScreen(Menu& m) {
     std::snprintf(number, kValueCells + 1, "%.2f", static_cast<double>(survey.currStation));
     writeitem(number, 4, 14, 7);
   }
-  for (int row = drawn; row < kSurveyRows; ++row) drawValue(m, row, row == m.row ? 0x70 : 7);
+  for (int row = drawn; row < kSurveyRows; ++row)
+    drawValue(m, row, row == m.row ? kReverseVideo : 7);
 }
 
 void move(Menu& m, int step) {
@@ -115,7 +116,7 @@ void move(Menu& m, int step) {
     m.row = m.row <= first ? last : m.row - 1;
   else
     m.row = m.row >= last ? first : m.row + 1;
-  drawValue(m, m.row, 0x70);
+  drawValue(m, m.row, kReverseVideo);
 }
 
 void accept(Menu& m) {
@@ -141,7 +142,7 @@ void cancel(Menu& m) {
 void save(Menu& m) {
   storeSurveyTable(m.t, true);
   pc::putch(7);
-  writeitem(" M E N U  S A V E D ", 12, 3, 0x70);
+  writeitem(" M E N U  S A V E D ", 12, 3, kReverseVideo);
   readsurvey(m.variant, 1);
   pc::delay(750);
   writeitem("                    ", 12, 3, 7);
@@ -164,7 +165,7 @@ bool edit(Menu& m) {
       move(m, +1);
       return true;
     case kEditEnter:
-      drawValue(m, m.row, 0x70);
+      drawValue(m, m.row, kReverseVideo);
       return true;
     case kEditF1:
       accept(m);
@@ -179,7 +180,7 @@ bool edit(Menu& m) {
 
 void changeMode(Menu& m, int step) {
   const unsigned changed = stepMode(m.t, step);
-  drawValue(m, kModeRow, 0x70);
+  drawValue(m, kModeRow, kReverseVideo);
   writeitem(rowLabel(kRateRow, m.t.mode), frameRowOf(kRateRow), kLabelCol, 7);
   for (int row = kModeRow + 1; row < kSurveyRows; ++row)
     if (changed & (1u << row)) drawValue(m, row, 7);
@@ -189,7 +190,7 @@ void changeOption(Menu& m, int step) {
   Option* o = rowOption(m.t, m.row);
   if (!o) return;
   stepOption(*o, step);
-  drawValue(m, m.row, 0x70);
+  drawValue(m, m.row, kReverseVideo);
 }
 
 int runMenu(Menu& m) {
