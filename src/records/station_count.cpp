@@ -1,34 +1,34 @@
 #include "records/station_count.h"
 
-int nextPlace(const LoggingRun& run) {
-  return run.ireading + 1;
+int nextPlace(const LoggingRun& r) {
+  return r.ireading + 1;
 }
 
-void readingRecorded(SurveySetup& setup, LoggingRun& run) {
-  run.ireading = static_cast<int16_t>(nextPlace(run));
-  if (run.ireading >= run.numofread) {
-    if (run.startStationTag == 1) setup.currStation += setup.stationInc;
-    run.ireading = 0;
+void readingRecorded(SurveySetup& setup, LoggingRun& r) {
+  r.ireading = static_cast<int16_t>(nextPlace(r));
+  if (r.ireading >= r.numofread) {
+    if (r.startStationTag == 1) setup.currStation += setup.stationInc;
+    r.ireading = 0;
   }
-  run.startStationTag = 1;
+  r.startStationTag = 1;
 }
 
-void lineStarted(SurveySetup& setup, LoggingRun& run) {
+void lineStarted(SurveySetup& setup, LoggingRun& r) {
   setup.currStation = setup.startStation;
-  run.startStationTag = 0;
+  r.startStationTag = 0;
 }
 
-void stationSetByHand(SurveySetup& setup, LoggingRun& run, float station) {
+void stationSetByHand(SurveySetup& setup, LoggingRun& r, float station) {
   setup.currStation = station;
-  run.startStationTag = 0;
+  r.startStationTag = 0;
 }
 
-void fileStarted(LoggingRun& run) {
-  run.startStationTag = 0;
+void fileStarted(LoggingRun& r) {
+  r.startStationTag = 0;
 }
 
-void placesCleared(LoggingRun& run) {
-  run.ireading = 0;
+void placesCleared(LoggingRun& r) {
+  r.ireading = 0;
 }
 
 // Manual mode with several readings per station counts places: once the
@@ -43,7 +43,7 @@ void ReadingDeletion::step(float sign) {
   setup_.currStation += sign * setup_.stationInc;
 }
 
-ReadingDeletion::ReadingDeletion(SurveySetup& setup, LoggingRun& run) : setup_(setup), run_(run) {
+ReadingDeletion::ReadingDeletion(SurveySetup& setup, LoggingRun& r) : setup_(setup), run_(r) {
   if (countsPlaces() && run_.ireading == 0) {
     step(-1);  // back to the station whose last reading was taken
     takenOff_ = true;

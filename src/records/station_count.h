@@ -23,19 +23,19 @@
 #include "core/survey_setup.h"
 
 // The place in its station of the next reading (1 for the first).
-int nextPlace(const LoggingRun& run);
-// A reading was recorded at nextPlace(run).
-void readingRecorded(SurveySetup& setup, LoggingRun& run);
+int nextPlace(const LoggingRun& r);
+// A reading was recorded at nextPlace(r).
+void readingRecorded(SurveySetup& setup, LoggingRun& r);
 // A line begins at the setup's start station (a setup stored or put back).
-void lineStarted(SurveySetup& setup, LoggingRun& run);
+void lineStarted(SurveySetup& setup, LoggingRun& r);
 // The operator set the station by hand: the next reading stands there.
-void stationSetByHand(SurveySetup& setup, LoggingRun& run, float station);
+void stationSetByHand(SurveySetup& setup, LoggingRun& r, float station);
 // A data file begins with a line at the current station: its first reading
 // stands there, whatever an earlier run of the session left.
-void fileStarted(LoggingRun& run);
+void fileStarted(LoggingRun& r);
 // The next reading is the first of its station (a run, a new line or a new
 // station begins).
-void placesCleared(LoggingRun& run);
+void placesCleared(LoggingRun& r);
 
 // Readings deleted from the end of the line, last first, as the review
 // walks back through the file: the count is put back so that the next
@@ -44,7 +44,7 @@ void placesCleared(LoggingRun& run);
 // line or of a station set by hand, or at the start of the file.
 class ReadingDeletion {
  public:
-  ReadingDeletion(SurveySetup& setup, LoggingRun& run);
+  ReadingDeletion(SurveySetup& setup, LoggingRun& r);
   // The reading at place (1 for "T") was deleted.
   void deleted(int place);
   // The walk ends on a kept reading at place.
