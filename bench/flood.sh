@@ -10,20 +10,11 @@
 #   bash bench/flood.sh [PROGRAM]      Exits 1 when a goal is missed.
 set -u
 prog=$(realpath "${1:-build/VX57alg}")
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-sock="fieldlogger-flood-$$"
-work=$(mktemp -d)
-t() { tmux -u -L "$sock" -f /dev/null "$@"; }
-flooder=""
-cleanup() { [ -n "$flooder" ] && kill "$flooder" 2>/dev/null; t kill-server >/dev/null 2>&1; rm -rf "$work"; }
-trap cleanup EXIT
-shows() { t capture-pane -p -t flood | grep -qF -- "$1"; }
-expect() {
-  for ((i = 0; i < 100; i++)); do shows "$1" && return 0; sleep 0.05; done
-  echo "the screen never showed '$1'"; t capture-pane -p -t flood; exit 1
-}
+here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/tests/e2e/lib.sh"
+e2e_session flood
 printf '0\r\n2\r\n0\r\n0.200000\r\n0.050000\r\n1\r\n0\r\n1.000000\r\n0\r\n3\r\n0.000000\r\n1.000000\r\n' >"$work/SUR570.INI"
-t new-session -d -s flood -x 40 -y 25 -c "$work" "exec '$prog' --com1=pty:$work/meter"
+t new-session -d -s bench -x 40 -y 25 -c "$work" "exec '$prog' --com1=pty:$work/meter"
 for ((i = 0; i < 100; i++)); do [ -e "$work/meter" ] && break; sleep 0.1; done
 python3 - "$work/meter" <<'PY' &
 import os, sys, time, tty
@@ -37,31 +28,32 @@ while True:
     if rest > 0:
         time.sleep(rest)
 PY
-flooder=$!
+players=$!
 expect "Terrola Limited"
-t send-keys -t flood Down Enter; expect "Create File"
-t send-keys -t flood Enter; expect "Create File Menu"
-t send-keys -t flood F1; expect ".R57"
-t send-keys -t flood Down Down Down Enter; expect "STAND BY"
+to_stand_by
 worst=0
 for round in 1 2 3; do
-  t send-keys -t flood Enter; expect "to pause"
+  key Enter
+  expect "to pause"
   changes=0 last=""
   for ((i = 0; i < 40; i++)); do
-    now=$(t capture-pane -p -t flood | sed -n 6p)
+    now=$(screen | sed -n 6p)
     [ "$now" != "$last" ] && changes=$((changes + 1))
     last=$now
     sleep 0.05
   done
   t0=$(date +%s%N)
-  t send-keys -t flood p
-  expect "STAND BY"
+  key p
+  for ((i = 0; i < 200; i++)); do shows "STAND BY" && break; sleep 0.05; done
+  shows "STAND BY" || fail "the pause key was never answered"
   ms=$((($(date +%s%N) - t0) / 1000000))
   echo "round $round: the station changed $changes times in 2 s of flood; the pause key took $ms ms"
   [ "$ms" -gt "$worst" ] && worst=$ms
 done
-t send-keys -t flood F5; expect "Exit Logging"
-t send-keys -t flood y; expect "Acquiring Data"
+key F5
+expect "Exit Logging"
+key y
+expect "Acquiring Data"
 size=$(stat -c %s "$work"/*.R57)
 echo "data file: $size bytes, whole records: $([ $((size % 22)) = 0 ] && echo yes || echo NO)"
 [ "$worst" -lt 500 ] && [ $((size % 22)) = 0 ]

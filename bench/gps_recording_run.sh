@@ -14,22 +14,9 @@ set -u
 prog=$(realpath "${1:-build/VX57alg}")
 secs=${2:-60}
 here=$(cd "$(dirname "$0")/.." && pwd)
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-sock="fieldlogger-gpsbench-$$"
-work=$(mktemp -d)
-t() { tmux -u -L "$sock" -f /dev/null "$@"; }
-meter="" gps="" gpsd_pid=""
-cleanup() {
-  for p in $meter $gps $gpsd_pid; do kill "$p" 2>/dev/null; done
-  t kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-shows() { t capture-pane -p -t bench | grep -qF -- "$1"; }
-expect() {
-  for ((i = 0; i < 100; i++)); do shows "$1" && return 0; sleep 0.1; done
-  echo "the screen never showed '$1'"; t capture-pane -p -t bench; exit 1
-}
+. "$here/tests/e2e/lib.sh"
+e2e_session gpsbench
+gpsd_pid=""
 
 # Survey setup 0: Auto, 0.05 s time increment; logger settings: GPS on COM2 at 9600.
 printf '0\r\n2\r\n0\r\n0.200000\r\n0.050000\r\n1\r\n0\r\n1.000000\r\n0\r\n3\r\n0.000000\r\n1.000000\r\n' >"$work/SUR570.INI"
@@ -39,38 +26,35 @@ t new-session -d -s bench -x 40 -y 25 -c "$work" \
   "exec '$prog' --com1=pty:$work/meter --com2=pty:$work/gps"
 for ((i = 0; i < 100; i++)); do [ -e "$work/meter" ] && [ -e "$work/gps" ] && break; sleep 0.1; done
 python3 "$here/tests/e2e/meter_player.py" "$work/meter" "$work/sent.log" 10 &
-meter=$!
+players=$!
 # gpsd, where it is installed, reads a pseudo-terminal that the player makes.
 if command -v gpsd >/dev/null 2>&1; then
   python3 "$here/tests/e2e/gps_player.py" "$work/nmea.log" 10 --pty "$work/gpsd.tty" "$work/gps" &
-  gps=$!
+  players="$players $!"
   for ((i = 0; i < 100; i++)); do [ -e "$work/gpsd.tty" ] && break; sleep 0.1; done
   gpsd -N -n -b -S $((20000 + $$ % 10000)) -F "$work/gpsd.sock" "$(cat "$work/gpsd.tty")" \
     >/dev/null 2>&1 &
   gpsd_pid=$!
+  players="$players $!"
 else
   python3 "$here/tests/e2e/gps_player.py" "$work/nmea.log" 10 "$work/gps" &
-  gps=$!
+  players="$players $!"
 fi
 expect "Terrola Limited"
-t send-keys -t bench Down Enter; expect "Create File"
-t send-keys -t bench Enter; expect "Create File Menu"
-t send-keys -t bench F1; expect ".R57"
-t send-keys -t bench Down Down Down Enter; expect "STAND BY"
+to_stand_by
 
 pid=$(pgrep -f "^$prog --com1=pty:$work/meter" | head -n1)
 cpu() { sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
 tck=$(getconf CLK_TCK)
 sleep 2
-t send-keys -t bench Enter; expect "to pause"
+key Enter
+expect "to pause"
 t0=$(date +%s.%N); c0=$(cpu "$pid"); g0=0
 [ -n "$gpsd_pid" ] && g0=$(cpu "$gpsd_pid")
 sleep "$secs"
 c1=$(cpu "$pid"); t1=$(date +%s.%N); g1=0
 [ -n "$gpsd_pid" ] && g1=$(cpu "$gpsd_pid" 2>/dev/null || echo 0)
-t send-keys -t bench p; expect "STAND BY"
-t send-keys -t bench F5; expect "Exit Logging"
-t send-keys -t bench y; expect "Acquiring Data"
+pause_and_exit
 
 file=$(ls "$work"/*.R57)
 python3 - "$file" "$work/nmea.log" "$t0" "$t1" "$c0" "$c1" "$tck" "${gpsd_pid:+$g0}" "${gpsd_pid:+$g1}" <<'PY'

@@ -16,18 +16,8 @@ prog=$(realpath "${1:-build/VX57alg}")
 secs=${2:-60}
 meter=${3:-pty}
 here=$(cd "$(dirname "$0")/.." && pwd)
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-sock="fieldlogger-graphic-$$"
-work=$(mktemp -d)
-t() { tmux -u -L "$sock" -f /dev/null "$@"; }
-player=""
-cleanup() { [ -n "$player" ] && kill "$player" 2>/dev/null; t kill-server >/dev/null 2>&1; rm -rf "$work"; }
-trap cleanup EXIT
-shows() { t capture-pane -p -t bench | grep -qF -- "$1"; }
-expect() {
-  for ((i = 0; i < 100; i++)); do shows "$1" && return 0; sleep 0.1; done
-  echo "the screen never showed '$1'"; t capture-pane -p -t bench; exit 1
-}
+. "$here/tests/e2e/lib.sh"
+e2e_session graphic
 
 # Survey setup 0: Auto, 0.05 s time increment (every string of ten a second).
 printf '0\r\n2\r\n0\r\n0.200000\r\n0.050000\r\n1\r\n0\r\n1.000000\r\n0\r\n3\r\n0.000000\r\n1.000000\r\n' >"$work/SUR570.INI"
@@ -42,19 +32,17 @@ t new-session -d -s bench -x 40 -y 25 -c "$work" "exec '$prog' --com1=$com1"
 if [ "$meter" != sim ]; then
   for ((i = 0; i < 100; i++)); do [ -e "$work/meter" ] && break; sleep 0.1; done
   python3 "$here/tests/e2e/meter_player.py" "$work/meter" "$work/sent.log" 10 &
-  player=$!
+  players=$!
 fi
 expect "Terrola Limited"
-t send-keys -t bench Down Enter; expect "Create File"
-t send-keys -t bench Enter; expect "Create File Menu"
-t send-keys -t bench F1; expect ".R57"
-t send-keys -t bench Down Down Down Enter; expect "Stand By"
+to_stand_by "Stand By"
 
 pid=$(t display-message -p -t bench '#{pane_pid}')
 cpu() { sed 's/^.*) //' "/proc/$pid/stat" | awk '{ print $12 + $13 }'; }
 tck=$(getconf CLK_TCK)
 file=$(ls "$work"/*.R57)
-t send-keys -t bench Enter; expect "Logging"
+key Enter
+expect "Logging"
 sleep 2  # the recording screen is drawn
 size0=$(stat -c %s "$file")
 t pipe-pane -o -t bench "cat >'$work/terminal.out'"
@@ -63,9 +51,7 @@ sleep "$secs"
 c1=$(cpu); t1=$(date +%s.%N)
 t pipe-pane -t bench
 size1=$(stat -c %s "$file")
-t send-keys -t bench p; expect "Stand By"
-t send-keys -t bench F5; expect "Exit Logging"
-t send-keys -t bench y; expect "Acquiring Data"
+pause_and_exit "Stand By"
 bytes=$(stat -c %s "$work/terminal.out")
 
 python3 - "$t0" "$t1" "$c0" "$c1" "$tck" "$size0" "$size1" "$bytes" "$meter" <<'PY'

@@ -13,18 +13,12 @@ seconds=10
 command -v tmux >/dev/null || { echo "idle_cpu: tmux is needed" >&2; exit 2; }
 prog=$(cd "$(dirname "$prog")" && pwd)/$(basename "$prog")
 
-export LANG=C.UTF-8
-sock="fieldlogger-idle-$$"
-work=$(mktemp -d)
-t() { tmux -u -L "$sock" -f /dev/null "$@"; }
-trap 't kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
+here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/tests/e2e/lib.sh"
+e2e_session idle
 
-t new-session -d -x 80 -y 25 -c "$work" "sh -c 'echo \$\$ >pid; exec \"\$0\"' '$prog'"
-for ((i = 0; i < 100; i++)); do
-  t capture-pane -p | grep -q "Terrola Limited" && break
-  sleep 0.05
-done
-t capture-pane -p | grep -q "Terrola Limited" || { echo "idle_cpu: the main menu did not appear" >&2; exit 2; }
+t new-session -d -s bench -x 80 -y 25 -c "$work" "sh -c 'echo \$\$ >pid; exec \"\$0\"' '$prog'"
+wait_until "shows 'Terrola Limited'" || { echo "idle_cpu: the main menu did not appear" >&2; exit 2; }
 pid=$(cat "$work/pid")
 
 # utime + stime in clock ticks (fields 14 and 15; the name in field 2 may hold blanks).

@@ -10,11 +10,11 @@
 #include <cstring>
 #include <string>
 
-#include "core/datafile_state.h"
 #include "core/logger_settings.h"
+#include "core/model.h"
 #include "core/nmea_sentence.h"
 #include "core/survey_setup.h"
-#include "datafile/records.h"
+#include "records/record_format.h"
 
 namespace {
 
@@ -52,21 +52,23 @@ int main(int argc, char** argv) {
     std::perror(argv[1]);
     return 1;
   }
-  cfg.stategps = 1;
-  std::strcpy(dat.datafile, "BENCH.R57");
-  survey.instrumentMode = survey.instrumentModeSav = 0;
-  survey.timeInc = 0.1f;
-  survey.stationInc = 1.0f;
-  survey.lineDir = 3;
+  const MeterModel& model = modelById(ModelId::VX57);
+  LoggerSettings settings;
+  settings.stategps = 1;
+  SurveySetup setup;
+  setup.instrumentMode = setup.instrumentModeSav = 0;
+  setup.timeInc = 0.1f;
+  setup.stationInc = 1.0f;
+  setup.lineDir = 3;
   char rec[kRecordLength];
   long long size = 0;
   auto put = [&](const char* r, int n = 1) {
     std::fwrite(r, kRecordLength, static_cast<size_t>(n), f);
     size += static_cast<long long>(n) * kRecordLength;
   };
-  formatIdentification(rec);
+  formatIdentification(rec, model, settings, setup);
   put(rec);
-  formatHeaderRecord(rec);
+  formatHeaderRecord(rec, "BENCH.R57", setup);
   put(rec);
   long t = 8L * 3600 * 100;  // 08:00:00.00
   int line = 0;
@@ -74,12 +76,12 @@ int main(int argc, char** argv) {
   char group[8 * kRecordLength];
   for (long i = 0; size < want; ++i) {
     if (i % 2000 == 0) {
-      std::snprintf(survey.surLine, sizeof survey.surLine, "%d", line++ % 10000);
-      survey.startStation = 0.0f;
+      std::snprintf(setup.surLine, sizeof setup.surLine, "%d", line++ % 10000);
+      setup.startStation = 0.0f;
       char recs[4][kRecordLength];
       // The date of the line: from 1 March 2026 on, a day each midnight.
       const int day = 1 + static_cast<int>(t / (24L * 3600 * 100));
-      formatLineRecords(recs, pc::date{2026, static_cast<signed char>(day), 3}, timeOf(t));
+      formatLineRecords(recs, setup, pc::date{2026, static_cast<signed char>(day), 3}, timeOf(t));
       put(recs[0], 4);
       lat += 0.0001;
       lon = 0.1;
@@ -89,7 +91,7 @@ int main(int argc, char** argv) {
     }
     char rr[16];
     std::snprintf(rr, sizeof rr, "T$%+05ld", -(200 + (i * 37) % 400));
-    formatReading(rec, rr, std::strlen(rr), 1, timeOf(t + 3));
+    formatReading(rec, model, rr, std::strlen(rr), 1, timeOf(t + 3));
     put(rec);
     if (i % 500 == 250) {
       formatComment(rec, "Fence", timeOf(t + 5));

@@ -23,19 +23,9 @@ set -u
 prog=$(realpath "${1:-build/VX57alg}")
 secs=${2:-30}  # the meter's strings repeat every 40 s: the lost count looks at up to that
 here=$(cd "$(dirname "$0")/.." && pwd)
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-sock="fieldlogger-bench-$$"
-work=$(mktemp -d)
-t() { tmux -u -L "$sock" -f /dev/null "$@"; }
-player=""
-cleanup() { [ -n "$player" ] && kill "$player" 2>/dev/null; t kill-server >/dev/null 2>&1; rm -rf "$work"; }
-trap cleanup EXIT
+. "$here/tests/e2e/lib.sh"
+e2e_session bench
 [ -n "${KEEP:-}" ] && trap "t kill-server >/dev/null 2>&1; echo kept $work" EXIT
-shows() { t capture-pane -p -t bench | grep -qF -- "$1"; }
-expect() {
-  for ((i = 0; i < 100; i++)); do shows "$1" && return 0; sleep 0.1; done
-  echo "the screen never showed '$1'"; t capture-pane -p -t bench; exit 1
-}
 cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }
 switches() { awk '/ctxt_switches/ {n += $2} END {print n}' "/proc/$1/status"; }
 goal=0
@@ -55,15 +45,13 @@ session() {
   else
     python3 "$here/tests/e2e/meter_player.py" "$dir/meter" "$dir/sent.log" "$rate" &
   fi
-  player=$!
+  players=$!
   expect "Terrola Limited"
-  t send-keys -t bench Down Enter; expect "Create File"
-  t send-keys -t bench Enter; expect "Create File Menu"
-  t send-keys -t bench F1; expect ".R57"
-  t send-keys -t bench Down Down Down Enter; expect "STAND BY"
+  to_stand_by
   local pid
   pid=$(pgrep -f "^$prog --com1=pty:$dir/meter" | head -n1)
-  t send-keys -t bench Enter; expect "to pause"
+  key Enter
+  expect "to pause"
   sleep 1
   local t0 t1 c0 c1 k0 k1 s0 s1
   t0=$(date +%s.%N); c0=$(cpu_ns "$pid"); s0=$(switches "$pid")
@@ -78,11 +66,14 @@ session() {
     after=$(($(stat -c %s "$dir"/*.R57) / 22))
     echo "$((after - before)) $(awk '/^100.00/ {print $4}' "$dir/strace.txt")" >"$dir/calls"
   fi
-  t send-keys -t bench p; expect "STAND BY"
-  t capture-pane -p -t bench | sed -n '6p' | sed -E 's/.*Stn :[[:space:]]*([0-9.-]+).*/\1/' >"$dir/shown"
-  t send-keys -t bench F5; expect "Exit Logging"
-  t send-keys -t bench y; expect "Acquiring Data"
-  kill "$player" 2>/dev/null; wait "$player" 2>/dev/null; player=""
+  key p
+  expect "STAND BY"
+  screen | sed -n '6p' | sed -E 's/.*Stn :[[:space:]]*([0-9.-]+).*/\1/' >"$dir/shown"
+  key F5
+  expect "Exit Logging"
+  key y
+  expect "Acquiring Data"
+  stop_player "$players"
   t kill-server >/dev/null 2>&1
   python3 - "$dir" "$rate" "$t0" "$t1" "$c0" "$c1" "${k0:-0}" "${k1:-0}" "$s0" "$s1" <<'PY' || goal=1
 import glob, os, sys

@@ -9,22 +9,14 @@
 set -u
 bindir=$(cd "${1:-build}" && pwd)
 bytes=${2:-1048576}
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-sock="fieldlogger-upbench-$$"
-work=$(mktemp -d)
-t() { tmux -u -L "$sock" -f /dev/null "$@"; }
-cleanup() { t kill-server >/dev/null 2>&1; rm -rf "$work"; }
-trap cleanup EXIT
-shows() { t capture-pane -p -t bench | grep -qF -- "$1"; }
-expect() {
-  for ((i = 0; i < 100; i++)); do shows "$1" && return 0; sleep 0.1; done
-  echo "the screen never showed '$1'"; t capture-pane -p -t bench; exit 1
-}
+here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/tests/e2e/lib.sh"
+e2e_session upbench
 mkdir -p "$work/logger" "$work/pc"
 head -c "$bytes" /dev/urandom >"$work/logger/BENCH.R57"
 t new-session -d -s bench -x 40 -y 25 -c "$work/logger" "exec '$bindir/VX57alg' --com1=pty:$work/logger/com1"
 expect "Terrola Limited"
-t send-keys -t bench Down Down Down Down Enter
+key Down Down Down Down Enter
 expect "Waiting for PC"
 t0=$(date +%s.%N)
 "$bindir/vxupload" --dir "$work/pc" "$work/logger/com1" BENCH.R57 >/dev/null 2>"$work/log" ||
@@ -40,4 +32,4 @@ secs = int(m.group(2)) * 60 + int(m.group(3))
 print("upload of %d bytes over a pseudo-terminal: %s kB/s for the file (about %d s), "
       "%.1f s with the handshake; byte for byte: yes" % (n, m.group(1), secs, t1 - t0))
 PY
-t send-keys -t bench Escape
+key Escape

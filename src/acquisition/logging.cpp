@@ -15,8 +15,8 @@
 #include "core/logging_run.h"
 #include "core/model.h"
 #include "core/survey_setup.h"
+#include "datafile/data_file.h"
 #include "datafile/disk_space.h"
-#include "datafile/records.h"
 #include "display/curve_plot.h"
 #include "display/display_data.h"
 #include "display/display_options.h"
@@ -31,6 +31,7 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/serial.h"
+#include "records/station_count.h"
 #include "screen/crt.h"
 #include "screen/gen.h"
 #include "settings/survey_file.h"
@@ -385,9 +386,8 @@ enum class Stored { Ok, DiskFull, Refused };
 
 // Stores a good reading and looks at the free space left.
 Stored record(const Cycle& c) {
-  const int place = run.ireading + 1;
-  if (!writeReadingRecord(c.rr, place, c.taken)) return Stored::Refused;
-  run.ireading = static_cast<int16_t>(place);
+  if (!writeReadingRecord(c.rr, nextPlace(run), c.taken)) return Stored::Refused;
+  readingRecorded(survey, run);
   if (survey.instrumentModeSav == 2 && dat.gpsster != -1) dat.gpsster = 1;
   if (cfg.audioType == 1) {
     pc::sound(440);
@@ -411,7 +411,7 @@ int getReading(int logg) {
     }
     // The file starts a line: its first reading is at the current station,
     // also when an earlier run of this session left the tag set.
-    run.startStationTag = 0;
+    fileStarted(run);
   }
   survey.instrumentModeSav = survey.instrumentMode;
   survey.instrumentMode = 0;
@@ -422,7 +422,7 @@ int getReading(int logg) {
     pc::SetTimeout(cfg.portTypeGps, 30);
     startgps();
   }
-  run.ireading = 0;
+  placesCleared(run);
   run.manual = 0;
   dat.gpsster = -1;
 
@@ -480,10 +480,10 @@ void logging(int logg) {
   if (cfg.portType == cfg.portTypeGps && cfg.stategps == 1) {
     pc::putch(7);
     frameBox(10, 15);
-    writeitem(" Same port assigned ", 11, 3, 0x70);
-    writeitem(thisModel().samePortLine, 12, 3, 0x70);
-    writeitem(" change either port ", 13, 3, 0x70);
-    writeitem("    press any key   ", 14, 3, 0x70);
+    writeitem(" Same port assigned ", 11, 3, kReverseVideo);
+    writeitem(thisModel().samePortLine, 12, 3, kReverseVideo);
+    writeitem(" change either port ", 13, 3, kReverseVideo);
+    writeitem("    press any key   ", 14, 3, kReverseVideo);
     readKey();
     return;
   }

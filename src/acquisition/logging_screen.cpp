@@ -21,8 +21,6 @@ const char* const kLabelsVx95[4] = {"Quad:", "Inph:", "     ", "     "};
 const char* const kLabelsFlo42[4] = {"Th  :", "Inph:", "     ", "     "};
 const char* const kLabelsGain[2] = {"Gain:", "Dip.:"};
 
-char g_enter[3] = {17, static_cast<char>(217), 0};
-
 // The labels of the value rows, by model.
 struct ValueLabels {
   const char* const* rows;
@@ -47,7 +45,7 @@ void drawLabels() {
 }
 
 void drawStandByLegends() {
-  const char* row14[6] = {g_enter, "Start ", "F1", "NLine ", "F2", "NStn"};
+  const char* row14[6] = {kEnterGlyph, "Start ", "F1", "NLine ", "F2", "NStn"};
   const char* row15[6] = {"F3", "Cmnt  ", "F5", "Exit  ", "DEL", "Rdg"};
   genlabel(row14, 6, 14);
   genlabel(row15, 6, 15);
@@ -56,8 +54,8 @@ void drawStandByLegends() {
 int confirmExit(int logg) {
   if (graphicScreenShown(logg)) return graphConfirmExit() ? kCmdExit : kCmdStayStandBy;
   frameBox(12, 15);
-  writeitem("    Exit Logging    ", 13, 3, 0x70);
-  writeitem("    (Y)es  (N)o     ", 14, 3, 0x70);
+  writeitem("    Exit Logging    ", 13, 3, kReverseVideo);
+  writeitem("    (Y)es  (N)o     ", 14, 3, kReverseVideo);
   bool extended = false;
   int k = readKey(&extended);
   return !extended && (k == 'Y' || k == 'y') ? kCmdExit : kCmdStayStandBy;
@@ -80,13 +78,13 @@ void drawPauseText() {
   }
   switch (cfg.pauseKey) {
     case 1:
-      writeitem("<Alt><F1> to pause", 15, 4, 0x70);
+      writeitem("<Alt><F1> to pause", 15, 4, kReverseVideo);
       break;
     case 2:
-      writeitem("<Ctrl><F5> to pause", 15, 3, 0x70);
+      writeitem("<Ctrl><F5> to pause", 15, 3, kReverseVideo);
       break;
     default:
-      writeitem("<ANY KEY> to pause", 15, 4, 0x70);
+      writeitem("<ANY KEY> to pause", 15, 4, kReverseVideo);
       break;
   }
 }

@@ -12,8 +12,8 @@
 #include "core/logging_run.h"
 #include "core/model.h"
 #include "core/survey_setup.h"
+#include "datafile/data_file.h"
 #include "datafile/disk_space.h"
-#include "datafile/records.h"
 #include "datafile/review_walk.h"
 #include "display/curve_plot.h"
 #include "display/display_options.h"
@@ -25,13 +25,14 @@
 #include "platform/machine/graphics.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/serial.h"
+#include "records/station_count.h"
 #include "screen/crt.h"
 #include "screen/gen.h"
 #include "settings/setup_menus.h"
 
 namespace {
 void reverseRow(int row, const char* text) {
-  writeitem(text, row, 3, 0x70);
+  writeitem(text, row, 3, kReverseVideo);
 }
 
 // The values of a stored reading, on rows 10 to 13 of the box: a row for
@@ -42,7 +43,7 @@ void showReadingValues(const char* rec) {
   char rr[13] = {};
   std::memcpy(rr, rec, static_cast<size_t>(m.stringLength));
   conv42old(rr, &rdg.cht, &rdg.chb, &rdg.dip, &rdg.gain, &rdg.mkr, &rdg.compcurr);
-  pc::textattr(0x70);
+  pc::textattr(kReverseVideo);
   if (m.separations) {
     frameGotoxy(3, 10);
     pc::cprintf("%s%8.2f mS/m", " Cond:", rdg.cht);
@@ -67,7 +68,7 @@ void showReadingBox(const char* rec) {
   writeitem(" Delete Reading ", 8, 5, 7);
   reverseRow(9, "                    ");
   frameGotoxy(3, 9);
-  pc::textattr(0x70);
+  pc::textattr(kReverseVideo);
   if (run.numofread == 1)
     pc::cputs(" Station:");
   else
@@ -88,7 +89,7 @@ void showCommentBox(const char* rec) {
   reverseRow(12, "                    ");
   char text[12] = {};
   std::memcpy(text, rec + 1, 11);
-  writeitem(text, 12, 8, 0x70);
+  writeitem(text, 12, 8, kReverseVideo);
   reverseRow(13, "                    ");
   reverseRow(14, " (D)elete    (E)xit ");
 }
@@ -129,7 +130,7 @@ bool standByComment(int logg) {
     if (k == pc::key::Enter) break;
     if (k == pc::key::Backspace) {
       if (pos >= 1) {
-        writeitem(" ", 13, 7 + pos, 0x70);
+        writeitem(" ", 13, 7 + pos, kReverseVideo);
         buf[pos] = ' ';
         --pos;
         frameGotoxy(8 + pos, 13);
@@ -174,8 +175,8 @@ bool standByNewLine(int logg) {
   const bool accepted = setupSurveyTable(-1) == 1;
   bool ok = true;
   if (accepted) {
-    run.ireading = 0;
-    ok = writeNewLine();  // the menu set the start station and cleared startStationTag
+    placesCleared(run);
+    ok = writeNewLine();  // the menu started the line at its start station
     run.globalVisible = 0;
   }
   const bool graphicAgain = graphic && startGraphScreen("bgi");
@@ -196,7 +197,7 @@ bool standByNewStation(int logg) {
     // its frame is drawn again over the curves.
     bool written = true;
     if (graphDisplayOptions(kOptionStation, &written) == 1) {
-      run.ireading = 0;
+      placesCleared(run);
       graphScreen(logg);
       graphStationCaption();
     }
@@ -205,8 +206,8 @@ bool standByNewStation(int logg) {
   const bool accepted = setupSurveyTable(-2) == 1;
   bool ok = true;
   if (accepted) {
-    run.ireading = 0;
-    ok = writeNewStation();  // the menu set currStation and cleared startStationTag
+    placesCleared(run);
+    ok = writeNewStation();  // the menu set the station by hand
   }
   flushReceiveBuffers();
   loggingScreen(logg);
@@ -225,7 +226,28 @@ bool standByDeleteReadings(int logg) {
     return written;
   }
   blankRows(6, 10, 3, 21);
-  const bool ok = reviewReadings({showReadingBox, showCommentBox, showLineStartBox});
+  ReviewWalk walk;
+  for (;;) {
+    char rec[kRecordLength];
+    const ReviewStop stop = walk.next(rec);
+    if (stop == ReviewStop::FileStart) break;
+    if (stop == ReviewStop::LineStart) {
+      showLineStartBox();
+      readKey();
+      walk.finish();
+      break;
+    }
+    if (stop == ReviewStop::Comment)
+      showCommentBox(rec);
+    else
+      showReadingBox(rec);
+    if (!askDelete()) {
+      walk.keep();
+      break;
+    }
+    walk.remove();
+  }
+  const bool ok = walk.written();
   blankRows(11, 15, 2, 22);
   pc::fseek(dat.fileptr, 0, SEEK_END);
   loggingScreen(logg);

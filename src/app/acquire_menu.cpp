@@ -1,9 +1,9 @@
 #include "app/acquire_menu.h"
 
 #include "acquisition/logging.h"
+#include "app/create_file.h"
 #include "core/datafile_state.h"
 #include "core/logging_run.h"
-#include "datafile/create_file.h"
 #include "platform/machine/console.h"
 #include "screen/crt.h"
 #include "screen/gen.h"
@@ -49,8 +49,7 @@ int acquireMenuItem(int n) {
 int acquireData() {
   for (;;) {
     char select[3] = {24, 25, 0};
-    char execute[3] = {17, static_cast<char>(217), 0};
-    const char* legend[4] = {select, "Select ", execute, "Execute"};
+    const char* legend[4] = {select, "Select ", kEnterGlyph, "Execute"};
     CrtHideCursor();
     int choice;
     for (;;) {

@@ -33,7 +33,6 @@ const char* const kMenuItems[8] = {
 char g_line1[17];
 char g_line2[21];
 char g_legendSelect[3] = "aa";
-char g_legendExecute[3] = "aa";
 
 void takeWorkingCopies() {
   const MeterModel& m = thisModel();
@@ -42,8 +41,6 @@ void takeWorkingCopies() {
   std::strcpy(g_line2, m.bannerLine2 ? m.bannerLine2 : thisComputer().bannerLine);
   g_legendSelect[0] = 24;
   g_legendSelect[1] = 25;
-  g_legendExecute[0] = 17;
-  g_legendExecute[1] = static_cast<char>(217);
 }
 
 // The display of the field computer the build is for.
@@ -127,7 +124,7 @@ int loggerMain() {
   pc::getcwd(dat.directcurrent, sizeof dat.directcurrent);
   CrtHideCursor();
 
-  const char* legend[4] = {g_legendSelect, "Select ", g_legendExecute, "Execute"};
+  const char* legend[4] = {g_legendSelect, "Select ", kEnterGlyph, "Execute"};
   const char* banner[3] = {g_line1, g_line2, "Terrola Limited"};
   try {
     for (;;) {

@@ -1,7 +1,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "core/build.h"
 #include "core/model.h"
 
 namespace {
@@ -168,10 +167,6 @@ static_assert(std::size(kModels) == kModelCount, "one entry for each meter model
 static_assert(inIdOrder(), "the entries in the order of their ids");
 
 }  // namespace
-
-const MeterModel& thisModel() {
-  return modelById(editionModel);
-}
 
 const MeterModel& modelById(ModelId id) {
   return kModels[static_cast<int>(id)];

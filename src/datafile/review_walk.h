@@ -3,24 +3,45 @@
 // each reading and comment is offered for deletion until the operator keeps
 // one or the walk reaches the start of the line or of a station set by hand.
 // Deleted records stay in the file with "X" as their first character. The
-// walk keeps the station bookkeeping (currStation, ireading,
-// startStationTag) in step with what is left, so that the next reading is
-// numbered as if the deleted ones had never been taken.
+// walk keeps the station count (records/station_count.h) in step with what
+// is left, so that the next reading is numbered as if the deleted ones had
+// never been taken.
+//
+// The walk reads no keys and draws nothing: the logging screen shows what
+// next() stops at and says what becomes of it.
 #pragma once
+#include "records/record_layout.h"
+#include "records/station_count.h"
 
-// How a logging screen shows what the walk meets. A reading or comment is
-// shown and the walk then asks for D or E; the line start is shown and the
-// walk then waits for a key.
-struct ReviewScreen {
-  void (*reading)(const char* rec);  // rec: the whole record
-  void (*comment)(const char* rec);
-  void (*lineStart)();
+enum class ReviewStop {
+  Reading,    // a reading: delete() or keep()
+  Comment,    // a comment: delete() or keep()
+  LineStart,  // the start of the line or of a station set by hand: show it, then finish()
+  FileStart,  // the start of the file: the walk is over
 };
 
-// Walks back from the end of the data file and leaves the file positioned at
-// its end. False when the disk refused a deletion (the run should end as on a
-// full disk).
-bool reviewReadings(const ReviewScreen& screen);
+class ReviewWalk {
+ public:
+  // Begins at the end of the data file (dat.fileptr).
+  ReviewWalk();
+  // The next reading or comment back (its record into rec, kRecordLength
+  // bytes), or where the walk stops.
+  ReviewStop next(char* rec);
+  // Deletes what next() stopped at; the walk goes on with next().
+  void remove();
+  // Keeps what next() stopped at: the walk is over.
+  void keep();
+  // After the line start was shown: the walk is over.
+  void finish();
+  // False when the disk refused a deletion (the run should end as on a full
+  // disk).
+  bool written() const { return ok_; }
 
-// D, d, E or e, other keys ignored: true for delete.
-bool askDelete();
+ private:
+  void end();
+
+  ReadingDeletion count_;
+  long pos_;  // where the record next() stopped at begins
+  char rec_[kRecordLength] = {};
+  bool ok_ = true;
+};

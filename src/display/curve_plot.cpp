@@ -7,13 +7,13 @@
 #include "core/logger_settings.h"
 #include "core/logging_run.h"
 #include "core/plot_state.h"
-#include "datafile/record_layout.h"
-#include "datafile/record_reader.h"
 #include "display/graph_geometry.h"
 #include "display/plot_scale.h"
 #include "display/stored_reading.h"
 #include "platform/machine/files.h"
 #include "platform/machine/graphics.h"
+#include "records/record_layout.h"
+#include "records/record_reader.h"
 
 namespace {
 

@@ -122,14 +122,7 @@ void displayData(int logg, float cht, float chb, int16_t gain, char marker, char
                  int16_t compcurr) {
   const bool graphic = graphicLoggingScreen(logg);
   const bool recorded = logg == kRecording && run.manual == 1;
-  if (recorded) {
-    if (run.ireading >= run.numofread) {
-      if (run.startStationTag == 1) survey.currStation += survey.stationInc;
-      run.ireading = 0;
-    }
-    run.startStationTag = 1;
-    showStation(graphic);
-  }
+  if (recorded) showStation(graphic);  // as the count stands after the reading
   if (!graphic) {
     showTextValues(cht, chb, gain, marker, dip, compcurr);
     return;

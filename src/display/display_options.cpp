@@ -9,8 +9,8 @@
 #include "core/model.h"
 #include "core/reading_decode.h"
 #include "core/survey_setup.h"
+#include "datafile/data_file.h"
 #include "datafile/disk_space.h"
-#include "datafile/records.h"
 #include "datafile/review_walk.h"
 #include "display/curve_plot.h"
 #include "display/graph_geometry.h"
@@ -21,6 +21,7 @@
 #include "platform/machine/console.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/keyboard.h"
+#include "records/station_count.h"
 #include "screen/gen.h"
 #include "settings/inifile.h"
 #include "settings/logger_limits.h"
@@ -189,9 +190,8 @@ int newStation(bool& written) {
   frame(Frame::Small);
   double station = 0;
   if (!numberField(7, true, station)) return 0;
-  survey.currStation = static_cast<float>(station);
+  stationSetByHand(survey, run, static_cast<float>(station));
   written = writeNewStation();
-  run.startStationTag = 0;
   return 1;
 }
 
@@ -283,7 +283,28 @@ int review(bool& written) {
   std::memset(blanks, ' ', static_cast<size_t>((g.lastxpixel + 1) / 8));
   put(1, g.lastrow - 2, blanks);
   put(13, 2, "            ");
-  written = reviewReadings({reviewReading, reviewComment, reviewLineStart});
+  ReviewWalk walk;
+  for (;;) {
+    char rec[kRecordLength];
+    const ReviewStop stop = walk.next(rec);
+    if (stop == ReviewStop::FileStart) break;
+    if (stop == ReviewStop::LineStart) {
+      reviewLineStart();
+      readKey();
+      walk.finish();
+      break;
+    }
+    if (stop == ReviewStop::Comment)
+      reviewComment(rec);
+    else
+      reviewReading(rec);
+    if (!askDelete()) {
+      walk.keep();
+      break;
+    }
+    walk.remove();
+  }
+  written = walk.written();
   return 0;
 }
 

@@ -89,8 +89,7 @@ void putLastRow(const char* text) {
 }
 
 void standByKeys() {
-  const char enter[3] = {17, static_cast<char>(217), 0};
-  putLastRow(enter);
+  putLastRow(kEnterGlyph);
   pc::cprintf("%s", texts().keys);
 }
 

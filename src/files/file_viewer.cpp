@@ -1,18 +1,18 @@
 // The file viewer: one data file on the text screen, one reading (or
 // comment) at a time, with the station worked out as it steps (the station
-// walk of datafile/station_steps.h), the values decoded for the meter model.
+// walk of records/station_walk.h), the values decoded for the meter model.
 #include <cstdio>
 #include <cstring>
 
 #include "core/model.h"
 #include "core/reading_decode.h"
-#include "datafile/record_reader.h"
-#include "datafile/station_walk.h"
 #include "files/file_list.h"
 #include "files/file_screens.h"
 #include "platform/machine/console.h"
 #include "platform/machine/files.h"
 #include "platform/machine/keyboard.h"
+#include "records/record_reader.h"
+#include "records/station_walk.h"
 #include "screen/crt.h"
 #include "screen/gen.h"
 
@@ -112,9 +112,9 @@ void Viewer::drawDir() {
 
 void Viewer::boundary(const char* l1, const char* l2, const char* l3) {
   frameBox(11, 15);
-  writeitem(l1, 12, 3, 0x70);
-  writeitem(l2, 13, 3, 0x70);
-  writeitem(l3, 14, 3, 0x70);
+  writeitem(l1, 12, 3, kReverseVideo);
+  writeitem(l2, 13, 3, kReverseVideo);
+  writeitem(l3, 14, 3, kReverseVideo);
   readKey();
   blankRows(11, 15, 2, 22);
   drawLegends();
@@ -182,7 +182,7 @@ void Viewer::showComment(const char* rec) {
   text[11] = 0;
   shownText(text);
   writeitem("Cmnt: ", 13, 2, 7);
-  writeitem(text, 13, 8, 0x70);
+  writeitem(text, 13, 8, kReverseVideo);
   blankRows(7, 10, 2, 22);
   licz_ = 1;
 }
@@ -236,8 +236,8 @@ void Viewer::handle(const char* rec) {
 
 bool Viewer::noMoreReadings() {
   frameBox(12, 15);
-  writeitem("  No more readings  ", 13, 3, 0x70);
-  writeitem("   press any key    ", 14, 3, 0x70);
+  writeitem("  No more readings  ", 13, 3, kReverseVideo);
+  writeitem("   press any key    ", 14, 3, kReverseVideo);
   readKey();
   if (!isreading_) return false;
   blankRows(12, 15, 2, 22);

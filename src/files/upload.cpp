@@ -122,7 +122,7 @@ bool Upload::waitForByte(int wanted, double seconds) {
 
 void Upload::mark(int col) {
   const char m[2] = {static_cast<char>(177), 0};
-  writeitem(m, 14, col, 0x70);
+  writeitem(m, 14, col, kReverseVideo);
 }
 
 void Upload::flushBoth() {
@@ -132,9 +132,9 @@ void Upload::flushBoth() {
 
 bool Upload::waitForPc() {
   frameBox(11, 15);
-  writeitem("   Waiting for PC   ", 12, 3, 0x70);
-  writeitem("  0  of 60 seconds  ", 13, 3, 0x70);
-  writeitem("    <Esc> to exit   ", 14, 3, 0x70);
+  writeitem("   Waiting for PC   ", 12, 3, kReverseVideo);
+  writeitem("  0  of 60 seconds  ", 13, 3, kReverseVideo);
+  writeitem("    <Esc> to exit   ", 14, 3, kReverseVideo);
   openClosePort(1);
   pc::FlushReceiveBuffer(port_);
   const long start = calendarSeconds();
@@ -143,7 +143,7 @@ bool Upload::waitForPc() {
     if (passed != shownPassed) {
       char shown[8];
       std::snprintf(shown, sizeof shown, "  %2d", static_cast<int>(passed < 60 ? passed : 60));
-      writeitem(shown, 13, 3, 0x70);
+      writeitem(shown, 13, 3, kReverseVideo);
       shownPassed = passed;
     }
     if (escPressed()) {
@@ -163,9 +163,9 @@ bool Upload::waitForPc() {
 int Upload::communicationTest() {
   beep();
   frameBox(11, 15);
-  writeitem(" COMMUNICATION TEST ", 12, 3, 0x70);
-  writeitem("    <ESC> to exit   ", 13, 3, 0x70);
-  writeitem("                    ", 14, 3, 0x70);
+  writeitem(" COMMUNICATION TEST ", 12, 3, kReverseVideo);
+  writeitem("    <ESC> to exit   ", 13, 3, kReverseVideo);
+  writeitem("                    ", 14, 3, kReverseVideo);
   mark(3);
   // The fastest speed the port takes; nothing is exchanged while probing.
   int jjj = 5;
@@ -228,13 +228,13 @@ bool Upload::speedTrials(int trial) {
       pc::PutByte(port_, 'G');
       if (++k177 > 22) {
         k177 = 3;
-        writeitem("                    ", 14, 3, 0x70);
+        writeitem("                    ", 14, 3, kReverseVideo);
       }
       mark(k177);
       pc::delay(100);
       if (pc::GetByte(port_) == 'D') break;
     }
-    writeitem(kSpeedLine[jjj1], 14, 3, 0x70);
+    writeitem(kSpeedLine[jjj1], 14, 3, kReverseVideo);
     pc::SetBaud(port_, kBaudCode[jjj1]);
     pc::delay(200);
     flushBoth();
@@ -256,7 +256,7 @@ bool Upload::speedTrials(int trial) {
       }
     }
     if (confirmed) return true;
-    writeitem("                    ", 14, 3, 0x70);
+    writeitem("                    ", 14, 3, kReverseVideo);
   }
   // No speed confirmed: on at 9600 baud all the same.
   return true;
@@ -266,9 +266,9 @@ bool Upload::sendCatalogue() {
   pc::delay(100);
   flushBoth();
   pc::delay(5000);
-  writeitem("    COMMUNICATION   ", 12, 3, 0x70);
-  writeitem("     ESTABLISHED    ", 13, 3, 0x70);
-  writeitem("     please wait    ", 14, 3, 0x70);
+  writeitem("    COMMUNICATION   ", 12, 3, kReverseVideo);
+  writeitem("     ESTABLISHED    ", 13, 3, kReverseVideo);
+  writeitem("     please wait    ", 14, 3, kReverseVideo);
   pc::delay(100);
   pc::FILE* list = pc::fopen(kListFile, "r");
   if (!list) {
@@ -296,10 +296,10 @@ bool Upload::sendCatalogue() {
 void Upload::waitingBox() {
   beep();
   frameBox(10, 15);
-  writeitem("  Waiting for file  ", 11, 3, 0x70);
-  writeitem("  selection in PC   ", 12, 3, 0x70);
-  writeitem("                    ", 13, 3, 0x70);
-  writeitem("   <ESC> to exit    ", 14, 3, 0x70);
+  writeitem("  Waiting for file  ", 11, 3, kReverseVideo);
+  writeitem("  selection in PC   ", 12, 3, kReverseVideo);
+  writeitem("                    ", 13, 3, kReverseVideo);
+  writeitem("   <ESC> to exit    ", 14, 3, kReverseVideo);
 }
 
 bool Upload::collectRequest(int* number) {
@@ -323,10 +323,10 @@ int Upload::sendFile(const char* name, long size) {
   const int len = static_cast<int>(std::strlen(name));
   std::snprintf(line, sizeof line, "%*s%-*s", (21 - len) / 2 - 1, "", 20 - ((21 - len) / 2 - 1),
                 name);
-  writeitem("   Transferring:    ", 11, 3, 0x70);
-  writeitem(line, 12, 3, 0x70);
-  writeitem("                    ", 13, 3, 0x70);
-  writeitem("   <ESC> to exit    ", 14, 3, 0x70);
+  writeitem("   Transferring:    ", 11, 3, kReverseVideo);
+  writeitem(line, 12, 3, kReverseVideo);
+  writeitem("                    ", 13, 3, kReverseVideo);
+  writeitem("   <ESC> to exit    ", 14, 3, kReverseVideo);
   char ppp[21] = "        0%          ";
   // Bytes a percent: the size's hundredth (a file below 100 bytes climbs a
   // percent a byte). Kept wide, so that large files count right too.
@@ -347,7 +347,7 @@ int Upload::sendFile(const char* name, long size) {
         if (perc < 100) ++perc;
         count = 0;
         std::snprintf(ppp + 8, sizeof ppp - 8, "%d%%", perc);
-        writeitem(ppp, 13, 3, 0x70);
+        writeitem(ppp, 13, 3, kReverseVideo);
       }
     }
   }

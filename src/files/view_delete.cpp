@@ -68,7 +68,7 @@ void moveUp(FileMenu& m) {
   if (m.current > 0) {
     writeitem(m.fn[m.current], kFirstRow + m.current, kListCol, 7);
     --m.current;
-    writeitem(m.fn[m.current], kFirstRow + m.current, kListCol, 0x70);
+    writeitem(m.fn[m.current], kFirstRow + m.current, kListCol, kReverseVideo);
   } else if (m.ind1 == 1) {
     beep();
   } else {
@@ -84,7 +84,7 @@ void moveDown(FileMenu& m) {
   if (m.current < m.nrows - 1) {
     writeitem(m.fn[m.current], kFirstRow + m.current, kListCol, 7);
     ++m.current;
-    writeitem(m.fn[m.current], kFirstRow + m.current, kListCol, 0x70);
+    writeitem(m.fn[m.current], kFirstRow + m.current, kListCol, kReverseVideo);
   } else if (m.ind2 == m.nfiles) {
     beep();
   } else {
@@ -117,9 +117,9 @@ bool confirmDelete(FileMenu& m) {
   DrawBox(geo.rowmove + 8, geo.colmove + 2, geo.rowmove + 12, geo.colmove + 21);
   char field[19];
   std::snprintf(field, sizeof field, "   %.12s   ", m.fn[m.current]);
-  writeitem("    Delete file   ", 10, 4, 0x70);
-  writeitem(field, 11, 4, 0x70);
-  writeitem("  (Y)es     (N)o  ", 12, 4, 0x70);
+  writeitem("    Delete file   ", 10, 4, kReverseVideo);
+  writeitem(field, 11, 4, kReverseVideo);
+  writeitem("  (Y)es     (N)o  ", 12, 4, kReverseVideo);
   const int k = pc::getch();
   if (k == 0) pc::getch();  // an extended key means no
   if (k != 'Y' && k != 'y') {

@@ -63,7 +63,7 @@ int scrollGpsParam(const char** shown, const char* const* const* values, const i
       default:
         continue;
     }
-    writeitem(shown[e], firstRow + e, valueCol, 0x70);
+    writeitem(shown[e], firstRow + e, valueCol, kReverseVideo);
   }
 }
 

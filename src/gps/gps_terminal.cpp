@@ -39,7 +39,6 @@ constexpr int kBytesPerPass = 64;   // bytes taken between two looks at the keyb
 
 const char kNodata[] = "NO DATA   ";
 const char kEmptyLine[] = "                      ";  // 22 blanks
-char g_enterGlyph[3] = {17, static_cast<char>(217), 0};
 
 struct Terminal {
   char string[200] = {};  // the sentence being received, from its "$"
@@ -187,9 +186,9 @@ void flushReceive(Terminal& t) {
 
 void editCommand(Terminal& t) {
   blankRows(15, 15, 2, 22);
-  const char* editing[4] = {g_enterGlyph, "Send ", "Esc", "Cancel"};
+  const char* editing[4] = {kEnterGlyph, "Send ", "Esc", "Cancel"};
   genlabel(editing, 4, 15);
-  writeitem(t.line, 13, 2, 0x70);
+  writeitem(t.line, 13, 2, kReverseVideo);
   int r = EditStringGps(t.line, 13, 2, -3, 0, kWidth, 7);
   writeitem(kEmptyLine, 13, 2, 7);
   if (r == 3) {
@@ -224,7 +223,7 @@ bool typable(int key, int mode) {
 }
 
 void drawField(const char* s, int row, int col, int poz) {
-  writeitem(s, row, col, 0x70);
+  writeitem(s, row, col, kReverseVideo);
   writech(s, poz, row, col + poz, 7);
 }
 
@@ -254,7 +253,7 @@ int EditStringGps(char* string, int row, int col, int surveynumber, int value, i
       if (key == pc::key::Esc) {
         std::strcpy(string, copy);
         writeitem(blanks.c_str(), row, col, 7);
-        writeitem(string, row, col, 0x70);
+        writeitem(string, row, col, kReverseVideo);
         return 0;
       }
       if (key == pc::key::Backspace) {

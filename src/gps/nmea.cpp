@@ -9,7 +9,7 @@
 #include "core/logging_run.h"
 #include "core/port_binding.h"
 #include "core/reading_decode.h"
-#include "datafile/records.h"
+#include "datafile/data_file.h"
 #include "gps/gps_cells.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/serial.h"

@@ -69,7 +69,7 @@ void finish(char* text, int row, int col) {
 }
 
 void showField(const char* text, int pos, int row, int col) {
-  writeitem(text, row, col, 0x70);
+  writeitem(text, row, col, kReverseVideo);
   writech(text, pos, row, col + pos, 7);
 }
 
@@ -105,7 +105,7 @@ void pisz(const char (*names)[22], int first, int firstRow, int col, int rows, i
     std::string shown(name, end ? static_cast<const char*>(end) - name : sizeof names[0]);
     pc::gotoxy(col + geo.colmove, firstRow + r + geo.rowmove);
     if (r == highlighted) {
-      pc::textattr(0x70);
+      pc::textattr(kReverseVideo);
       pc::cputs(shown.c_str());
       pc::textattr(7);
     } else {
@@ -135,7 +135,7 @@ int EditString(char* text, int row, int col, int context, int type) {
       switch (k) {
         case pc::key::Left:
           if (pos > 0) {
-            writech(text, pos, row, col + pos, 0x70);
+            writech(text, pos, row, col + pos, kReverseVideo);
             --pos;
             writech(text, pos, row, col + pos, 7);
           } else {
@@ -144,7 +144,7 @@ int EditString(char* text, int row, int col, int context, int type) {
           break;
         case pc::key::Right:
           if (pos < len - 1) {
-            writech(text, pos, row, col + pos, 0x70);
+            writech(text, pos, row, col + pos, kReverseVideo);
             ++pos;
             writech(text, pos, row, col + pos, 7);
           } else {
@@ -190,7 +190,7 @@ int EditString(char* text, int row, int col, int context, int type) {
       case pc::key::Esc:
         std::strcpy(text, entry);
         blankField(row, col);
-        writeitem(text, row, col, 0x70);
+        writeitem(text, row, col, kReverseVideo);
         return kEditEsc;
       case pc::key::Enter:
         if (!valid(type, text)) {
@@ -202,7 +202,7 @@ int EditString(char* text, int row, int col, int context, int type) {
       default:
         if (!accepts(type, k, pos)) break;
         text[pos] = static_cast<char>(k);
-        writech(text, pos, row, col + pos, 0x70);
+        writech(text, pos, row, col + pos, kReverseVideo);
         if (pos < len - 1) ++pos;
         writech(text, pos, row, col + pos, 7);
         break;
@@ -224,7 +224,7 @@ int EditTime(char* text, int row, int col) {
       // Digits only; a step that would leave a text of an unusual length stays put.
       if (!isDigit(k) || len == 0) continue;
       text[pos] = static_cast<char>(k);
-      writech(text, pos, row, col + pos, 0x70);
+      writech(text, pos, row, col + pos, kReverseVideo);
       if (pos < len - 1 && stepRight(pos) < len) pos = stepRight(pos);
       writech(text, pos, row, col + pos, 7);
       continue;
@@ -232,7 +232,7 @@ int EditTime(char* text, int row, int col) {
     switch (k) {
       case pc::key::Right:
         if (pos < len - 1 && stepRight(pos) < len) {
-          writech(text, pos, row, col + pos, 0x70);
+          writech(text, pos, row, col + pos, kReverseVideo);
           pos = stepRight(pos);
           writech(text, pos, row, col + pos, 7);
         } else {
@@ -241,7 +241,7 @@ int EditTime(char* text, int row, int col) {
         break;
       case pc::key::Left:
         if (pos > 0) {
-          writech(text, pos, row, col + pos, 0x70);
+          writech(text, pos, row, col + pos, kReverseVideo);
           pos = stepLeft(pos);
           writech(text, pos, row, col + pos, 7);
         } else {

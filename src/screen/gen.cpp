@@ -54,7 +54,7 @@ void genmenu(const char* const* items, int n, int firstRow, int col, int highlig
     if (i < 0) continue;
     frameGotoxy(col, firstRow + i);
     if (i == highlighted) {
-      pc::textattr(0x70);
+      pc::textattr(kReverseVideo);
       pc::cputs(items[i]);
       pc::textattr(7);
     } else {
@@ -76,7 +76,7 @@ void genlabel(const char* const* strings, int n, int row) {
   for (int i = 0; i < n; ++i) total += static_cast<int>(std::strlen(strings[i]));
   frameGotoxy((24 - total) / 2 + 1, row);
   for (int i = 0; i < n; i += 2) {
-    pc::textattr(0x70);
+    pc::textattr(kReverseVideo);
     pc::cputs(strings[i]);
     pc::textattr(7);
     if (i + 1 < n) pc::cputs(strings[i + 1]);
@@ -109,7 +109,7 @@ int scrollSelect(const char* const* items, int count, int firstRow, int col) {
         index = index == 0 ? count - 1 : index - 1;
       else
         index = index == count - 1 ? 0 : index + 1;
-      writeitem(items[index], firstRow + index, col, 0x70);
+      writeitem(items[index], firstRow + index, col, kReverseVideo);
     } else if (k == pc::key::Enter) {
       return index;
     } else if (k == pc::key::Esc || k == pc::key::F2) {
@@ -173,10 +173,20 @@ void blankRows(int first, int last, int col, int n) {
 int messageBox(int top, const char* line1, const char* line2, const char* line3) {
   pc::putch(7);
   frameBox(top, top + 4);
-  writeitem(line1, top + 1, 3, 0x70);
-  writeitem(line2, top + 2, 3, 0x70);
-  writeitem(line3, top + 3, 3, 0x70);
+  writeitem(line1, top + 1, 3, kReverseVideo);
+  writeitem(line2, top + 2, 3, kReverseVideo);
+  writeitem(line3, top + 3, 3, kReverseVideo);
   int k = readKey();
   blankRows(top, top + 4, 2, 22);
   return k;
+}
+
+bool askDelete() {
+  for (;;) {
+    bool extended = false;
+    int k = readKey(&extended);
+    if (extended) continue;
+    if (k == 'D' || k == 'd') return true;
+    if (k == 'E' || k == 'e') return false;
+  }
 }

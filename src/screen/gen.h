@@ -4,6 +4,13 @@
 #pragma once
 #include "platform/machine/clock.h"
 
+// The attribute of highlighted items, messages and edited fields: black on
+// light grey.
+constexpr int kReverseVideo = 0x70;
+// The Enter key as the key legends show it: an arrow and a corner, code
+// page 437 characters 17 and 217.
+constexpr char kEnterGlyph[] = "\x11\xd9";
+
 void genmenu(const char* const* items, int n, int firstRow, int col, int highlighted, int clear,
              int firstItem);
 void gentitle(const char* const* lines, int n, int firstRow);
@@ -31,3 +38,5 @@ int messageBox(int top, const char* line1, const char* line2, const char* line3)
 void blankRows(int first, int last, int col, int n);
 // Reads one key; an extended key gives its scan code (the 0 is swallowed).
 int readKey(bool* extended = nullptr);
+// Waits for D or E (either case), other keys ignored: true for D (delete).
+bool askDelete();

@@ -95,7 +95,7 @@ void editClock(int row, char (*values)[kLoggerValueSize], const char* const* lab
   static const char* const kTimeHelp[3] = {"    Format hh:mm:ss   ", "     24 hour clock    ",
                                            " Press <F1> to accept "};
   const char* const* help = row == kDateRow ? kDateHelp : kTimeHelp;
-  for (int i = 0; i < 3; ++i) writeitem(help[i], 10 + i, 2, 0x70);
+  for (int i = 0; i < 3; ++i) writeitem(help[i], 10 + i, 2, kReverseVideo);
   const bool accepted = EditTime(values[row], firstRow + row, valueCol) == 1;
   blankRows(10, 12, 2, 22);
   // The help lines covered the rows on frame rows 10 to 12.
@@ -127,8 +127,8 @@ int scrollLoggerParam(const char* const* labels, char (*values)[kLoggerValueSize
   for (;;) {
     // The date and time rows show a running clock.
     clockTexts(values);
-    writeitem(values[kDateRow], firstRow + kDateRow, valueCol, row == kDateRow ? 0x70 : 7);
-    writeitem(values[kTimeRow], firstRow + kTimeRow, valueCol, row == kTimeRow ? 0x70 : 7);
+    writeitem(values[kDateRow], firstRow + kDateRow, valueCol, row == kDateRow ? kReverseVideo : 7);
+    writeitem(values[kTimeRow], firstRow + kTimeRow, valueCol, row == kTimeRow ? kReverseVideo : 7);
     if (!pc::kbhit()) continue;
     const int k = readKey();  // typed ";" "<" "H" "P" "K" "M" act as the keys of their codes
     if (k == pc::key::F1) return 1;
@@ -139,7 +139,7 @@ int scrollLoggerParam(const char* const* labels, char (*values)[kLoggerValueSize
         row = row == 0 ? shown - 1 : row - 1;
       else
         row = row == shown - 1 ? 0 : row + 1;
-      writeitem(values[row], firstRow + row, valueCol, 0x70);
+      writeitem(values[row], firstRow + row, valueCol, kReverseVideo);
       continue;
     }
     if (k != pc::key::Left && k != pc::key::Right) continue;
@@ -155,7 +155,7 @@ int scrollLoggerParam(const char* const* labels, char (*values)[kLoggerValueSize
       i = i > 0 && i < n ? i - 1 : n - 1;
     setText(values[row], optionText(options[row], n, i));
     blankCell(firstRow + row, valueCol);
-    writeitem(values[row], firstRow + row, valueCol, 0x70);
+    writeitem(values[row], firstRow + row, valueCol, kReverseVideo);
     if (row != kDisplayRow) continue;
     if (strcasecmp(values[row], "Text") == 0) {
       blankRows(firstRow + kFirstChannelRow, 12, 2, 22);

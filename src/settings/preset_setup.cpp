@@ -8,9 +8,8 @@ void presetSetup() {
                                          "Survey Setup #7", "Survey Setup #8", "Survey Setup #9",
                                          "Survey Setup #10"};
   char select[3] = {24, 25, 0};
-  char execute[3] = {17, static_cast<char>(217), 0};
   const char* legend14[2] = {select, "Select "};
-  const char* legend15[4] = {"Esc", "Cancel", execute, " Execute"};
+  const char* legend15[4] = {"Esc", "Cancel", kEnterGlyph, " Execute"};
   const char* title[2] = {" Preset Survey SetUps ", ""};
   genmenu(kItems, 10, 3, 5, 0, 1, 1);
   genlabel(legend14, 2, 14);

@@ -146,13 +146,13 @@ int readsurvey(int n, int what) {
   pc::fclose(f);
   // A hand-edited file is brought within what the menus can give, so that
   // it shows in them and runs as a file they wrote would.
-  limitSurveySetup(n);
+  limitSurveySetup(survey, setupDefaults(n));
   if (n == 0) survey.currStation = survey.startStation;
   survey.instrumentModeSav = survey.instrumentMode;
   // An increment the file did not give is still the one in memory, already
   // in distance units; only a stored tick count is turned into a distance.
   if (survey.instrumentMode == 1 && incrementRead)
     survey.stationInc = survey.wheelInc * survey.stationInc;
-  limitStationInc(n);
+  limitStationInc(survey, setupDefaults(n).stationInc);
   return 0;
 }

@@ -4,7 +4,6 @@
 
 #include "core/model.h"
 #include "core/survey_setup.h"
-#include "settings/survey_file.h"
 
 namespace {
 
@@ -72,9 +71,7 @@ float withinMagnitude(double v, double max) {
   return static_cast<float>(clampTo(v, -max, max));
 }
 
-void limitSurveySetup(int n) {
-  const SurveySetup d = setupDefaults(n);
-  SurveySetup& s = survey;
+void limitSurveySetup(SurveySetup& s, const SurveySetup& d) {
   optionInList(s.instrumentMode, 3, d.instrumentMode);
   optionInList(s.component, kComponentOptions, d.component);
   optionInList(s.dipole, dipoleOptions(), d.dipole);
@@ -105,10 +102,8 @@ float stationIncrementFor(int mode, float sign, float wheelInc, float manual) {
   }
 }
 
-void limitStationInc(int n) {
-  SurveySetup& s = survey;
+void limitStationInc(SurveySetup& s, float defaultInc) {
   const float sign = s.stationInc < 0 ? -1.0f : 1.0f;
-  const float manual =
-      s.stationInc != 0 ? withinMagnitude(s.stationInc, kMaxStation) : setupDefaults(n).stationInc;
+  const float manual = s.stationInc != 0 ? withinMagnitude(s.stationInc, kMaxStation) : defaultInc;
   s.stationInc = stationIncrementFor(s.instrumentMode, sign, s.wheelInc, manual);
 }

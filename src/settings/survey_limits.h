@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/model.h"  // OptionRange
+#include "core/survey_setup.h"
 
 // Logging modes, as the setup files and the mode row number them.
 constexpr int kModeAuto = 0, kModeWheel = 1, kModeManual = 2;
@@ -42,11 +43,11 @@ int16_t samplesOf(double v);
 // v held within -max .. max.
 float withinMagnitude(double v, double max);
 
-// Setup n as just read from its file: every value but the station
-// increment. An option outside its list becomes the default of setup n; a
-// number beyond its limit becomes the limit; a number that must not be
-// zero (or must be above zero) and is becomes the default of setup n.
-void limitSurveySetup(int n);
+// A setup s as just read from its file: every value but the station
+// increment. An option outside its list becomes its default in d; a number
+// beyond its limit becomes the limit; a number that must not be zero (or
+// must be above zero) and is becomes its default in d.
+void limitSurveySetup(SurveySetup& s, const SurveySetup& d);
 // The station increment a logging mode keeps: in Auto one station a reading
 // and in Wheel one wheel increment a tick, both in the direction of sign; in
 // Manual the increment given.
@@ -54,5 +55,5 @@ float stationIncrementFor(int mode, float sign, float wheelInc, float manual);
 // The station increment in distance units, for the logging mode in
 // instrumentMode: in Auto mode +1 or -1, in Wheel mode one wheel increment
 // either way (by its sign; zero counts up), in Manual mode any number not
-// zero within kMaxStation (zero becomes the default of setup n).
-void limitStationInc(int n);
+// zero within kMaxStation (zero becomes defaultInc).
+void limitStationInc(SurveySetup& s, float defaultInc);

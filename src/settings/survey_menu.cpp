@@ -8,6 +8,7 @@
 #include "platform/machine/clock.h"
 #include "platform/machine/console.h"
 #include "platform/machine/keyboard.h"
+#include "records/station_count.h"
 #include "screen/crt.h"
 #include "screen/editors.h"
 #include "screen/gen.h"
@@ -104,7 +105,8 @@ void drawScreen(Menu& m) {
     std::snprintf(number, kValueCells + 1, "%.2f", static_cast<double>(survey.currStation));
     writeitem(number, 4, 14, 7);
   }
-  for (int row = drawn; row < kSurveyRows; ++row) drawValue(m, row, row == m.row ? 0x70 : 7);
+  for (int row = drawn; row < kSurveyRows; ++row)
+    drawValue(m, row, row == m.row ? kReverseVideo : 7);
 }
 
 void move(Menu& m, int step) {
@@ -114,14 +116,13 @@ void move(Menu& m, int step) {
     m.row = m.row <= first ? last : m.row - 1;
   else
     m.row = m.row >= last ? first : m.row + 1;
-  drawValue(m, m.row, 0x70);
+  drawValue(m, m.row, kReverseVideo);
 }
 
 void accept(Menu& m) {
   m.accepted = true;
   if (m.variant == kNewStationMenu) {
-    survey.currStation = static_cast<float>(m.t.start.value);
-    run.startStationTag = 0;
+    stationSetByHand(survey, run, static_cast<float>(m.t.start.value));
     return;
   }
   storeSurveyTable(m.t, m.variant >= 0);
@@ -132,8 +133,7 @@ void cancel(Menu& m) {
   if (isPreset(m.variant)) {
     // Loading the preset replaced the current setup in memory.
     readsurvey(0, 0);
-    survey.currStation = survey.startStation;
-    run.startStationTag = 0;
+    lineStarted(survey, run);
   } else if (m.variant == kNewLineMenu) {
     std::memcpy(survey.surLine, m.t.lastLine, sizeof survey.surLine);
   }
@@ -142,7 +142,7 @@ void cancel(Menu& m) {
 void save(Menu& m) {
   storeSurveyTable(m.t, true);
   pc::putch(7);
-  writeitem(" M E N U  S A V E D ", 12, 3, 0x70);
+  writeitem(" M E N U  S A V E D ", 12, 3, kReverseVideo);
   readsurvey(m.variant, 1);
   pc::delay(750);
   writeitem("                    ", 12, 3, 7);
@@ -165,7 +165,7 @@ bool edit(Menu& m) {
       move(m, +1);
       return true;
     case kEditEnter:
-      drawValue(m, m.row, 0x70);
+      drawValue(m, m.row, kReverseVideo);
       return true;
     case kEditF1:
       accept(m);
@@ -180,7 +180,7 @@ bool edit(Menu& m) {
 
 void changeMode(Menu& m, int step) {
   const unsigned changed = stepMode(m.t, step);
-  drawValue(m, kModeRow, 0x70);
+  drawValue(m, kModeRow, kReverseVideo);
   writeitem(rowLabel(kRateRow, m.t.mode), frameRowOf(kRateRow), kLabelCol, 7);
   for (int row = kModeRow + 1; row < kSurveyRows; ++row)
     if (changed & (1u << row)) drawValue(m, row, 7);
@@ -190,7 +190,7 @@ void changeOption(Menu& m, int step) {
   Option* o = rowOption(m.t, m.row);
   if (!o) return;
   stepOption(*o, step);
-  drawValue(m, m.row, 0x70);
+  drawValue(m, m.row, kReverseVideo);
 }
 
 int runMenu(Menu& m) {

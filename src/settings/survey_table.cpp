@@ -8,6 +8,7 @@
 #include "core/model.h"
 #include "core/reading_decode.h"
 #include "core/survey_setup.h"
+#include "records/station_count.h"
 #include "screen/editors.h"
 #include "settings/survey_limits.h"
 #include "settings/value_text.h"
@@ -337,8 +338,7 @@ void storeSurveyTable(const SurveyTable& t, bool withMode) {
   s.sequence = t.sequence.index;
   s.lineDir = t.direction.index;
   s.startStation = static_cast<float>(t.start.value);
-  s.currStation = s.startStation;
-  run.startStationTag = 0;
+  lineStarted(s, run);
   const float sign = static_cast<float>(t.sign.index * 2 - 1);
   s.stationInc = stationIncrementFor(s.instrumentModeSav, sign, s.wheelInc,
                                      static_cast<float>(t.manualInc.value));

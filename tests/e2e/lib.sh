@@ -24,11 +24,19 @@ e2e_start() {  # name bindir tools programs
   for p in $4; do
     [ -x "$bindir/$p" ] || { echo "FAIL: $bindir/$p is missing"; exit 1; }
   done
+  e2e_session "$name"
+  pane=logger
+}
+
+# The tmux server, $work and the clean-up of e2e_start without its checks,
+# for the benchmarks (bench/*.sh), which take the same steps; $pane is
+# "bench".
+e2e_session() {  # name
   export LANG=C.UTF-8 LC_ALL=C.UTF-8 PYTHONDONTWRITEBYTECODE=1
-  sock="fieldlogger-$name-$$"
+  sock="fieldlogger-$1-$$"
   work=$(mktemp -d)
   players=""
-  pane=logger
+  pane=bench
   trap e2e_cleanup EXIT
 }
 
@@ -76,8 +84,9 @@ stop_player() {
 }
 
 # From the main menu: Acquiring Data, Create File with the proposed name,
-# LOG DATA: the run waits in Stand-by.
-to_stand_by() {
+# LOG DATA: the run waits in Stand-by (the text it shows there, "STAND BY"
+# unless given: the graphic screen says "Stand By").
+to_stand_by() {  # [stand-by text]
   key Down Enter
   expect "Create File"
   key Enter
@@ -85,13 +94,13 @@ to_stand_by() {
   key F1
   expect ".R57"
   key Down Down Down Enter
-  expect "STAND BY"
+  expect "${1:-STAND BY}"
 }
 
 # While recording: pause, then F5 and Y: back in the Acquire Data menu.
-pause_and_exit() {
+pause_and_exit() {  # [stand-by text]
   key p
-  expect "STAND BY"
+  expect "${1:-STAND BY}"
   key F5
   expect "Exit Logging"
   key y

@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "datafile/record_layout.h"
-#include "datafile/record_reader.h"
-#include "datafile/station_walk.h"
 #include "fuzz_input.h"
+#include "records/record_layout.h"
+#include "records/record_reader.h"
+#include "records/station_walk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The file in a block of exactly its size, so any read past it is caught.

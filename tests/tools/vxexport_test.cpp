@@ -20,10 +20,10 @@
 #include "core/reading_decode.h"
 #include "core/state.h"
 #include "core/survey_setup.h"
-#include "datafile/records.h"
 #include "export_run.h"
 #include "options.h"
 #include "positions.h"
+#include "records/record_format.h"
 #include "scenario/logging_rig.h"
 
 namespace {
@@ -54,9 +54,9 @@ struct FileImage {
     survey.stationInc = 2.5f;
     survey.lineDir = 2;
     char rec[kRecordLength];
-    formatIdentification(rec);
+    formatIdentification(rec, thisModel(), cfg, survey);
     add(rec);
-    formatHeaderRecord(rec);
+    formatHeaderRecord(rec, dat.datafile, survey);
     add(rec);
   }
   void add(const char* rec, int n = 1) {
@@ -64,12 +64,12 @@ struct FileImage {
   }
   void line(const pc::time& t, int day = 5) {
     char recs[4][kRecordLength];
-    formatLineRecords(recs, pc::date{2026, static_cast<signed char>(day), 3}, t);
+    formatLineRecords(recs, survey, pc::date{2026, static_cast<signed char>(day), 3}, t);
     add(recs[0], 4);
   }
   void reading(const std::string& rr, const pc::time& t, int place = 1) {
     char rec[kRecordLength];
-    formatReading(rec, rr.data(), rr.size(), place, t);
+    formatReading(rec, thisModel(), rr.data(), rr.size(), place, t);
     add(rec);
   }
   void comment(const char* text, const pc::time& t) {

@@ -6,7 +6,7 @@
 
 #include "core/decoded_reading.h"
 #include "core/model.h"
-#include "datafile/record_reader.h"
+#include "records/record_reader.h"
 
 // Time on the logger's clock: hundredths of a second since 1 January 1970
 // of the date the logger had (a day number and the time of day).

@@ -4,7 +4,7 @@
 
 #include "core/nmea_sentence.h"
 #include "core/reading_decode.h"
-#include "datafile/station_walk.h"
+#include "records/station_walk.h"
 
 long daysFromCivil(int y, int m, int d) {
   y -= m <= 2;

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "datafile/record_reader.h"
 #include "export_row.h"
+#include "records/record_reader.h"
 
 struct GpsCounts {
   long used = 0;

@@ -1,4 +1,4 @@
-#include "datafile/station_walk.h"
+#include "records/station_walk.h"
 
 void StationWalk::step(Count& c, int place) {
   if (c.begun && place == 1) ++c.steps;

@@ -1,4 +1,4 @@
-#include "datafile/create_file.h"
+#include "app/create_file.h"
 
 #include <cctype>
 #include <cstdio>
@@ -75,9 +75,9 @@ bool proposeName(char* filename, const pc::date& pora, const pc::time& czas) {
 
 void refuse() {
   frameBox(11, 15);
-  writeitem(" File already exists", 12, 3, 0x70);
-  writeitem("   Enter new name   ", 13, 3, 0x70);
-  writeitem("   press any key    ", 14, 3, 0x70);
+  writeitem(" File already exists", 12, 3, kReverseVideo);
+  writeitem("   Enter new name   ", 13, 3, kReverseVideo);
+  writeitem("   press any key    ", 14, 3, kReverseVideo);
   beep();
   readKey();
   blankRows(11, 15, 2, 22);
@@ -96,7 +96,7 @@ void enterName(char* filename) {
   writeitem("  program will add  ", 13, 3, 7);
   writeitem(hintLine(), 14, 3, 7);
   writeitem("             ", kNameRow, kNameCol, 7);
-  writeitem(">        <", kNameRow, kNameCol, 0x70);
+  writeitem(">        <", kNameRow, kNameCol, kReverseVideo);
   frameGotoxy(kNameCol + 1, kNameRow);
   char name[kMaxTyped + 1] = {};
   int i = -1;
@@ -119,7 +119,7 @@ void enterName(char* filename) {
         beep();
         continue;
       }
-      writeitem(" ", kNameRow, kNameCol + 1 + i, 0x70);
+      writeitem(" ", kNameRow, kNameCol + 1 + i, kReverseVideo);
       name[i--] = 0;
       frameGotoxy(kNameCol + 1 + i + 1, kNameRow);
     } else if (c == pc::key::Enter) {
@@ -145,7 +145,7 @@ void createFile(const char* filename) {
   std::snprintf(dat.datafile, sizeof dat.datafile, "%s", filename);
   dat.fileptr = pc::fopen(filename, "w+b");
   if (!dat.fileptr) {
-    writeitem("CANNOT CREATE", 7, 2, 0x70);
+    writeitem("CANNOT CREATE", 7, 2, kReverseVideo);
     std::memcpy(dat.datafile, previous, sizeof previous);
     pc::delay(1000);
     return;

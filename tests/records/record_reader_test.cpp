@@ -1,7 +1,7 @@
 // Reading data files back: every record kind written by the record writers,
 // GPS groups reassembled into their sentences, and damaged files reported
 // without reading past the end of a record.
-#include "datafile/record_reader.h"
+#include "records/record_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,9 @@
 #include "core/logger_settings.h"
 #include "core/model.h"
 #include "core/survey_setup.h"
-#include "datafile/records.h"
+#include "datafile/data_file.h"
 #include "platform/machine/files.h"
+#include "records/record_format.h"
 #include "sim_machine.h"
 
 namespace {
@@ -34,7 +35,8 @@ std::vector<Item> readAll(const std::string& bytes) {
   return items;
 }
 
-std::string record(void (*format)(char*)) {
+template <typename Format>
+std::string record(Format format) {
   char rec[kRecordLength];
   format(rec);
   return std::string(rec, kRecordLength);
@@ -57,15 +59,15 @@ struct Survey {
     survey.startStation = 12.5f;
     survey.stationInc = -0.25f;
     survey.lineDir = 2;
-    bytes += record(formatIdentification);
-    bytes += record(formatHeaderRecord);
+    bytes += record([](char* rec) { formatIdentification(rec, thisModel(), cfg, survey); });
+    bytes += record([](char* rec) { formatHeaderRecord(rec, dat.datafile, survey); });
     char line[4][kRecordLength];
-    formatLineRecords(line, pc::date{2026, 5, 3}, pc::time{41, 9, 7, 30});
+    formatLineRecords(line, survey, pc::date{2026, 5, 3}, pc::time{41, 9, 7, 30});
     for (auto& r : line) bytes.append(r, kRecordLength);
     char rec[kRecordLength];
     readingAt = static_cast<long>(bytes.size());
     const std::string rr = std::string("T\xA4") + "-0123+0456";
-    formatReading(rec, rr.data(), rr.size(), 2, pc::time{42, 9, 1, 2});
+    formatReading(rec, thisModel(), rr.data(), rr.size(), 2, pc::time{42, 9, 1, 2});
     bytes.append(rec, kRecordLength);
     gpsAt = static_cast<long>(bytes.size());
     bytes += gpsGroup(kGga74, pc::time{42, 9, 78, 3});
@@ -75,7 +77,7 @@ struct Survey {
     bytes.append(rec, kRecordLength);
     bytes += gpsGroup(kShort, pc::time{44, 9, 0, 7});
     bytes += gpsGroup(k40.c_str(), pc::time{45, 9, 0, 8});
-    formatReading(rec, rr.data(), rr.size(), 1, pc::time{46, 9, 0, 9});
+    formatReading(rec, thisModel(), rr.data(), rr.size(), 1, pc::time{46, 9, 0, 9});
     rec[0] = 'X';
     bytes.append(rec, kRecordLength);
   }

@@ -1,6 +1,6 @@
 // Station numbers worked out going forward through a data file, against the
 // numbers the logger itself gave the readings.
-#include "datafile/station_walk.h"
+#include "records/station_walk.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/survey_setup.h"
-#include "datafile/record_reader.h"
+#include "records/record_reader.h"
 #include "scenario/logging_rig.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "core/model.h"
-#include "datafile/record_layout.h"
 #include "platform/machine/files.h"
+#include "records/record_layout.h"
 
 // Where records come from.
 class RecordSource {

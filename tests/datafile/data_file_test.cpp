@@ -1,6 +1,6 @@
 // The byte layout of the data file, written by the record writers into a
 // file of the simulated machine's working directory.
-#include "datafile/records.h"
+#include "datafile/data_file.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "core/logger_settings.h"
 #include "core/survey_setup.h"
 #include "platform/machine/files.h"
+#include "records/record_format.h"
 #include "sim_machine.h"
 
 namespace {
@@ -93,7 +94,7 @@ TEST_F(DataFile, HeaderIncrementByMode) {
     survey.stationInc = 0.25f;
     survey.sampperread = 4;
     char rec[kRecordLength];
-    formatHeaderRecord(rec);
+    formatHeaderRecord(rec, dat.datafile, survey);
     EXPECT_EQ(std::string(rec, kRecordLength), c.expected) << "mode " << c.mode;
   }
 }
@@ -233,7 +234,7 @@ TEST_F(DataFile, ReadingRecordKeepsTheRawStatusByte) {
   EXPECT_EQ(static_cast<unsigned char>(bytes()[1]), 200);
   // A string shorter than the model's length is blank-padded.
   char rec[kRecordLength];
-  formatReading(rec, "TA", 2, 6, kStamp);
+  formatReading(rec, thisModel(), "TA", 2, 6, kStamp);
   EXPECT_EQ(std::string(rec, kRecordLength), "6A           12345678\n");
 }
 
@@ -244,14 +245,14 @@ TEST_F(DataFile, OverWideValuesKeepTheFraming) {
   survey.instrumentModeSav = 0;
   survey.timeInc = 12345.0f;
   char rec[kRecordLength];
-  formatHeaderRecord(rec);
+  formatHeaderRecord(rec, dat.datafile, survey);
   EXPECT_EQ(std::string(rec, kRecordLength), "H ABCDEFGHI12345.0   \n");
   char recs[4][kRecordLength];
-  formatLineRecords(recs, pc::date{2026, 5, 3}, pc::time{40, 9, 0, 0});
+  formatLineRecords(recs, survey, pc::date{2026, 5, 3}, pc::time{40, 9, 0, 0});
   EXPECT_EQ(std::string(recs[1], kRecordLength), "B 1000000000         \n");
   EXPECT_EQ(std::string(recs[2], kRecordLength), "AE      100000000.0  \n");
   survey.lineDir = 9;  // no letter: a blank keeps its place
-  formatLineRecords(recs, pc::date{2026, 5, 3}, pc::time{40, 9, 0, 0});
+  formatLineRecords(recs, survey, pc::date{2026, 5, 3}, pc::time{40, 9, 0, 0});
   EXPECT_EQ(std::string(recs[2], kRecordLength), "A       100000000.0  \n");
   formatStation(rec, -1.0e12f, kStamp);
   EXPECT_EQ(std::string(rec, kRecordLength), "S*********** 12345678\n");

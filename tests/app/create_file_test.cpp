@@ -1,5 +1,5 @@
 // The Create File Menu as the operator meets it on 5 March at 09:40.
-#include "datafile/create_file.h"
+#include "app/create_file.h"
 
 #include <gtest/gtest.h>
 

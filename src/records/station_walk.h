@@ -15,7 +15,7 @@
 // The walk is a small value: a screen that steps backwards keeps a copy at
 // each stop, or walks again from the last station record or line start.
 #pragma once
-#include "datafile/record_reader.h"
+#include "records/record_reader.h"
 
 class StationWalk {
  public:

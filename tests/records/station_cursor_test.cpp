@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "datafile/station_walk.h"
+#include "records/station_walk.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The survey data file's records: kRecordLength bytes each, 21 characters
 // and a line feed, recognised by their first character. The layout of each
-// kind is described in records.h (the writers) and parsed in
+// kind is described in record_format.h (the formatters) and parsed in
 // record_reader.h.
 #pragma once
 

@@ -1,0 +1,38 @@
+// The run's open data file (dat.fileptr): the writers of every record kind,
+// built by the formatters of records/record_format.h from the logger's
+// settings, survey setup and file name.
+//
+// The writers work on dat.fileptr at its current position. Each record goes
+// to the operating system before the writer returns (flushed), and to the
+// disk at every reopen point and when the file is closed. A writer returns
+// false when the disk refused the record (or there is no open file); the file
+// then ends with whole records only, and the run should end as on a full disk.
+#pragma once
+#include "platform/machine/clock.h"
+#include "records/record_layout.h"
+
+// Opens dat.datafile for a run, emptied ("w+b"); iback = 0.
+bool openDataFileForRun();
+// Syncs the file to the disk and closes it; fileptr becomes null. True when
+// no file is open.
+bool closeDataFile();
+// Writes one record at the current position, then applies the reopen rule.
+bool writeRecord(const char* rec);
+bool writeHeader();      // identification and "H" records
+bool writeNewLine();     // "L" "B" "A" "Z" with the current date and time
+bool writeNewStation();  // "S" with currStation and the current time
+// One GPS group with its time stamp, placed by the gpsster state (see data_file.cpp).
+bool writegps(const char* sss, pc::time czasstamp, int dl);
+// A reading record from the zero-terminated string rr (the meter's NUL ends a
+// string on the wire, so every other byte value can be in it), at place 1..6,
+// stamped with the time of day it was read.
+bool writeReadingRecord(const char* rr, int place, const pc::time& taken);
+// A comment record: text (cut at 11 characters) stamped with the time it ended.
+bool writeCommentRecord(const char* text, const pc::time& ended);
+
+// Reads the record at pos into rec (kRecordLength bytes); the position is left
+// in front of it. False when there is no whole record there.
+bool readRecordAt(long pos, char* rec);
+// Marks the record at pos deleted ("X") in place; the position is left in front
+// of it. Does not count towards the reopen rule.
+bool markDeleted(long pos);
