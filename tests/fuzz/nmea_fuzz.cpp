@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (readgps(logg) < 0) refused = true;
       } else {
         watchgps(logg);
-        pc::delay(1);
+        pc::delay(10);  // the port buffer holds far more than 10 ms of bytes
       }
     }
     if (dat.fileptr) pc::fclose(dat.fileptr);
