@@ -7,11 +7,18 @@
 #include <vector>
 
 #include "columns.h"
+#include "coordinates.h"
+#include "crs.h"
 #include "csv_writer.h"
 #include "file_walk.h"
 #include "geojson_writer.h"
+#include "geotiff_writer.h"
+#include "gpkg_writer.h"
+#include "map_svg.h"
 #include "positions.h"
+#include "survey_points.h"
 #include "svg_plot.h"
+#include "xyz_writer.h"
 
 namespace {
 
@@ -92,21 +99,64 @@ void gpsSummary(Messages& m, const std::string& file, const GpsCounts& g) {
   m.say(file, s);
 }
 
+// Standard input, kept in an unnamed file: a file is walked more than once.
+std::FILE* copyOfInput(std::FILE* in) {
+  std::FILE* f = std::tmpfile();
+  if (!f) return nullptr;
+  char buf[1 << 16];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0)
+    if (std::fwrite(buf, 1, n, f) != n) {
+      std::fclose(f);
+      return nullptr;
+    }
+  if (std::ferror(in) || std::fflush(f) != 0) {
+    std::fclose(f);
+    return nullptr;
+  }
+  std::rewind(f);
+  return f;
+}
+
+// The system the rows are placed in, settled before the first row: the
+// UTM zone comes from the first fix of the survey, and a grid or a map
+// without GPS is drawn in local coordinates.
+struct System {
+  CrsChoice crs;
+  Projection proj;
+  std::string text;  // for the XYZ header
+  int epsg = 0;      // for GDAL: 4326, the projected system's, or 0 (local)
+};
+
 }  // namespace
 
 int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progress,
-              bool* outputFailed) {
+              bool* outputFailed, const std::string& gdalPath) {
   *outputFailed = false;
   Messages msg(messages, progress);
   int status = 0;
   std::vector<Input> inputs;
   ChannelColumns cols;
+  auto closeInputs = [&] {
+    for (Input& in : inputs) std::fclose(in.f);
+    inputs.clear();
+  };
+  auto abandon = [&](int code) {
+    closeInputs();
+    *outputFailed = true;
+    return code;
+  };
   for (const std::string& name : o.files) {
     Input in;
     in.name = name;
-    in.f = std::fopen(name.c_str(), "rb");
+    if (name == "-") {
+      in.name = "standard input";
+      in.f = copyOfInput(stdin);
+    } else {
+      in.f = std::fopen(name.c_str(), "rb");
+    }
     if (!in.f) {
-      msg.say(name, std::string("cannot open: ") + std::strerror(errno));
+      msg.say(in.name, std::string("cannot open: ") + std::strerror(errno));
       status = 1;
       continue;
     }
@@ -117,7 +167,56 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
     inputs.push_back(std::move(in));
   }
 
-  Output output(out);
+  // The coordinate system.
+  System sys;
+  sys.crs = o.crs;
+  const bool metres = o.format == Format::GeoTiff || o.format == Format::Map;
+  std::vector<bool> fixed(inputs.size(), false);
+  double lat = 0, lon = 0;
+  bool anyFix = false;
+  if (sys.crs.kind == CrsChoice::Kind::Utm || (metres && !sys.crs.given)) {
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      double la, lo;
+      fixed[i] = firstFix(*inputs[i].source, &la, &lo);
+      if (fixed[i] && !anyFix) {
+        lat = la;
+        lon = lo;
+        anyFix = true;
+      }
+    }
+    if (!sys.crs.given) sys.crs.kind = anyFix ? CrsChoice::Kind::Utm : CrsChoice::Kind::Local;
+    if (!anyFix && sys.crs.kind == CrsChoice::Kind::Utm) {
+      for (const Input& in : inputs)
+        msg.say(in.name, "no GPS fix, so no UTM zone to place the survey in (try --crs local)");
+      return abandon(1);
+    }
+    if (!anyFix && !inputs.empty())
+      msg.say(o.files.size() == 1 ? inputs[0].name : "the survey",
+              "no GPS fix: drawn in local metres from line and station (--crs local)");
+  }
+  if (sys.crs.kind == CrsChoice::Kind::Utm) sys.crs.epsg = utmEpsg(lat, lon);
+  if (sys.crs.kind == CrsChoice::Kind::Utm || sys.crs.kind == CrsChoice::Kind::Epsg) {
+    std::string why;
+    if (!sys.proj.open(sys.crs.epsg, &why)) {
+      msg.say("--crs", why);
+      return abandon(2);
+    }
+    sys.epsg = sys.crs.epsg;
+    sys.text = sys.proj.name() + " (EPSG:" + std::to_string(sys.epsg) + ")";
+  } else if (sys.crs.kind == CrsChoice::Kind::Local) {
+    sys.text = "local metres from line and station";
+  } else {
+    sys.epsg = 4326;
+    sys.text = "WGS 84 (EPSG:4326)";
+  }
+  if (sys.crs.kind == CrsChoice::Kind::Utm)
+    for (size_t i = 0; i < inputs.size(); ++i)
+      if (!fixed[i]) {
+        msg.say(inputs[i].name, "no GPS fix, so no easting and northing (try --crs local)");
+        status = 1;
+      }
+
+  Output output(out ? out : stderr);
   auto walkOne = [&](Input& in, WalkSink& sink, bool report, bool gps, FileCounts& counts) {
     WalkOptions wo;
     wo.deleted = o.deleted;
@@ -153,27 +252,98 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
   } else {
     CsvWriter* csv = nullptr;
     GeoJsonWriter* geo = nullptr;
+    GpkgWriter* gpkg = nullptr;
+    std::unique_ptr<SurveyPoints> points;
     std::unique_ptr<RowSink> writer;
-    if (o.format == Format::Csv)
-      writer.reset(csv = new CsvWriter(output, cols));
-    else
-      writer.reset(geo = new GeoJsonWriter(output, cols));
+    std::vector<std::string> names;
+    for (const Input& in : inputs) names.push_back(in.name);
+    switch (o.format) {
+      case Format::Csv:
+        writer.reset(csv = new CsvWriter(output, cols));
+        break;
+      case Format::GeoJson:
+        writer.reset(geo = new GeoJsonWriter(output, cols));
+        break;
+      case Format::Xyz:
+        writer.reset(new XyzWriter(output, cols, sys.crs.kind, sys.text, names));
+        break;
+      case Format::Gpkg: {
+        writer.reset(gpkg = new GpkgWriter(cols, sys.crs.kind, sys.epsg));
+        std::string why;
+        if (!gpkg->open(gdalPath, &why)) {
+          msg.say(o.output.empty() ? "standard output" : o.output, why);
+          return abandon(1);
+        }
+        break;
+      }
+      default:
+        points = std::make_unique<SurveyPoints>(cols);
+        break;
+    }
+    RowSink& sink = writer ? *writer : *points;
+    Coordinates coords(sys.crs, &sys.proj, sink);
+    const bool planar = sys.crs.planar();
     const LoggerTime maxGap = static_cast<LoggerTime>(o.maxGap * 100.0 + 0.5);
     for (Input& in : inputs) {
-      Placed placed(maxGap, *writer);
+      Placed placed(maxGap, planar ? static_cast<RowSink&>(coords) : sink);
       FileCounts counts;
+      coords.nextFile();
       walkOne(in, placed, true, true, counts);
       placed.finish();
       gpsSummary(msg, in.name, counts.gps);
-      if (placed.unplaced > 0 && (geo || counts.gpsOn))
+      if (coords.badLine) {
+        msg.say(in.name, coords.badLineText);
+        return abandon(1);
+      }
+      if (!planar && placed.unplaced > 0 && (geo || counts.gpsOn))
         msg.say(in.name, std::to_string(placed.unplaced) + " of " +
                              plural(placed.rows, "row has", "rows have") + " no position" +
                              (geo ? " and are left out of the GeoJSON" : ""));
+      if (coords.failed > 0) {
+        msg.say(in.name, plural(coords.failed, "position", "positions") +
+                             " that PROJ cannot transform to " + sys.proj.name() +
+                             "; those rows have no easting and northing");
+        status = 1;
+      }
+      const long unplaced = coords.without - coords.failed;
+      const bool noFix = sys.crs.kind == CrsChoice::Kind::Utm && !fixed[&in - inputs.data()];
+      if (planar && unplaced > 0 && !noFix)
+        msg.say(in.name, std::to_string(unplaced) + " of " +
+                             plural(coords.rows, "row has", "rows have") +
+                             (sys.crs.kind == CrsChoice::Kind::Local
+                                  ? " no x and y (no line name or walking direction)"
+                                  : " no position, so no easting and northing"));
       if (output.failed()) break;
     }
     if (geo) geo->finish();
+    std::string why;
+    if (gpkg && !gpkg->finish(&why)) {
+      msg.say(o.output.empty() ? "standard output" : o.output, why);
+      return abandon(1);
+    }
+    if (points && o.format == Format::GeoTiff) {
+      GridRequest req;
+      req.cell = o.cell;
+      req.radius = o.radius > 0 ? o.radius : 3.0 * o.cell;
+      req.algorithm = o.algorithm;
+      req.epsg = sys.crs.kind == CrsChoice::Kind::Local ? 0 : sys.epsg;
+      if (!writeGeoTiff(*points, cols, req, gdalPath, &why)) {
+        msg.say(o.output.empty() ? "standard output" : o.output, why);
+        return abandon(1);
+      }
+    }
+    if (points && o.format == Format::Map) {
+      MapRequest req;
+      req.channel = o.channel;
+      req.system = sys.text;
+      req.local = sys.crs.kind == CrsChoice::Kind::Local;
+      if (!drawMap(*points, cols, req, output, &why)) {
+        msg.say(o.channel.empty() ? "map" : "--channel", why);
+        return abandon(o.channel.empty() ? 1 : 2);
+      }
+    }
   }
-  for (Input& in : inputs) std::fclose(in.f);
+  closeInputs();
   if (!output.flush()) {
     *outputFailed = true;
     msg.say(o.output.empty() ? "standard output" : o.output,

@@ -1,0 +1,267 @@
+#include "gpkg_writer.h"
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "gdal_setup.h"
+#include "output.h"
+#include "row_text.h"
+#include "xyz_writer.h"
+
+namespace {
+
+std::string timeText(const Row& r) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%02d:%02d:%02d.%02d", r.time.hour, r.time.minute, r.time.second,
+                r.time.hundredths);
+  return b;
+}
+
+// The logger's float as the decimal it shows (49.6, not 49.600002).
+double decimal(float v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.7g", static_cast<double>(v));
+  return std::strtod(b, nullptr);
+}
+
+bool addField(OGRLayer* l, const char* name, OGRFieldType type) {
+  OGRFieldDefn f(name, type);
+  return l->CreateField(&f) == OGRERR_NONE;
+}
+
+}  // namespace
+
+GpkgWriter::GpkgWriter(const ChannelColumns& cols, CrsChoice::Kind kind, int epsg)
+    : cols_(cols), kind_(kind), epsg_(epsg) {}
+
+GpkgWriter::~GpkgWriter() {
+  if (ds_) GDALClose(ds_);
+}
+
+void GpkgWriter::fail(const std::string& why) {
+  if (error_.empty()) error_ = why;
+}
+
+bool GpkgWriter::open(const std::string& path, std::string* error) {
+  gdalStart();
+  GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GPKG");
+  if (!driver) {
+    *error = "GDAL has no GeoPackage driver";
+    return false;
+  }
+  ds_ = driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+  if (!ds_) {
+    *error = gdalError("cannot create the GeoPackage");
+    return false;
+  }
+  OGRSpatialReference* srs = makeReference(epsg_);
+  char** lopts = CSLSetNameValue(nullptr, "SPATIAL_INDEX", "YES");
+  readingsLayer_ = ds_->CreateLayer("readings", srs, wkbPoint, lopts);
+  linesLayer_ = ds_->CreateLayer("lines", srs, wkbLineString, lopts);
+  commentsLayer_ = ds_->CreateLayer("comments", srs, wkbPoint, lopts);
+  CSLDestroy(lopts);
+  if (srs) srs->Release();
+  if (!readingsLayer_ || !linesLayer_ || !commentsLayer_) {
+    *error = gdalError("cannot create the layers");
+    return false;
+  }
+  bool ok = true;
+  OGRLayer* l = readingsLayer_;
+  for (const char* f : {"file", "kind"}) ok &= addField(l, f, OFTString);
+  ok &= addField(l, "deleted", OFTInteger);
+  ok &= addField(l, "line_no", OFTInteger);
+  for (const char* f : {"line", "direction"}) ok &= addField(l, f, OFTString);
+  ok &= addField(l, "station", OFTReal);
+  ok &= addField(l, "place", OFTInteger);
+  ok &= addField(l, "date", OFTDate);
+  ok &= addField(l, "time", OFTString);
+  firstChannel_ = l->GetLayerDefn()->GetFieldCount();
+  for (const std::string& n : cols_.names()) ok &= addField(l, n.c_str(), OFTReal);
+  ok &= addField(l, "dipole", OFTString);
+  ok &= addField(l, "gain", OFTInteger);
+  ok &= addField(l, "marker", OFTInteger);
+  ok &= addField(l, "comment", OFTString);
+  ok &= addField(l, "latitude", OFTReal);
+  ok &= addField(l, "longitude", OFTReal);
+  if (kind_ == CrsChoice::Kind::Local) {
+    ok &= addField(l, "x", OFTReal);
+    ok &= addField(l, "y", OFTReal);
+  } else if (kind_ != CrsChoice::Kind::Wgs84) {
+    ok &= addField(l, "easting", OFTReal);
+    ok &= addField(l, "northing", OFTReal);
+  }
+  ok &= addField(l, "altitude_m", OFTReal);
+  ok &= addField(l, "fix_quality", OFTInteger);
+  ok &= addField(l, "satellites", OFTInteger);
+  ok &= addField(l, "hdop", OFTReal);
+  ok &= addField(l, "position", OFTString);
+  for (const char* f : {"file", "line", "direction"}) ok &= addField(linesLayer_, f, OFTString);
+  ok &= addField(linesLayer_, "line_no", OFTInteger);
+  for (const char* f : {"first_station", "last_station", "min_station", "max_station"})
+    ok &= addField(linesLayer_, f, OFTReal);
+  ok &= addField(linesLayer_, "readings", OFTInteger);
+  for (const char* f : {"file", "line", "comment"}) ok &= addField(commentsLayer_, f, OFTString);
+  ok &= addField(commentsLayer_, "station", OFTReal);
+  ok &= addField(commentsLayer_, "date", OFTDate);
+  ok &= addField(commentsLayer_, "time", OFTString);
+  if (!ok) {
+    *error = gdalError("cannot create the fields");
+    return false;
+  }
+  // One transaction for the whole file: a GeoPackage is SQLite, and a
+  // transaction a feature would be slow.
+  ds_->StartTransaction();
+  return true;
+}
+
+bool GpkgWriter::place(const Row& r, double* x, double* y) const {
+  if (kind_ == CrsChoice::Kind::Wgs84) {
+    if (r.position.how == Position::How::None) return false;
+    *x = r.position.longitude;
+    *y = r.position.latitude;
+    return true;
+  }
+  *x = r.planar.x;
+  *y = r.planar.y;
+  return r.planar.has;
+}
+
+void GpkgWriter::endLine() {
+  Line& l = line_;
+  if (l.x.size() >= 2) {
+    OGRFeature* f = OGRFeature::CreateFeature(linesLayer_->GetLayerDefn());
+    f->SetField("file", l.fileName.c_str());
+    f->SetField("line", l.name.c_str());
+    if (l.direction != ' ') f->SetField("direction", std::string(1, l.direction).c_str());
+    f->SetField("line_no", l.number);
+    if (l.hasStations) {
+      f->SetField("first_station", l.first);
+      f->SetField("last_station", l.last);
+      f->SetField("min_station", l.low);
+      f->SetField("max_station", l.high);
+    }
+    f->SetField("readings", static_cast<int>(l.x.size()));
+    auto* g = new OGRLineString();
+    g->setPoints(static_cast<int>(l.x.size()), l.x.data(), l.y.data());
+    f->SetGeometryDirectly(g);
+    if (linesLayer_->CreateFeature(f) != OGRERR_NONE) fail(gdalError("cannot write a line"));
+    OGRFeature::DestroyFeature(f);
+  }
+  l = Line();
+}
+
+void GpkgWriter::row(const Row& r) {
+  if (!ds_ || !error_.empty()) return;
+  double x, y;
+  const bool placed = place(r, &x, &y);
+  if (r.kind == RowKind::Comment) {
+    if (!placed) return;
+    OGRFeature* f = OGRFeature::CreateFeature(commentsLayer_->GetLayerDefn());
+    f->SetField("file", Output::utf8(r.file).c_str());
+    f->SetField("line", lineName(r).c_str());
+    f->SetField("comment", Output::utf8(r.comment).c_str());
+    if (r.hasStation) f->SetField("station", r.station);
+    if (r.hasDate) f->SetField("date", r.year, r.month, r.day);
+    if (r.hasTime) f->SetField("time", timeText(r).c_str());
+    f->SetGeometryDirectly(new OGRPoint(x, y));
+    if (commentsLayer_->CreateFeature(f) != OGRERR_NONE) fail(gdalError("cannot write a comment"));
+    OGRFeature::DestroyFeature(f);
+    return;
+  }
+  if (r.kind != RowKind::Reading || !placed) return;
+  if (r.file != line_.file || r.lineNumber != line_.number) {
+    endLine();
+    line_.file = r.file;
+    line_.number = r.lineNumber;
+    line_.fileName = Output::utf8(r.file);
+    line_.name = lineName(r);
+    line_.direction = r.direction;
+  }
+  if (!r.deleted) {
+    line_.x.push_back(x);
+    line_.y.push_back(y);
+    if (r.hasStation) {
+      if (!line_.hasStations) line_.first = line_.low = line_.high = r.station;
+      line_.hasStations = true;
+      line_.last = r.station;
+      line_.low = std::min(line_.low, r.station);
+      line_.high = std::max(line_.high, r.station);
+    }
+  }
+
+  OGRFeature* f = OGRFeature::CreateFeature(readingsLayer_->GetLayerDefn());
+  int i = 0;
+  f->SetField(i++, line_.fileName.c_str());
+  f->SetField(i++, kindName(r.kind));
+  f->SetField(i++, r.deleted ? 1 : 0);
+  if (r.lineNumber > 0) {
+    f->SetField(i, r.lineNumber);
+    f->SetField(i + 1, line_.name.c_str());
+  }
+  i += 2;
+  if (r.direction != ' ') f->SetField(i, std::string(1, r.direction).c_str());
+  ++i;
+  if (r.hasStation) f->SetField(i, r.station);
+  ++i;
+  if (r.place > 0) f->SetField(i, r.place);
+  ++i;
+  if (r.hasDate) f->SetField(i, r.year, r.month, r.day);
+  ++i;
+  if (r.hasTime) f->SetField(i, timeText(r).c_str());
+  float values[kMaxColumns];
+  bool has[kMaxColumns];
+  channelValues(r, cols_, values, has);
+  for (size_t c = 0; c < cols_.names().size(); ++c)
+    if (has[c] && std::isfinite(values[c]))
+      f->SetField(firstChannel_ + static_cast<int>(c), decimal(values[c]));
+  i = firstChannel_ + static_cast<int>(cols_.names().size());
+  f->SetField(i++, std::string(1, r.values.dip).c_str());
+  f->SetField(i++, r.values.gain);
+  if (r.model->hasStatus) f->SetField(i, r.values.mkr == 'M' ? 1 : 0);
+  ++i;
+  ++i;  // comment: readings have none
+  const Position& p = r.position;
+  if (p.how != Position::How::None) {
+    f->SetField(i, p.latitude);
+    f->SetField(i + 1, p.longitude);
+  }
+  i += 2;
+  if (kind_ != CrsChoice::Kind::Wgs84) {
+    if (r.planar.has) {
+      f->SetField(i, r.planar.x);
+      f->SetField(i + 1, r.planar.y);
+    }
+    i += 2;
+  }
+  if (p.how != Position::How::None) {
+    if (p.hasAltitude) f->SetField(i, p.altitude);
+    f->SetField(i + 1, p.quality);
+    if (p.satellites >= 0) f->SetField(i + 2, p.satellites);
+    if (p.hdop >= 0) f->SetField(i + 3, p.hdop);
+    f->SetField(i + 4, positionName(p.how));
+  }
+  f->SetGeometryDirectly(new OGRPoint(x, y));
+  if (readingsLayer_->CreateFeature(f) != OGRERR_NONE) fail(gdalError("cannot write a reading"));
+  OGRFeature::DestroyFeature(f);
+  ++readings_;
+}
+
+bool GpkgWriter::finish(std::string* error) {
+  if (!ds_) {
+    *error = "the GeoPackage was not created";
+    return false;
+  }
+  if (error_.empty()) endLine();
+  if (error_.empty() && ds_->CommitTransaction() != OGRERR_NONE)
+    fail(gdalError("cannot write the GeoPackage"));
+  CPLErrorReset();
+  GDALClose(ds_);
+  ds_ = nullptr;
+  if (CPLGetLastErrorType() >= CE_Failure) fail(gdalError("cannot write the GeoPackage"));
+  if (!error_.empty()) *error = error_;
+  return error_.empty();
+}
