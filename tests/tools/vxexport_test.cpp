@@ -102,16 +102,64 @@ struct Result {
   }
 };
 
+// One CSV line into its fields (RFC 4180: "" inside quotes is a quote).
 std::vector<std::string> split(const std::string& line) {
   std::vector<std::string> out(1);
   bool quoted = false;
-  for (char c : line) {
-    if (c == '"')
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"')
+      out.back().push_back(line[++i]);
+    else if (c == '"')
       quoted = !quoted;
     else if (c == ',' && !quoted)
       out.emplace_back();
     else
       out.back().push_back(c);
+  }
+  return out;
+}
+
+// The coordinates and properties of each feature of a GeoJSON text (one
+// feature a line, as vxexport writes them), each property as its CSV field
+// would read: null empty, true 1, false 0, a string unescaped.
+struct Feature {
+  std::string longitude, latitude;
+  std::vector<std::pair<std::string, std::string>> properties;
+};
+std::vector<Feature> features(const std::string& text) {
+  std::vector<Feature> out;
+  std::istringstream lines(text);
+  for (std::string l; std::getline(lines, l);) {
+    const size_t at = l.find("\"coordinates\":[");
+    if (at == std::string::npos) continue;
+    Feature f;
+    size_t i = at + 15;
+    const size_t comma = l.find(',', i), close = l.find(']', i);
+    f.longitude = l.substr(i, comma - i);
+    f.latitude = l.substr(comma + 1, close - comma - 1);
+    i = l.find("\"properties\":{", close) + 14;
+    auto string = [&](std::string* s) {
+      ++i;  // the opening quote
+      for (; l[i] != '"'; ++i) s->push_back(l[i] == '\\' ? l[++i] : l[i]);
+      ++i;
+    };
+    while (l[i] != '}') {
+      std::string key, value;
+      string(&key);
+      ++i;  // the colon
+      if (l[i] == '"') {
+        string(&value);
+      } else {
+        const size_t end = l.find_first_of(",}", i);
+        value = l.substr(i, end - i);
+        i = end;
+        value = value == "null" ? "" : value == "true" ? "1" : value == "false" ? "0" : value;
+      }
+      f.properties.emplace_back(key, value);
+      if (l[i] == ',') ++i;
+    }
+    out.push_back(f);
   }
   return out;
 }
@@ -209,6 +257,57 @@ TEST(VxExport, CsvColumnsAndValuesOfTheModel) {
   EXPECT_EQ(r.at(4, "station"), "40");
   EXPECT_EQ(r.at(5, "station"), "40");
   EXPECT_EQ(r.at(1, "latitude"), "");  // no GPS in this file
+}
+
+// The CSV and the GeoJSON of one file hold the same columns and values:
+// latitude and longitude as the GeoJSON's geometry, every other column as a
+// property, an empty field as null. Texts with characters each format must
+// quote (a line direction that is a quote, a comment with a comma and a
+// backslash) and rows of every kind.
+TEST(VxExport, CsvAndGeoJsonHoldTheSameColumnsAndValues) {
+  SimMachine m;
+  FileImage img;
+  const size_t line = img.bytes.size();
+  img.line(hms(10, 0, 0));
+  img.bytes[line + 2 * kRecordLength + 1] = '"';  // the direction of the "A" record
+  const std::string rr = meterString(plainStatus(), -100);
+  const std::string s = rr.substr(0, rr.find('\r'));
+  img.gps(gga(9, 0, 10, 51.0, 7.0), hms(10, 0, 10, 0));
+  img.reading(s, hms(10, 0, 10, 50));
+  img.comment("a,\"b\" \\ c", hms(10, 0, 11, 0));
+  img.station(40.0f, hms(10, 0, 11, 50));
+  img.gps(gga(9, 0, 12, 51.0002, 7.0004), hms(10, 0, 12, 0));
+  img.reading(s, hms(10, 0, 12, 0));
+  img.reading(s, hms(10, 0, 30, 0));  // far from any fix: no position
+  const Result csv = run(img.bytes);
+  const Result geo = run(img.bytes, {"-f", "geojson"});
+  ASSERT_EQ(csv.status, 0) << csv.messages;
+  ASSERT_EQ(geo.status, 0) << geo.messages;
+  ASSERT_EQ(csv.rows.size(), 6u) << csv.text;
+  EXPECT_EQ(csv.at(1, "direction"), "\"");
+  EXPECT_EQ(csv.at(2, "comment"), "a,\"b\" \\ c");
+  EXPECT_EQ(csv.at(1, "comment"), "");  // a reading has none
+
+  std::vector<Feature> placed = features(geo.text);
+  ASSERT_EQ(placed.size(), 4u) << geo.text;
+  const std::vector<std::string>& header = csv.rows[0];
+  for (size_t f = 0; f < placed.size(); ++f) {
+    SCOPED_TRACE(f);
+    const size_t row = f + 1;
+    EXPECT_EQ(placed[f].latitude, csv.at(row, "latitude"));
+    EXPECT_EQ(placed[f].longitude, csv.at(row, "longitude"));
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (size_t c = 0; c < header.size(); ++c)
+      if (header[c] != "latitude" && header[c] != "longitude")
+        fields.emplace_back(header[c], csv.rows[row].at(c));
+    // Each run has a folder of its own: the file's name is compared without it.
+    for (auto* props : {&placed[f].properties, &fields}) {
+      ASSERT_EQ(props->at(0).first, "file");
+      props->at(0).second = props->at(0).second.substr(props->at(0).second.rfind('/') + 1);
+    }
+    EXPECT_EQ(placed[f].properties, fields);
+  }
+  EXPECT_EQ(csv.at(5, "position"), "");
 }
 
 // Fixes at 10 s and 12 s, then at 20 s and 30 s (a gap of 10 s).

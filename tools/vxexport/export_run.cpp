@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "column_table.h"
 #include "columns.h"
 #include "csv_writer.h"
 #include "file_walk.h"
@@ -151,13 +152,13 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
     }
     plotSvg(plot, cols, units, output);
   } else {
-    CsvWriter* csv = nullptr;
+    ColumnTable table(cols);
     GeoJsonWriter* geo = nullptr;
     std::unique_ptr<RowSink> writer;
     if (o.format == Format::Csv)
-      writer.reset(csv = new CsvWriter(output, cols));
+      writer = std::make_unique<CsvWriter>(output, table);
     else
-      writer.reset(geo = new GeoJsonWriter(output, cols));
+      writer.reset(geo = new GeoJsonWriter(output, table));
     const LoggerTime maxGap = static_cast<LoggerTime>(o.maxGap * 100.0 + 0.5);
     for (Input& in : inputs) {
       Placed placed(maxGap, *writer);
