@@ -2,12 +2,18 @@
 // model of each edition: the columns and values of the CSV, positions from
 // the GPS groups (before the first fix, between fixes, across a gap, over
 // midnight), damage reported by record and skipped.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +29,7 @@
 #include "datafile/records.h"
 #include "export_run.h"
 #include "options.h"
+#include "output_file.h"
 #include "positions.h"
 #include "scenario/logging_rig.h"
 
@@ -461,6 +468,114 @@ TEST(VxExport, DeletedReadingsOnlyWhenAskedAndMarked) {
   EXPECT_EQ(all.at(4, "station"), "102.5");
 }
 
+std::string slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+void spit(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  while (dirent* e = readdir(d))
+    if (e->d_name[0] != '.') names.push_back(e->d_name);
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// -o FILE over an older FILE: every failure leaves it as it was and leaves
+// nothing beside it; a run that succeeds, or that only skips damaged
+// records, replaces it and keeps its mode.
+TEST(VxExport, AFailedRunLeavesAnOlderOutputAsItWas) {
+  SimMachine m;
+  FileImage img(false);
+  img.line(hms(9, 0, 0));
+  const std::string rr = meterString(plainStatus(), -100);
+  const std::string s = rr.substr(0, rr.find('\r'));
+  for (int i = 0; i < 40; ++i) img.reading(s, hms(9, 0, i));
+
+  char tmpl[] = "/tmp/vxexport-out-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  spit(dir + "/good.R57", img.bytes);
+  spit(dir + "/damaged.R57", img.bytes + "T$-01");
+  spit(dir + "/notes.txt", "shopping list, not a survey\n");
+  spit(dir + "/empty.R57", "");
+  mkdir((dir + "/folder").c_str(), 0755);
+  const std::string out = dir + "/out.csv";
+
+  const struct {
+    std::vector<std::string> inputs;
+    bool writeFails;
+    int status;
+    bool replaced;
+    std::string message;
+  } cases[] = {
+      {{"missing.R57"}, false, 1, false, "missing.R57: cannot open: No such file or directory"},
+      {{"good.R57", "missing.R57"}, false, 1, false, "missing.R57: cannot open"},
+      {{"notes.txt"}, false, 1, false, "notes.txt: not a data file of a meter model we know"},
+      {{"empty.R57"}, false, 1, false, "empty.R57: an empty file"},
+      {{"folder"}, false, 1, false, "folder: is a directory, not a data file"},
+      {{"good.R57"}, true, 1, false, "out.csv: cannot write: File too large"},
+      {{"damaged.R57"},
+       false,
+       1,
+       true,
+       "a partial record of 5 bytes at the end of the file; skipped"},
+      {{"good.R57"}, false, 0, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.inputs.back() + (c.writeFails ? " (write fails)" : ""));
+    spit(out, "older\n");
+    chmod(out.c_str(), 0640);
+    Options o;
+    o.output = out;
+    for (const std::string& in : c.inputs) o.files.push_back(dir + "/" + in);
+    char* msg = nullptr;
+    size_t msgLen = 0;
+    std::FILE* messages = open_memstream(&msg, &msgLen);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    void (*oldXfsz)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    if (c.writeFails) {
+      rlimit small = saved;
+      small.rlim_cur = 1000;  // the rows need more than this
+      setrlimit(RLIMIT_FSIZE, &small);
+    }
+    const int status = exportToOutput(o, messages, false);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldXfsz);
+    std::fclose(messages);
+    const std::string said(msg, msgLen);
+    std::free(msg);
+
+    EXPECT_EQ(status, c.status) << said;
+    EXPECT_NE(said.find(c.message), std::string::npos) << said;
+    const std::string now = slurp(out);
+    if (c.replaced) {
+      EXPECT_EQ(now.rfind("file,kind,", 0), 0u) << now;
+      struct stat st {};
+      stat(out.c_str(), &st);
+      EXPECT_EQ(st.st_mode & 0777, 0640u);
+    } else {
+      EXPECT_EQ(now, "older\n");
+      EXPECT_NE(said.find("out.csv: not written; the older file is left as it was"),
+                std::string::npos)
+          << said;
+    }
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"damaged.R57", "empty.R57", "folder",
+                                                      "good.R57", "notes.txt", "out.csv"}));
+  }
+  for (const char* f : {"good.R57", "damaged.R57", "notes.txt", "empty.R57", "out.csv"})
+    std::remove((dir + "/" + f).c_str());
+  rmdir((dir + "/folder").c_str());
+  rmdir(dir.c_str());
+}
+
 TEST(VxExport, CommandLine) {
   const struct {
     std::vector<const char*> args;
@@ -471,6 +586,7 @@ TEST(VxExport, CommandLine) {
       {{"vxexport", "--format=geojson", "--max-gap", "2.5", "--deleted", "a"}, Parsed::Run},
       {{"vxexport", "--", "-odd-name"}, Parsed::Run},
       {{"vxexport", "--help"}, Parsed::Help},
+      {{"vxexport", "--version"}, Parsed::Version},
       {{"vxexport"}, Parsed::Bad},
       {{"vxexport", "--format=kml", "a"}, Parsed::Bad},
       {{"vxexport", "--max-gap=-1", "a"}, Parsed::Bad},

@@ -1,5 +1,7 @@
 #include "export_run.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -95,9 +97,8 @@ void gpsSummary(Messages& m, const std::string& file, const GpsCounts& g) {
 
 }  // namespace
 
-int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progress,
-              bool* outputFailed) {
-  *outputFailed = false;
+int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progress, bool* failed) {
+  *failed = false;
   Messages msg(messages, progress);
   int status = 0;
   std::vector<Input> inputs;
@@ -109,6 +110,15 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
     if (!in.f) {
       msg.say(name, std::string("cannot open: ") + std::strerror(errno));
       status = 1;
+      *failed = true;
+      continue;
+    }
+    struct stat st {};
+    if (::fstat(::fileno(in.f), &st) == 0 && S_ISDIR(st.st_mode)) {
+      msg.say(name, "is a directory, not a data file");
+      std::fclose(in.f);
+      status = 1;
+      *failed = true;
       continue;
     }
     std::fseek(in.f, 0, SEEK_END);
@@ -128,10 +138,16 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
       wo.progress = [&](long pos) { msg.progress(in.name, pos, in.size); };
     }
     std::string error;
-    const bool ok = walkFile(*in.source, in.name.c_str(), wo, sink, counts, &error);
+    errno = 0;
+    bool ok = walkFile(*in.source, in.name.c_str(), wo, sink, counts, &error);
     if (report) msg.clearProgress();
+    if (ok && std::ferror(in.f)) {
+      ok = false;
+      error = std::string("cannot read: ") + std::strerror(errno ? errno : EIO);
+    }
     if (!ok && report) msg.say(in.name, error);
     if (report && (!ok || counts.damaged > 0)) status = 1;
+    if (!ok) *failed = true;
     return ok;
   };
 
@@ -176,7 +192,7 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
   }
   for (Input& in : inputs) std::fclose(in.f);
   if (!output.flush()) {
-    *outputFailed = true;
+    *failed = true;
     msg.say(o.output.empty() ? "standard output" : o.output,
             std::string("cannot write: ") + std::strerror(errno));
     return 1;
