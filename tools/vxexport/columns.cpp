@@ -31,3 +31,13 @@ void ChannelColumns::add(const MeterModel& m) {
     slot_[modelIndex(m)][slot] = col;
   }
 }
+
+bool channelValue(const Row& r, const ChannelColumns& cols, int col, float* v) {
+  if (r.kind != RowKind::Reading || !r.model) return false;
+  for (int slot = 0; slot < 6; ++slot)
+    if (r.values.ncivh[slot] && cols.column(*r.model, slot) == col) {
+      *v = r.values.civh[slot];
+      return true;
+    }
+  return false;
+}

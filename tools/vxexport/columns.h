@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/model.h"
+#include "export_row.h"
 
 class ChannelColumns {
  public:
@@ -25,3 +26,6 @@ class ChannelColumns {
 
 // "cond_V_mS_m" for a channel.
 std::string channelName(const Channel& c);
+
+// The channel value of a row for column `col`, when it has one.
+bool channelValue(const Row& r, const ChannelColumns& cols, int col, float* v);

@@ -1,20 +1,17 @@
 // Rows as CSV (RFC 4180 quoting, a header line, LF line ends) for
-// spreadsheets and scripts.
+// spreadsheets and scripts: one field for each column of the table.
 #pragma once
-#include "columns.h"
+#include "column_table.h"
 #include "export_row.h"
 #include "output.h"
-#include "row_text.h"
 
 class CsvWriter : public RowSink {
  public:
-  CsvWriter(Output& out, const ChannelColumns& cols);
+  CsvWriter(Output& out, ColumnTable& table);
   void row(const Row& r) override;
 
  private:
-  void text(const std::string& s);
-  static std::string field(std::string_view s);  // quoted where it must be
+  void text(std::string_view s);  // quoted where it must be
   Output& out_;
-  const ChannelColumns& cols_;
-  CachedText file_, line_;
+  ColumnTable& table_;
 };

@@ -1,11 +1,14 @@
 #include "export_run.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "column_table.h"
 #include "columns.h"
 #include "coordinates.h"
 #include "crs.h"
@@ -130,9 +133,9 @@ struct System {
 
 }  // namespace
 
-int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progress,
-              bool* outputFailed, const std::string& gdalPath) {
-  *outputFailed = false;
+int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progress, bool* failed,
+              const std::string& gdalPath) {
+  *failed = false;
   Messages msg(messages, progress);
   int status = 0;
   std::vector<Input> inputs;
@@ -143,7 +146,7 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
   };
   auto abandon = [&](int code) {
     closeInputs();
-    *outputFailed = true;
+    *failed = true;
     return code;
   };
   for (const std::string& name : o.files) {
@@ -158,6 +161,15 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
     if (!in.f) {
       msg.say(in.name, std::string("cannot open: ") + std::strerror(errno));
       status = 1;
+      *failed = true;
+      continue;
+    }
+    struct stat st {};
+    if (::fstat(::fileno(in.f), &st) == 0 && S_ISDIR(st.st_mode)) {
+      msg.say(name, "is a directory, not a data file");
+      std::fclose(in.f);
+      status = 1;
+      *failed = true;
       continue;
     }
     std::fseek(in.f, 0, SEEK_END);
@@ -226,10 +238,16 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
       wo.progress = [&](long pos) { msg.progress(in.name, pos, in.size); };
     }
     std::string error;
-    const bool ok = walkFile(*in.source, in.name.c_str(), wo, sink, counts, &error);
+    errno = 0;
+    bool ok = walkFile(*in.source, in.name.c_str(), wo, sink, counts, &error);
     if (report) msg.clearProgress();
+    if (ok && std::ferror(in.f)) {
+      ok = false;
+      error = std::string("cannot read: ") + std::strerror(errno ? errno : EIO);
+    }
     if (!ok && report) msg.say(in.name, error);
     if (report && (!ok || counts.damaged > 0)) status = 1;
+    if (!ok) *failed = true;
     return ok;
   };
 
@@ -250,7 +268,9 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
     }
     plotSvg(plot, cols, units, output);
   } else {
-    CsvWriter* csv = nullptr;
+    ColumnTable table(cols, sys.crs.kind == CrsChoice::Kind::Local ? PlanarColumns::LocalXY
+                            : sys.crs.planar()                     ? PlanarColumns::EastingNorthing
+                                                                   : PlanarColumns::None);
     GeoJsonWriter* geo = nullptr;
     GpkgWriter* gpkg = nullptr;
     std::unique_ptr<SurveyPoints> points;
@@ -259,16 +279,16 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
     for (const Input& in : inputs) names.push_back(in.name);
     switch (o.format) {
       case Format::Csv:
-        writer.reset(csv = new CsvWriter(output, cols));
+        writer.reset(new CsvWriter(output, table));
         break;
       case Format::GeoJson:
-        writer.reset(geo = new GeoJsonWriter(output, cols));
+        writer.reset(geo = new GeoJsonWriter(output, table, sys.crs.planar() ? sys.epsg : 0));
         break;
       case Format::Xyz:
-        writer.reset(new XyzWriter(output, cols, sys.crs.kind, sys.text, names));
+        writer.reset(new XyzWriter(output, table, sys.crs.kind, sys.text, names));
         break;
       case Format::Gpkg: {
-        writer.reset(gpkg = new GpkgWriter(cols, sys.crs.kind, sys.epsg));
+        writer.reset(gpkg = new GpkgWriter(table, sys.crs.kind, sys.epsg));
         std::string why;
         if (!gpkg->open(gdalPath, &why)) {
           msg.say(o.output.empty() ? "standard output" : o.output, why);
@@ -345,7 +365,7 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
   }
   closeInputs();
   if (!output.flush()) {
-    *outputFailed = true;
+    *failed = true;
     msg.say(o.output.empty() ? "standard output" : o.output,
             std::string("cannot write: ") + std::strerror(errno));
     return 1;

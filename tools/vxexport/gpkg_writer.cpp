@@ -9,12 +9,11 @@
 
 #include "gdal_setup.h"
 #include "output.h"
-#include "row_text.h"
 #include "xyz_writer.h"
 
 namespace {
 
-std::string timeText(const Row& r) {
+std::string timeText(const Row& r) {  // as the table writes it
   char b[16];
   std::snprintf(b, sizeof b, "%02d:%02d:%02d.%02d", r.time.hour, r.time.minute, r.time.second,
                 r.time.hundredths);
@@ -28,15 +27,15 @@ double decimal(float v) {
   return std::strtod(b, nullptr);
 }
 
-bool addField(OGRLayer* l, const char* name, OGRFieldType type) {
+bool addField(OGRLayer* l, const char* name, OGRFieldType type) {  // for lines and comments
   OGRFieldDefn f(name, type);
   return l->CreateField(&f) == OGRERR_NONE;
 }
 
 }  // namespace
 
-GpkgWriter::GpkgWriter(const ChannelColumns& cols, CrsChoice::Kind kind, int epsg)
-    : cols_(cols), kind_(kind), epsg_(epsg) {}
+GpkgWriter::GpkgWriter(ColumnTable& table, CrsChoice::Kind kind, int epsg)
+    : table_(table), kind_(kind), epsg_(epsg) {}
 
 GpkgWriter::~GpkgWriter() {
   if (ds_) GDALClose(ds_);
@@ -70,35 +69,14 @@ bool GpkgWriter::open(const std::string& path, std::string* error) {
     return false;
   }
   bool ok = true;
-  OGRLayer* l = readingsLayer_;
-  for (const char* f : {"file", "kind"}) ok &= addField(l, f, OFTString);
-  ok &= addField(l, "deleted", OFTInteger);
-  ok &= addField(l, "line_no", OFTInteger);
-  for (const char* f : {"line", "direction"}) ok &= addField(l, f, OFTString);
-  ok &= addField(l, "station", OFTReal);
-  ok &= addField(l, "place", OFTInteger);
-  ok &= addField(l, "date", OFTDate);
-  ok &= addField(l, "time", OFTString);
-  firstChannel_ = l->GetLayerDefn()->GetFieldCount();
-  for (const std::string& n : cols_.names()) ok &= addField(l, n.c_str(), OFTReal);
-  ok &= addField(l, "dipole", OFTString);
-  ok &= addField(l, "gain", OFTInteger);
-  ok &= addField(l, "marker", OFTInteger);
-  ok &= addField(l, "comment", OFTString);
-  ok &= addField(l, "latitude", OFTReal);
-  ok &= addField(l, "longitude", OFTReal);
-  if (kind_ == CrsChoice::Kind::Local) {
-    ok &= addField(l, "x", OFTReal);
-    ok &= addField(l, "y", OFTReal);
-  } else if (kind_ != CrsChoice::Kind::Wgs84) {
-    ok &= addField(l, "easting", OFTReal);
-    ok &= addField(l, "northing", OFTReal);
+  // The readings have the columns of the CSV as their fields.
+  for (const Column& c : table_.columns()) {
+    OGRFieldDefn f(c.name.c_str(), c.type == ColumnType::Real   ? OFTReal
+                                   : c.type == ColumnType::Text ? OFTString
+                                                                : OFTInteger);
+    if (c.type == ColumnType::Flag) f.SetSubType(OFSTBoolean);
+    ok &= readingsLayer_->CreateField(&f) == OGRERR_NONE;
   }
-  ok &= addField(l, "altitude_m", OFTReal);
-  ok &= addField(l, "fix_quality", OFTInteger);
-  ok &= addField(l, "satellites", OFTInteger);
-  ok &= addField(l, "hdop", OFTReal);
-  ok &= addField(l, "position", OFTString);
   for (const char* f : {"file", "line", "direction"}) ok &= addField(linesLayer_, f, OFTString);
   ok &= addField(linesLayer_, "line_no", OFTInteger);
   for (const char* f : {"first_station", "last_station", "min_station", "max_station"})
@@ -194,55 +172,30 @@ void GpkgWriter::row(const Row& r) {
   }
 
   OGRFeature* f = OGRFeature::CreateFeature(readingsLayer_->GetLayerDefn());
-  int i = 0;
-  f->SetField(i++, line_.fileName.c_str());
-  f->SetField(i++, kindName(r.kind));
-  f->SetField(i++, r.deleted ? 1 : 0);
-  if (r.lineNumber > 0) {
-    f->SetField(i, r.lineNumber);
-    f->SetField(i + 1, line_.name.c_str());
-  }
-  i += 2;
-  if (r.direction != ' ') f->SetField(i, std::string(1, r.direction).c_str());
-  ++i;
-  if (r.hasStation) f->SetField(i, r.station);
-  ++i;
-  if (r.place > 0) f->SetField(i, r.place);
-  ++i;
-  if (r.hasDate) f->SetField(i, r.year, r.month, r.day);
-  ++i;
-  if (r.hasTime) f->SetField(i, timeText(r).c_str());
-  float values[kMaxColumns];
-  bool has[kMaxColumns];
-  channelValues(r, cols_, values, has);
-  for (size_t c = 0; c < cols_.names().size(); ++c)
-    if (has[c] && std::isfinite(values[c]))
-      f->SetField(firstChannel_ + static_cast<int>(c), decimal(values[c]));
-  i = firstChannel_ + static_cast<int>(cols_.names().size());
-  f->SetField(i++, std::string(1, r.values.dip).c_str());
-  f->SetField(i++, r.values.gain);
-  if (r.model->hasStatus) f->SetField(i, r.values.mkr == 'M' ? 1 : 0);
-  ++i;
-  ++i;  // comment: readings have none
-  const Position& p = r.position;
-  if (p.how != Position::How::None) {
-    f->SetField(i, p.latitude);
-    f->SetField(i + 1, p.longitude);
-  }
-  i += 2;
-  if (kind_ != CrsChoice::Kind::Wgs84) {
-    if (r.planar.has) {
-      f->SetField(i, r.planar.x);
-      f->SetField(i + 1, r.planar.y);
+  const std::vector<Value>& values = table_.values(r);
+  for (size_t i = 0; i < values.size(); ++i) {
+    const Value& v = values[i];
+    const int field = static_cast<int>(i);
+    switch (v.encoding) {
+      case Encoding::Empty:
+        break;
+      case Encoding::Text:
+        f->SetField(field, std::string(v.text).c_str());
+        break;
+      case Encoding::Flag:
+        f->SetField(field, v.flag ? 1 : 0);
+        break;
+      case Encoding::Integer:
+        f->SetField(field, static_cast<GIntBig>(v.integer));
+        break;
+      case Encoding::Significant:
+        f->SetField(field, decimal(static_cast<float>(v.number)));
+        break;
+      case Encoding::Fixed:
+      case Encoding::Rounded:
+        f->SetField(field, v.number);
+        break;
     }
-    i += 2;
-  }
-  if (p.how != Position::How::None) {
-    if (p.hasAltitude) f->SetField(i, p.altitude);
-    f->SetField(i + 1, p.quality);
-    if (p.satellites >= 0) f->SetField(i + 2, p.satellites);
-    if (p.hdop >= 0) f->SetField(i + 3, p.hdop);
-    f->SetField(i + 4, positionName(p.how));
   }
   f->SetGeometryDirectly(new OGRPoint(x, y));
   if (readingsLayer_->CreateFeature(f) != OGRERR_NONE) fail(gdalError("cannot write a reading"));

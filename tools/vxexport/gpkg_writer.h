@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "columns.h"
+#include "column_table.h"
 #include "crs.h"
 #include "export_row.h"
 
@@ -18,7 +18,7 @@ class OGRLayer;
 class GpkgWriter : public RowSink {
  public:
   // epsg 4326 for degrees, that of the projected system, or 0 (local).
-  GpkgWriter(const ChannelColumns& cols, CrsChoice::Kind kind, int epsg);
+  GpkgWriter(ColumnTable& table, CrsChoice::Kind kind, int epsg);
   ~GpkgWriter() override;
   // Creates the file; false with the reason.
   bool open(const std::string& path, std::string* error);
@@ -41,12 +41,11 @@ class GpkgWriter : public RowSink {
   void endLine();
   void fail(const std::string& why);
 
-  const ChannelColumns& cols_;
+  ColumnTable& table_;
   CrsChoice::Kind kind_;
   int epsg_;
   GDALDataset* ds_ = nullptr;
   OGRLayer *readingsLayer_ = nullptr, *linesLayer_ = nullptr, *commentsLayer_ = nullptr;
-  int firstChannel_ = 0;  // field index of the first channel
   Line line_;
   long readings_ = 0;
   std::string error_;

@@ -41,9 +41,19 @@ const char* usageText() {
          "                        apart (default 5); otherwise take the nearest fix\n"
          "                        within one second\n"
          "  -h, --help            show this text and exit\n"
+         "      --version         show the version and exit\n"
          "\n"
-         "Exit status: 0 done; 1 a file could not be read or was damaged (what could be\n"
-         "read is still exported); 2 bad usage.\n";
+         "Exit status:\n"
+         "  0  done\n"
+         "  1  a file was damaged: its damaged records are skipped and named, the rest\n"
+         "     is exported; or the run failed: a FILE is missing, unreadable, a\n"
+         "     directory or not a data file, or the output could not be written (with\n"
+         "     -o, the output is then not written and an older one stays as it was)\n"
+         "  2  bad usage\n";
+}
+
+const char* versionText() {
+  return "vxexport (fieldlogger) 1.26\n";
 }
 
 Parsed parseOptions(int argc, const char* const* argv, Options& o, std::string* error) {
@@ -59,6 +69,7 @@ Parsed parseOptions(int argc, const char* const* argv, Options& o, std::string* 
       continue;
     }
     if (a == "-h" || a == "--help") return Parsed::Help;
+    if (a == "--version") return Parsed::Version;
     if (a == "--deleted") {
       o.deleted = true;
       continue;

@@ -21,11 +21,13 @@ struct Options {
   std::vector<std::string> files;
 };
 
-enum class Parsed { Run, Help, Bad };
+enum class Parsed { Run, Help, Version, Bad };
 
 // Reads argv[1..]; for Bad, *error says what is wrong.
 Parsed parseOptions(int argc, const char* const* argv, Options& o, std::string* error);
 const char* usageText();
+// "vxexport (fieldlogger) 1.26" and its line end.
+const char* versionText();
 // Formats written through GDAL to a file of their own.
 inline bool gdalFormat(Format f) {
   return f == Format::Gpkg || f == Format::GeoTiff;

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "output.h"
-#include "row_text.h"
 #include "xyz_writer.h"
 
 void SurveyPoints::row(const Row& r) {
@@ -20,11 +19,11 @@ void SurveyPoints::row(const Row& r) {
   }
   x.push_back(r.planar.x);
   y.push_back(r.planar.y);
-  float v[kMaxColumns];
-  bool has[kMaxColumns];
-  channelValues(r, cols_, v, has);
-  for (size_t c = 0; c < columns(); ++c)
-    values.push_back(has[c] && std::isfinite(v[c]) ? v[c] : NAN);
+  for (size_t c = 0; c < columns(); ++c) {
+    float v;
+    const bool has = channelValue(r, cols_, static_cast<int>(c), &v) && std::isfinite(v);
+    values.push_back(has ? v : NAN);
+  }
   lines.back().end = x.size();
 }
 

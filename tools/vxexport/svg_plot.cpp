@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <map>
 
-#include "row_text.h"
-
 namespace {
 
 constexpr double kWidth = 960, kLeft = 78, kRight = 24;

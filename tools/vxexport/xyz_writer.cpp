@@ -1,9 +1,6 @@
 #include "xyz_writer.h"
 
-#include <cmath>
 #include <cstring>
-
-#include "row_text.h"
 
 std::string lineName(const Row& r) {
   std::string s(r.line, strnlen(r.line, sizeof r.line));
@@ -12,9 +9,15 @@ std::string lineName(const Row& r) {
   return Output::utf8(s);
 }
 
-XyzWriter::XyzWriter(Output& out, const ChannelColumns& cols, CrsChoice::Kind kind,
+XyzWriter::XyzWriter(Output& out, ColumnTable& table, CrsChoice::Kind kind,
                      const std::string& system, const std::vector<std::string>& files)
-    : out_(out), cols_(cols), kind_(kind) {
+    : out_(out), table_(table) {
+  const bool planar = kind != CrsChoice::Kind::Wgs84;
+  columns_ = {table.column(planar ? Coordinate::X : Coordinate::Longitude),
+              table.column(planar ? Coordinate::Y : Coordinate::Latitude), table.column("station"),
+              table.column("time")};
+  for (size_t c = 0; c < table.channels(); ++c)
+    columns_.push_back(static_cast<int>(table.firstChannel() + c));
   out_.put("/ Field logger survey:");
   for (const std::string& f : files) {
     out_.put(' ');
@@ -22,23 +25,21 @@ XyzWriter::XyzWriter(Output& out, const ChannelColumns& cols, CrsChoice::Kind ki
   }
   out_.put("\n/ Coordinates: ");
   out_.put(system);
-  out_.put("\n/ ");
-  switch (kind_) {
-    case CrsChoice::Kind::Wgs84:
-      out_.put("longitude latitude");
-      break;
-    case CrsChoice::Kind::Local:
-      out_.put("x y");
-      break;
-    default:
-      out_.put("easting northing");
-  }
-  out_.put(" station time");
-  for (const std::string& n : cols_.names()) {
+  out_.put("\n/");
+  for (int c : columns_) {
     out_.put(' ');
-    out_.put(n);
+    out_.put(table.columns()[c].name);
   }
   out_.put('\n');
+}
+
+void XyzWriter::put(const Value& v) {
+  if (v.encoding == Encoding::Empty)
+    out_.put('*');
+  else if (v.encoding == Encoding::Text)
+    out_.put(v.text);
+  else
+    putNumber(out_, v);
 }
 
 void XyzWriter::row(const Row& r) {
@@ -51,40 +52,12 @@ void XyzWriter::row(const Row& r) {
     out_.put(name.empty() || name.find(' ') != std::string::npos ? "\"" + name + "\"" : name);
     out_.put('\n');
   }
-  if (kind_ == CrsChoice::Kind::Wgs84) {
-    if (r.position.how != Position::How::None) {
-      out_.putFixed(r.position.longitude, 8);
-      out_.put(' ');
-      out_.putFixed(r.position.latitude, 8);
-    } else {
-      out_.put("* *");
-    }
-  } else if (r.planar.has) {
-    out_.putRounded(r.planar.x, 3);
-    out_.put(' ');
-    out_.putRounded(r.planar.y, 3);
-  } else {
-    out_.put("* *");
-  }
-  out_.put(' ');
-  if (r.hasStation)
-    out_.putRounded(r.station, 3);
-  else
-    out_.put('*');
-  out_.put(' ');
-  if (r.hasTime)
-    putTime(out_, r);
-  else
-    out_.put('*');
-  float values[kMaxColumns];
-  bool has[kMaxColumns];
-  channelValues(r, cols_, values, has);
-  for (size_t col = 0; col < cols_.names().size(); ++col) {
-    out_.put(' ');
-    if (has[col] && std::isfinite(values[col]))
-      out_.putFloat(values[col]);
-    else
-      out_.put('*');
+  const std::vector<Value>& values = table_.values(r);
+  const char* sep = "";
+  for (int c : columns_) {
+    out_.put(sep);
+    sep = " ";
+    put(values[c]);
   }
   out_.put('\n');
 }

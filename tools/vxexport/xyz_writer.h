@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "columns.h"
+#include "column_table.h"
 #include "crs.h"
 #include "export_row.h"
 #include "output.h"
@@ -15,14 +15,15 @@
 class XyzWriter : public RowSink {
  public:
   // system: a description of the coordinates for the header.
-  XyzWriter(Output& out, const ChannelColumns& cols, CrsChoice::Kind kind,
-            const std::string& system, const std::vector<std::string>& files);
+  XyzWriter(Output& out, ColumnTable& table, CrsChoice::Kind kind, const std::string& system,
+            const std::vector<std::string>& files);
   void row(const Row& r) override;
 
  private:
+  void put(const Value& v);
   Output& out_;
-  const ChannelColumns& cols_;
-  CrsChoice::Kind kind_;
+  ColumnTable& table_;
+  std::vector<int> columns_;  // of the table, in the order written
   const void* file_ = nullptr;
   int line_ = -1;
 };
