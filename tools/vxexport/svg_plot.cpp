@@ -157,6 +157,11 @@ class Drawing : public WalkSink {
       marks(p, r);
       return;
     }
+    // A station set by hand starts the curve afresh: the stations jump.
+    if (r.kind == RowKind::Station) {
+      if (&p == panel_) breakNext_ = true;
+      return;
+    }
     float v;
     if (p.strip[col_] < 0 || !channelValue(r, cols_, col_, &v) || !std::isfinite(v)) return;
     const std::string x = px(xOf(p, r.station)), y = px(yOf(p, col_, v));
@@ -166,11 +171,26 @@ class Drawing : public WalkSink {
       out_.put("<path class=\"c");
       out_.putInt(col_);
       out_.put("\" d=\"M");
-    } else if (x == lastX_ && y == lastY_) {
-      return;
+      step_ = 0;
+      breakNext_ = false;
     } else {
-      out_.put(" L");
+      // Where the stations step back against the way the line runs, the
+      // curve breaks too.
+      const double d = r.station - lastStation_;
+      const int step = d > 0 ? 1 : d < 0 ? -1 : 0;
+      if (step != 0 && step_ != 0 && step != step_) breakNext_ = true;
+      if (step != 0 && !breakNext_) step_ = step;
+      if (breakNext_) {
+        breakNext_ = false;
+        step_ = 0;
+        out_.put(" M");
+      } else if (x == lastX_ && y == lastY_) {
+        return;
+      } else {
+        out_.put(" L");
+      }
     }
+    lastStation_ = r.station;
     out_.put(x);
     out_.put(',');
     out_.put(y);
@@ -211,6 +231,9 @@ class Drawing : public WalkSink {
   Output& out_;
   const Panel* panel_ = nullptr;
   std::string lastX_, lastY_;
+  double lastStation_ = 0;
+  int step_ = 0;  // the way the stations run: 1 up, -1 down, 0 not yet known
+  bool breakNext_ = false;
 };
 
 void frame(const Panel& p, const ChannelColumns& cols, const std::string& file, int unitType,
