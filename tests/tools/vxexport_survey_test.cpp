@@ -114,6 +114,15 @@ struct Exported {
   }
 };
 
+// The n names after `name` in a header.
+std::string after(const std::vector<std::string>& head, const std::string& name, size_t n) {
+  std::string out;
+  for (size_t i = 0; i + n < head.size(); ++i)
+    if (head[i] == name)
+      for (size_t k = 1; k <= n; ++k) out += (k > 1 ? " " : "") + head[i + k];
+  return out;
+}
+
 class Export {
  public:
   Export() {
@@ -216,8 +225,7 @@ TEST(VxExportMap, UtmZonesAgainstProjInBothHemispheresAndAcrossAZoneEdge) {
   Export x;
   const Exported csv = x.run(s.bytes, {"--crs", "utm"});
   ASSERT_EQ(csv.status, 0) << csv.messages;
-  EXPECT_EQ(csv.rows[0][20], "easting");  // after the longitude
-  EXPECT_EQ(csv.rows[0][21], "northing");
+  EXPECT_EQ(after(csv.rows[0], "longitude", 2), "easting northing");
   EXPECT_NEAR(std::stod(csv.at(1, "easting")), 708147.481, 0.002);
   EXPECT_NEAR(std::stod(csv.at(1, "northing")), 5709694.138, 0.002);
   EXPECT_NEAR(std::stod(csv.at(2, "easting")), 708286.264, 0.002);
@@ -249,8 +257,7 @@ TEST(VxExportMap, LocalCoordinatesFromLineAndStation) {
   const Exported csv = x.run(s.bytes, {"--crs", "local"});
   ASSERT_EQ(csv.status, 0) << csv.messages;
   EXPECT_EQ(csv.messages, "");
-  EXPECT_EQ(csv.rows[0][20], "x");
-  EXPECT_EQ(csv.rows[0][21], "y");
+  EXPECT_EQ(after(csv.rows[0], "longitude", 2), "x y");
   const char* want[][2] = {
       {"10", "100"}, {"10", "105"}, {"50", "20"}, {"47.5", "20"}, {"-7.5", "0"}};
   for (size_t i = 0; i < 5; ++i) {
@@ -398,9 +405,9 @@ TEST(VxExportMap, ProfilesBreakWhereTheStationsJumpOrStepBack) {
   Export x;
   const Exported r = x.run(s.bytes, {"-f", "svg"});
   ASSERT_EQ(r.status, 0) << r.messages;
-  const size_t at = r.text.find("<path class=\"c0\" d=\"");
+  const size_t at = r.text.find("\" d=\"", r.text.find("<path class=\"c"));
   ASSERT_NE(at, std::string::npos) << r.text;
-  const std::string d = r.text.substr(at + 20, r.text.find('"', at + 20) - at - 20);
+  const std::string d = r.text.substr(at + 5, r.text.find('"', at + 5) - at - 5);
   int moves = 0, lines = 0;
   for (char c : d) moves += c == 'M', lines += c == 'L';
   EXPECT_EQ(moves, 3) << d;
