@@ -21,8 +21,9 @@ bool number(const std::string& s, double* v) {
 const char* usageText() {
   return "Usage: vxexport [OPTION]... FILE...\n"
          "Exports survey data files of the field logger, of any meter model, to CSV,\n"
-         "GeoJSON or an SVG profile plot, with a GPS position for every reading the\n"
-         "file's GPS records allow.\n"
+         "GeoJSON, SVG profile plots, XYZ, a GeoPackage, a gridded GeoTIFF or a\n"
+         "plan-view map, with a GPS position for every reading the file's GPS records\n"
+         "allow. FILE '-' is standard input.\n"
          "\n"
          "  -f, --format=FORMAT   csv (the default), geojson, svg (profiles), xyz,\n"
          "                        gpkg (GeoPackage), geotiff (a grid) or map (plan view)\n"
@@ -48,8 +49,10 @@ const char* usageText() {
          "  1  a file was damaged: its damaged records are skipped and named, the rest\n"
          "     is exported; or the run failed: a FILE is missing, unreadable, a\n"
          "     directory or not a data file, or the output could not be written (with\n"
-         "     -o, the output is then not written and an older one stays as it was)\n"
-         "  2  bad usage\n";
+         "     -o, the output is then not written and an older one stays as it was);\n"
+         "     or the export could not be made (no fix for a UTM zone, a line name\n"
+         "     --crs local cannot read, nothing to grid or draw, a grid too large)\n"
+         "  2  bad usage, an unknown or unprojected --crs EPSG:N, an unknown --channel\n";
 }
 
 const char* versionText() {
