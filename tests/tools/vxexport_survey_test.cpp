@@ -340,12 +340,7 @@ TEST(VxExportMap, AGridOfAPlaneReproducesItAtTheReadings) {
   cols.add(thisModel());
   SurveyPoints pts(cols);
   auto plane = [](double x, double y) { return 3.0 + 0.5 * x - 0.25 * y; };
-  auto add = [&](double x, double y, double v) {
-    pts.x.push_back(x);
-    pts.y.push_back(y);
-    pts.values.push_back(static_cast<float>(v));
-    for (size_t c = 1; c < pts.columns(); ++c) pts.values.push_back(NAN);
-  };
+  auto add = [&](double x, double y, double v) { pts.add(x, y, 0, static_cast<float>(v)); };
   for (int y = 0; y <= 10; y += 2)
     for (int x = 0; x <= 20; ++x) add(x, y, plane(x, y));
   add(40, 0, plane(40, 0));  // a lone reading far out

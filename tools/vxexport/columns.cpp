@@ -1,5 +1,8 @@
 #include "columns.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 std::string channelName(const Channel& c) {
   std::string name = c.quantity;
   if (*c.qualifier) name += std::string("_") + c.qualifier;
@@ -40,4 +43,10 @@ bool channelValue(const Row& r, const ChannelColumns& cols, int col, float* v) {
       return true;
     }
   return false;
+}
+
+double shownValue(float v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.7g", static_cast<double>(v));
+  return std::strtod(b, nullptr);
 }

@@ -29,3 +29,7 @@ std::string channelName(const Channel& c);
 
 // The channel value of a row for column `col`, when it has one.
 bool channelValue(const Row& r, const ChannelColumns& cols, int col, float* v);
+
+// A channel value as the decimal the logger shows (49.6, not the float's
+// 49.600002), for formats that store doubles.
+double shownValue(float v);

@@ -296,9 +296,13 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
         }
         break;
       }
-      default:
+      default: {
         points = std::make_unique<SurveyPoints>(cols);
+        long records = 0;  // no more readings than records
+        for (const Input& in : inputs) records += in.size / kRecordLength;
+        points->reserve(static_cast<size_t>(records));
         break;
+      }
     }
     RowSink& sink = writer ? *writer : *points;
     Coordinates coords(sys.crs, &sys.proj, sink);

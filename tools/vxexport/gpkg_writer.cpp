@@ -20,13 +20,6 @@ std::string timeText(const Row& r) {  // as the table writes it
   return b;
 }
 
-// The logger's float as the decimal it shows (49.6, not 49.600002).
-double decimal(float v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.7g", static_cast<double>(v));
-  return std::strtod(b, nullptr);
-}
-
 bool addField(OGRLayer* l, const char* name, OGRFieldType type) {  // for lines and comments
   OGRFieldDefn f(name, type);
   return l->CreateField(&f) == OGRERR_NONE;
@@ -189,7 +182,7 @@ void GpkgWriter::row(const Row& r) {
         f->SetField(field, static_cast<GIntBig>(v.integer));
         break;
       case Encoding::Significant:
-        f->SetField(field, decimal(static_cast<float>(v.number)));
+        f->SetField(field, shownValue(static_cast<float>(v.number)));
         break;
       case Encoding::Fixed:
       case Encoding::Rounded:

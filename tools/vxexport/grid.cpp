@@ -77,12 +77,12 @@ Gridder::~Gridder() {
   if (context_) GDALGridContextFree(context_);
 }
 
-bool Gridder::rows(const GridShape& s, long first, long count, float* out) const {
+bool Gridder::window(const GridShape& s, long column, long row, long columns, long rows,
+                     float* out) const {
   // GDAL puts node j of a span at its start + (j + 0.5) * step: a span from
   // north to south gives rows from north to south.
-  const double top = s.north - first * s.cell;
-  const double bottom = top - count * s.cell;
-  return GDALGridContextProcess(context_, s.west, s.west + s.columns * s.cell, top, bottom,
-                                static_cast<GUInt32>(s.columns), static_cast<GUInt32>(count),
+  const double left = s.west + column * s.cell, top = s.north - row * s.cell;
+  return GDALGridContextProcess(context_, left, left + columns * s.cell, top, top - rows * s.cell,
+                                static_cast<GUInt32>(columns), static_cast<GUInt32>(rows),
                                 GDT_Float32, out, nullptr, nullptr) == CE_None;
 }

@@ -39,8 +39,10 @@ class Gridder {
   Gridder(const Gridder&) = delete;
   Gridder& operator=(const Gridder&) = delete;
   bool ok() const { return context_ != nullptr; }
-  // rows [first, first + count) of shape into out (count * columns floats).
-  bool rows(const GridShape& shape, long first, long count, float* out) const;
+  // The nodes of columns [column, column + columns) and rows [row, row +
+  // rows) of shape into out (rows * columns floats, row by row).
+  bool window(const GridShape& shape, long column, long row, long columns, long rows,
+              float* out) const;
 
  private:
   struct GDALGridContext* context_ = nullptr;

@@ -1,5 +1,6 @@
 #include "survey_points.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "output.h"
@@ -19,16 +20,31 @@ void SurveyPoints::row(const Row& r) {
   }
   x.push_back(r.planar.x);
   y.push_back(r.planar.y);
+  if (values.size() < columns()) values.resize(columns());
   for (size_t c = 0; c < columns(); ++c) {
     float v;
-    const bool has = channelValue(r, cols_, static_cast<int>(c), &v) && std::isfinite(v);
-    values.push_back(has ? v : NAN);
+    if (channelValue(r, cols_, static_cast<int>(c), &v) && std::isfinite(v)) {
+      if (values[c].empty()) startColumn(c);
+      values[c].push_back(v);
+    } else if (!values[c].empty()) {
+      values[c].push_back(NAN);
+    }
   }
   lines.back().end = x.size();
 }
 
-bool SurveyPoints::hasValues(size_t c) const {
-  for (size_t i = 0; i < size(); ++i)
-    if (!std::isnan(value(i, c))) return true;
-  return false;
+void SurveyPoints::add(double px, double py, size_t c, float v) {
+  x.push_back(px);
+  y.push_back(py);
+  if (values.size() < columns()) values.resize(columns());
+  for (size_t k = 0; k < columns(); ++k)
+    if (k == c || !values[k].empty()) {
+      if (values[k].empty()) startColumn(k);
+      values[k].push_back(k == c ? v : NAN);
+    }
+}
+
+void SurveyPoints::startColumn(size_t c) {
+  values[c].reserve(std::max(reserved_, x.size()));
+  values[c].assign(x.size() - 1, NAN);
 }

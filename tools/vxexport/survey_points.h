@@ -3,6 +3,7 @@
 // value a channel column, the survey lines they lie on and the comments.
 // Deleted readings are left out.
 #pragma once
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,19 @@ class SurveyPoints : public RowSink {
   size_t size() const { return x.size(); }
   size_t columns() const { return cols_.names().size(); }
   // The value of column c at point i; NaN where the reading has none.
-  float value(size_t i, size_t c) const { return values[i * columns() + c]; }
-  bool hasValues(size_t c) const;
+  float value(size_t i, size_t c) const {
+    return c < values.size() && !values[c].empty() ? values[c][i] : NAN;
+  }
+  bool hasValues(size_t c) const { return c < values.size() && !values[c].empty(); }
+  // Room for n points made ahead (pages untouched cost no memory), so that
+  // the arrays are never copied while they grow.
+  void reserve(size_t n) {
+    x.reserve(n);
+    y.reserve(n);
+    reserved_ = n;
+  }
+  // Point i with value v in column c.
+  void add(double px, double py, size_t c, float v);
 
   struct Line {
     std::string name;
@@ -30,12 +42,15 @@ class SurveyPoints : public RowSink {
     std::string text;
   };
   std::vector<double> x, y;
-  std::vector<float> values;
+  // By column, a value a point; empty for a column no point has a value in.
+  std::vector<std::vector<float>> values;
   std::vector<Line> lines;
   std::vector<Note> comments;
 
  private:
+  void startColumn(size_t c);
   const ChannelColumns& cols_;
+  size_t reserved_ = 0;
   const void* file_ = nullptr;
   int line_ = -1;
 };
