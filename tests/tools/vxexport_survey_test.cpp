@@ -423,6 +423,19 @@ TEST(VxExportMap, RequestsItRefuses) {
   EXPECT_EQ(empty.status, 1);
   EXPECT_TRUE(empty.failed);
 
+  // A map of a channel the files do not have: the ones they have are named.
+  Survey local(false);
+  local.line("1", 3, 0, 1);
+  local.reading(10);
+  local.reading(11);
+  const Exported map = x.run(local.bytes, {"-f", "map", "--channel", "cond"});
+  EXPECT_EQ(map.status, 2);
+  EXPECT_NE(map.messages.find("no channel 'cond' in these files ("), std::string::npos)
+      << map.messages;
+  const Exported drawn = x.run(local.bytes, {"-f", "map"});
+  EXPECT_EQ(drawn.status, 0) << drawn.messages;
+  EXPECT_NE(drawn.text.find("</svg>"), std::string::npos);
+
   struct Case {
     std::vector<const char*> args;
     const char* says;

@@ -47,13 +47,39 @@ int inPlace(const Options& o, std::FILE* messages, bool progress) {
   return status;
 }
 
+// The scratch directory being written, removed when the run is interrupted
+// (with the files GDAL makes in it: only calls safe in a signal handler).
+char g_scratch[4096];
+
+void removeScratch(int sig) {
+  static const char* const kFiles[] = {"/export.gpkg",     "/export.gpkg-journal",
+                                       "/export.gpkg-wal", "/export.gpkg-shm",
+                                       "/export.tif",      "/export.tif.aux.xml"};
+  const size_t n = strnlen(g_scratch, sizeof g_scratch);
+  char path[sizeof g_scratch + 32];
+  for (const char* f : kFiles) {
+    std::memcpy(path, g_scratch, n);
+    std::memcpy(path + n, f, strlen(f) + 1);
+    ::unlink(path);
+  }
+  if (n) ::rmdir(g_scratch);
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
 // A private directory for a file written through GDAL (which wants a path,
 // and may make files of its own beside it), in dir; removed with all in it.
 struct Scratch {
   std::string dir;
+  void (*oldInt)(int) = nullptr, (*oldTerm)(int) = nullptr, (*oldHup)(int) = nullptr;
   explicit Scratch(const std::string& in) {
     std::string t = in + "/.vxexport.XXXXXX";
-    if (::mkdtemp(t.data())) dir = t;
+    if (t.size() + 32 >= sizeof g_scratch || !::mkdtemp(t.data())) return;
+    dir = t;
+    std::memcpy(g_scratch, t.c_str(), t.size() + 1);
+    oldInt = std::signal(SIGINT, removeScratch);
+    oldTerm = std::signal(SIGTERM, removeScratch);
+    oldHup = std::signal(SIGHUP, removeScratch);
   }
   ~Scratch() {
     if (dir.empty()) return;
@@ -64,6 +90,10 @@ struct Scratch {
       ::closedir(d);
     }
     ::rmdir(dir.c_str());
+    std::signal(SIGINT, oldInt);
+    std::signal(SIGTERM, oldTerm);
+    std::signal(SIGHUP, oldHup);
+    g_scratch[0] = 0;
   }
 };
 
