@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "svg_text.h"
+
 namespace {
 
 constexpr double kWidth = 960, kMargin = 40, kTop = 50, kLegend = 150;
@@ -13,29 +15,6 @@ constexpr double kWidth = 960, kMargin = 40, kTop = 50, kLegend = 150;
 const unsigned char kScale[11][3] = {{68, 1, 84},    {72, 35, 116},  {64, 67, 135},  {52, 94, 141},
                                      {41, 120, 142}, {32, 144, 140}, {34, 167, 132}, {68, 190, 112},
                                      {121, 209, 81}, {189, 222, 38}, {253, 231, 37}};
-
-std::string px(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.1f", v);
-  return b;
-}
-
-std::string xml(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '&')
-      out += "&amp;";
-    else if (c == '<')
-      out += "&lt;";
-    else if (c == '>')
-      out += "&gt;";
-    else if (c == '"')
-      out += "&quot;";
-    else
-      out.push_back(c);
-  }
-  return out;
-}
 
 std::string number(double v) {
   char b[32];
@@ -116,11 +95,7 @@ bool drawMap(const SurveyPoints& pts, const ChannelColumns& cols, const MapReque
     }
   const bool coloured = lo <= hi;
 
-  out.put(
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
-      "width=\"" +
-      px(kWidth) + "\" height=\"" + px(height) + "\" viewBox=\"0 0 " + px(kWidth) + " " +
-      px(height) + "\" font-family=\"sans-serif\" font-size=\"11\">\n");
+  putSvgStart(out, kWidth, height);
   out.put(
       "<style>.track{fill:none;stroke:#bbb;stroke-width:0.8}.none{fill:#999}.line{font-weight:"
       "bold;stroke:white;stroke-width:3px;paint-order:stroke}.note{fill:#d62728}text.note{fill:"
@@ -129,8 +104,8 @@ bool drawMap(const SurveyPoints& pts, const ChannelColumns& cols, const MapReque
   out.put("<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n");
   const std::string channel =
       col >= 0 ? cols.label(col) + " (" + cols.unit(col) + ")" : std::string("no channel values");
-  out.put("<text class=\"title\" x=\"" + px(kMargin) + "\" y=\"24\">" + xml(channel) +
-          "</text><text x=\"" + px(kMargin) + "\" y=\"40\">" + xml(req.system) + "</text>\n");
+  out.put("<text class=\"title\" x=\"" + px(kMargin) + "\" y=\"24\">" + xmlText(channel) +
+          "</text><text x=\"" + px(kMargin) + "\" y=\"40\">" + xmlText(req.system) + "</text>\n");
   out.put("<rect class=\"frame\" x=\"" + px(left - 8) + "\" y=\"" + px(top - 8) + "\" width=\"" +
           px(plotW + 16) + "\" height=\"" + px(plotH + 16) + "\"/>\n");
 
@@ -165,14 +140,14 @@ bool drawMap(const SurveyPoints& pts, const ChannelColumns& cols, const MapReque
   for (const auto& l : pts.lines) {
     if (l.end == l.first) continue;
     out.put("<text class=\"line\" x=\"" + px(X(pts.x[l.first]) + 5) + "\" y=\"" +
-            px(Y(pts.y[l.first]) - 5) + "\">" + xml(l.name) + "</text>\n");
+            px(Y(pts.y[l.first]) - 5) + "\">" + xmlText(l.name) + "</text>\n");
   }
   for (const auto& n : pts.comments) {
     const double cx = X(n.x), cy = Y(n.y);
     out.put("<path class=\"note\" d=\"M" + px(cx) + "," + px(cy - 6) +
             " l5,9 h-10 z\"/><text "
             "class=\"note\" x=\"" +
-            px(cx + 7) + "\" y=\"" + px(cy + 4) + "\">" + xml(n.text) + "</text>\n");
+            px(cx + 7) + "\" y=\"" + px(cy + 4) + "\">" + xmlText(n.text) + "</text>\n");
   }
 
   // The legend: the colour scale and its range.
@@ -186,8 +161,8 @@ bool drawMap(const SurveyPoints& pts, const ChannelColumns& cols, const MapReque
             "\" width=\"16\" height=\"" + px(lh) + "\" fill=\"url(#scale)\" stroke=\"#444\"/>\n");
     out.put("<text x=\"" + px(lx + 22) + "\" y=\"" + px(ly + 4) + "\">" + number(hi) +
             "</text><text x=\"" + px(lx + 22) + "\" y=\"" + px(ly + lh + 4) + "\">" + number(lo) +
-            "</text><text x=\"" + px(lx) + "\" y=\"" + px(ly - 8) + "\">" + xml(cols.unit(col)) +
-            "</text>\n");
+            "</text><text x=\"" + px(lx) + "\" y=\"" + px(ly - 8) + "\">" +
+            xmlText(cols.unit(col)) + "</text>\n");
   }
   // The north arrow (for local coordinates, the way of +y).
   const double ax = lx + 8, ay = ly + lh + 60;

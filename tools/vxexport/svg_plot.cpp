@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <map>
 
+#include "svg_text.h"
+
 namespace {
 
 constexpr double kWidth = 960, kLeft = 78, kRight = 24;
@@ -43,27 +45,9 @@ struct Panel {
   double stripTop(int s) const { return top + kTitle + kStripGap + s * (kStrip + kStripGap); }
 };
 
+// A data file's text (code page 437) for the picture.
 std::string xml(const std::string& s) {
-  std::string out;
-  for (char c : Output::utf8(s)) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out.push_back(c);
-    }
-  }
-  return out;
+  return xmlText(Output::utf8(s));
 }
 
 // Round numbers for ticks: steps of 1, 2 or 5 times a power of ten.
@@ -83,12 +67,6 @@ std::vector<double> ticks(const Range& r, int wanted, int* decimals) {
 std::string number(double v, int decimals) {
   char b[48];
   std::snprintf(b, sizeof b, "%.*f", decimals, v);
-  return b;
-}
-
-std::string px(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.1f", v);
   return b;
 }
 
@@ -300,11 +278,7 @@ void plotSvg(const std::vector<PlotInput>& files, const ChannelColumns& cols,
     y += p.height() + kPanelGap;
   }
   const double height = std::max(y, 60.0);
-  out.put(
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
-      "width=\"" +
-      px(kWidth) + "\" height=\"" + px(height) + "\" viewBox=\"0 0 " + px(kWidth) + " " +
-      px(height) + "\" font-family=\"sans-serif\" font-size=\"11\">\n");
+  putSvgStart(out, kWidth, height);
   out.put(
       "<style>.title{font-size:14px;font-weight:bold}.strip{fill:none;stroke:#444}"
       ".grid{stroke:#ddd}.tick{stroke:#444}.ytick{text-anchor:end}.xtick,.axis{text-anchor:"
