@@ -423,6 +423,23 @@ TEST(VxExportMap, RequestsItRefuses) {
   EXPECT_EQ(empty.status, 1);
   EXPECT_TRUE(empty.failed);
 
+  // A position PROJ cannot transform (the North Pole in the Antarctic's
+  // polar stereographic system): that row has no easting, the rest are kept.
+  Survey polar(true);
+  polar.line("1", 3, 0, 1);
+  polar.reading(10, 90.0, 0.0);
+  polar.second += 10;
+  polar.reading(11, -75.0, 0.0);
+  const Exported p = x.run(polar.bytes, {"--crs", "EPSG:3031"});
+  EXPECT_EQ(p.status, 1);
+  EXPECT_FALSE(p.failed);
+  EXPECT_NE(p.messages.find("1 position that PROJ cannot transform to WGS 84 / Antarctic"),
+            std::string::npos)
+      << p.messages;
+  ASSERT_EQ(p.rows.size(), 3u) << p.text;
+  EXPECT_EQ(p.at(1, "easting"), "");
+  EXPECT_NE(p.at(2, "easting"), "");
+
   // A map of a channel the files do not have: the ones they have are named.
   Survey local(false);
   local.line("1", 3, 0, 1);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <unordered_set>
 
 #include "svg_text.h"
 
@@ -109,29 +111,30 @@ bool drawMap(const SurveyPoints& pts, const ChannelColumns& cols, const MapReque
   out.put("<rect class=\"frame\" x=\"" + px(left - 8) + "\" y=\"" + px(top - 8) + "\" width=\"" +
           px(plotW + 16) + "\" height=\"" + px(plotH + 16) + "\"/>\n");
 
-  // The track of each line, then the dots over it.
+  // The track of each line, then the dots over it: a vertex or a dot a
+  // pixel at most, for more would not show (a survey of a million readings
+  // stays a picture a browser opens).
   for (const auto& l : pts.lines) {
     if (l.end - l.first < 2) continue;
     out.put("<path class=\"track\" d=\"M");
-    std::string last;
+    double lx = NAN, ly = NAN;
     for (size_t i = l.first; i < l.end; ++i) {
-      const std::string p = px(X(pts.x[i])) + "," + px(Y(pts.y[i]));
-      if (p == last) continue;
-      if (!last.empty()) out.put(" L");
-      out.put(p);
-      last = p;
+      const double x = X(pts.x[i]), y = Y(pts.y[i]);
+      if (std::fabs(x - lx) < 1 && std::fabs(y - ly) < 1 && i + 1 < l.end) continue;
+      if (!std::isnan(lx)) out.put(" L");
+      out.put(px(x) + "," + px(y));
+      lx = x;
+      ly = y;
     }
     out.put("\"/>\n");
   }
   const double r = pts.size() > 5000 ? 1.6 : 2.6;
-  std::string last;
+  std::unordered_set<int64_t> taken;  // the pixels with a dot
   for (size_t i = 0; i < pts.size(); ++i) {
-    // A dot a pixel: more would not show.
-    const std::string cx = px(X(pts.x[i])), cy = px(Y(pts.y[i]));
-    if (cx + cy == last) continue;
-    last = cx + cy;
+    const double x = X(pts.x[i]), y = Y(pts.y[i]);
+    if (!taken.insert(std::llround(x) * 1000003 + std::llround(y)).second) continue;
     const float v = col >= 0 ? pts.value(i, col) : NAN;
-    out.put("<circle cx=\"" + cx + "\" cy=\"" + cy + "\" r=\"" + px(r) + "\"");
+    out.put("<circle cx=\"" + px(x) + "\" cy=\"" + px(y) + "\" r=\"" + px(r) + "\"");
     if (std::isnan(v))
       out.put(" class=\"none\"/>\n");
     else
