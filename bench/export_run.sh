@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # vxexport on a 100 MB data file (readings at ten a second and a GPS group a
-# second, as the logger writes them), to CSV and to GeoJSON on one core: time,
-# records per second and peak memory, beside a short Python script reading
-# the same records. Goals: at least 20 times the script's speed, and under
-# 20 MB of memory.
+# second, as the logger writes them), beside its peers in the same run, all
+# on one core and all writing a file:
+#   - bench/export_reference.py, a Python script that writes the same CSV
+#     (the same columns and rows, byte for byte: checked here);
+#   - cp of vxexport's own output file.
+# Goals: the CSV at least 30 times the script's speed, within 5 times the
+# copy's time, and under 20 MB of peak memory. Times are CPU seconds (user
+# and system), the best of three runs for vxexport and cp, so that a busy
+# machine does not decide the ratios; elapsed times are shown beside them.
 #
 #   bash bench/export_run.sh [BUILD-DIR] [MEGABYTES]
 set -eu
@@ -21,23 +26,46 @@ records=$(($(stat -c %s "$data") / 22))
 one="taskset -c 0"
 command -v taskset >/dev/null 2>&1 || one=""
 
-measure() {  # label command...
-  local label=$1
-  shift
-  /usr/bin/time -f "%e %M" -o "$work/time" $one "$@" >/dev/null 2>"$work/err" ||
-    { cat "$work/err"; echo "$label failed"; exit 1; }
-  read -r secs kb <"$work/time"
-  printf "%-28s %8.2f s %12.0f records/s %8.1f MB\n" "$label" "$secs" \
-    "$(echo "$records / ($secs + 0.0001)" | bc -l)" "$(echo "$kb / 1024" | bc -l)"
-  echo "$secs" >"$work/$label.secs"
+# run LABEL TIMES command...: the best CPU time of TIMES runs in $work/LABEL.
+run() {
+  local label=$1 times=$2 best="" i
+  shift 2
+  for ((i = 0; i < times; i++)); do
+    /usr/bin/time -f "%U %S %e %M" -o "$work/time" $one "$@" >/dev/null 2>"$work/err" ||
+      { cat "$work/err"; echo "$label failed"; exit 1; }
+    read -r user sys secs kb <"$work/time"
+    cpu=$(echo "$user + $sys" | bc -l)
+    if [ -z "$best" ] || [ "$(echo "$cpu < $best" | bc -l)" = 1 ]; then
+      best=$cpu
+      echo "$cpu $secs $kb" >"$work/$label"
+    fi
+  done
+  read -r cpu secs kb <"$work/$label"
+  printf "%-22s %7.2f s CPU %7.2f s elapsed %12.0f records/s %7.1f MB peak\n" "$label" "$cpu" \
+    "$secs" "$(echo "$records / ($cpu + 0.0001)" | bc -l)" "$(echo "$kb / 1024" | bc -l)"
 }
+cpu() { cut -d' ' -f1 "$work/$1"; }
+ratio() { echo "$1 / ($2 + 0.0001)" | bc -l; }
 
 echo "data file: $(($(stat -c %s "$data") / 1048576)) MB, $records records"
-measure "vxexport csv" "$build/vxexport" -o "$work/out.csv" "$data"
-measure "vxexport geojson" "$build/vxexport" -f geojson -o "$work/out.geojson" "$data"
-measure "python script csv" python3 "$here/export_reference.py" "$data"
-py=$(cat "$work/python script csv.secs")
-for f in csv geojson; do
-  printf "vxexport %s: %.1f times the script's speed\n" "$f" \
-    "$(echo "$py / ($(cat "$work/vxexport $f.secs") + 0.0001)" | bc -l)"
-done
+run "vxexport csv" 3 "$build/vxexport" -o "$work/out.csv" "$data"
+echo "output: $(($(stat -c %s "$work/out.csv") / 1048576)) MB"
+run "cp of the csv" 3 cp "$work/out.csv" "$work/copy.csv"
+run "python script csv" 1 python3 "$here/export_reference.py" "$data" "$work/script.csv"
+run "vxexport geojson" 1 "$build/vxexport" -f geojson -o "$work/out.geojson" "$data"
+
+if cmp -s "$work/out.csv" "$work/script.csv"; then
+  echo "the script's CSV and vxexport's are the same bytes"
+else
+  echo "the script's CSV differs from vxexport's: $(cmp "$work/out.csv" "$work/script.csv" | head -1)"
+fi
+speed=$(ratio "$(cpu "python script csv")" "$(cpu "vxexport csv")")
+copy=$(ratio "$(cpu "vxexport csv")" "$(cpu "cp of the csv")")
+peak=$(echo "$(cut -d' ' -f3 "$work/vxexport csv") / 1024" | bc -l)
+verdict() { [ "$(echo "$1" | bc -l)" = 1 ] && echo "goal met" || echo "GOAL MISSED"; }
+printf "vxexport csv: %5.1f times the script's speed (goal 30): %s\n" "$speed" \
+  "$(verdict "$speed >= 30")"
+printf "vxexport csv: %5.1f times the copy's time (goal at most 5): %s\n" "$copy" \
+  "$(verdict "$copy <= 5")"
+printf "vxexport csv: %5.1f MB peak memory (goal under 20): %s\n" "$peak" \
+  "$(verdict "$peak < 20")"

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -214,6 +215,19 @@ double fieldValue(const char* s, const char** end) {
   bool negative = false;
   if (*s == '+' || *s == '-') negative = *s++ == '-';
   if (!isDigit(*s) && *s != '.') return 0.0;
+  {
+    // Digits alone, as the fields of reading strings are: exact without the
+    // general parser.
+    const char* p = s;
+    uint64_t whole = 0;
+    for (int n = 0; n < 15 && isDigit(*p); ++n, ++p)
+      whole = whole * 10 + static_cast<uint64_t>(*p - '0');
+    if (p > s && !isDigit(*p) && *p != '.' && *p != 'e' && *p != 'E') {
+      if (end) *end = p;
+      const double v = static_cast<double>(whole);
+      return negative ? -v : v;
+    }
+  }
   const char* last = s + std::strlen(s);
   double v = 0.0;
   auto [ptr, ec] = std::from_chars(s, last, v, std::chars_format::general);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "column_table.h"
 #include "columns.h"
 #include "core/datafile_state.h"
 #include "core/logger_settings.h"
@@ -574,6 +575,44 @@ TEST(VxExport, AFailedRunLeavesAnOlderOutputAsItWas) {
     std::remove((dir + "/" + f).c_str());
   rmdir((dir + "/folder").c_str());
   rmdir(dir.c_str());
+}
+
+// Numbers as every format spells them, in the C locale's form, whatever
+// their size.
+TEST(VxExport, NumberSpellings) {
+  const struct {
+    Encoding encoding;
+    double value;
+    int decimals;
+    const char* want;
+  } cases[] = {
+      {Encoding::Significant, 49.6, 0, "49.6"},  // the float's 49.599998 is not shown
+      {Encoding::Significant, -123.456, 0, "-123.456"},
+      {Encoding::Significant, 0.001234567, 0, "0.001234567"},
+      {Encoding::Significant, 12345678, 0, "12345678"},
+      {Encoding::Significant, 0.0, 0, "0"},
+      {Encoding::Significant, 1e-5, 0, "1e-05"},
+      {Encoding::Rounded, 102.5, 3, "102.5"},
+      {Encoding::Rounded, 100.0, 3, "100"},
+      {Encoding::Rounded, -0.0004, 3, "0"},  // no "-0"
+      {Encoding::Rounded, -0.0006, 3, "-0.001"},
+      {Encoding::Rounded, 1e12, 3, "1000000000000.000"},
+      {Encoding::Fixed, 51.0001, 8, "51.00010000"},
+      {Encoding::Fixed, -7.5, 2, "-7.50"},
+      {Encoding::Fixed, -0.000000004, 8, "0.00000000"},
+      {Encoding::Fixed, 0.125, 0, "0"},
+      {Encoding::Fixed, HUGE_VAL, 2, "inf"},
+      {Encoding::Integer, -42, 0, "-42"},
+  };
+  for (const auto& c : cases) {
+    Value v;
+    v.encoding = c.encoding;
+    v.number = c.value;
+    v.integer = static_cast<long>(c.value);
+    v.decimals = static_cast<uint8_t>(c.decimals);
+    char buf[kNumberRoom];
+    EXPECT_EQ(std::string(buf, writeNumber(buf, v)), c.want) << c.value;
+  }
 }
 
 TEST(VxExport, CommandLine) {

@@ -59,7 +59,7 @@ const Column kTrailingColumns[] = {
 static_assert(sizeof kLeadingColumns / sizeof *kLeadingColumns == kLeading);
 static_assert(sizeof kTrailingColumns / sizeof *kTrailingColumns == kPosition + 1);
 
-const char* kindName(RowKind k) {
+std::string_view kindName(RowKind k) {
   switch (k) {
     case RowKind::Reading:
       return "reading";
@@ -71,7 +71,7 @@ const char* kindName(RowKind k) {
   return "";
 }
 
-const char* positionName(Position::How h) {
+std::string_view positionName(Position::How h) {
   switch (h) {
     case Position::How::Interpolated:
       return "interpolated";
@@ -83,36 +83,38 @@ const char* positionName(Position::How h) {
   return "";
 }
 
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Two digits (of v's last two).
 char* two(char* p, int v) {
-  p[0] = static_cast<char>('0' + v / 10 % 10);
-  p[1] = static_cast<char>('0' + v % 10);
+  std::memcpy(p, kPairs + static_cast<unsigned>(v) % 100 * 2, 2);
   return p + 2;
 }
 
-Value text(std::string_view s) {
-  Value v;
+// The setters write in place: a row's values are set anew for every row.
+void setEmpty(Value& v) {
+  v.encoding = Encoding::Empty;
+}
+void setText(Value& v, std::string_view s, bool plain) {
   v.encoding = Encoding::Text;
   v.text = s;
-  return v;
+  v.plain = plain;
 }
-Value integer(long i) {
-  Value v;
+void setInteger(Value& v, long i) {
   v.encoding = Encoding::Integer;
   v.integer = i;
-  return v;
 }
-Value number(Encoding e, double d, int decimals = 0) {
-  Value v;
+void setNumber(Value& v, Encoding e, double d, int decimals = 0) {
   v.encoding = e;
   v.number = d;
   v.decimals = static_cast<uint8_t>(decimals);
-  return v;
 }
-Value flag(bool f) {
-  Value v;
+void setFlag(Value& v, bool f) {
   v.encoding = Encoding::Flag;
   v.flag = f;
-  return v;
 }
 
 }  // namespace
@@ -146,43 +148,78 @@ int ColumnTable::column(Coordinate c) const {
   return -1;
 }
 
+bool plainText(std::string_view s) {
+  for (const char c : s)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
+          c == '-' || c == '_' || c == '.' || c == ':' || c == '/' || c == '+'))
+      return false;
+  return true;
+}
+
 const std::vector<Value>& ColumnTable::values(const Row& r) {
-  for (Value& v : values_) v.encoding = Encoding::Empty;
   Value* const lead = values_.data();
   Value* const chan = lead + firstChannel_;
-  Value* const trail = chan + channels_.names().size();
+  const size_t channels = channels_.names().size();
+  Value* const trail = chan + channels;
 
   if (r.file != file_ || r.lineNumber != line_) {
-    if (r.file != file_) fileText_ = Output::utf8(r.file);
+    if (r.file != file_) {
+      fileText_ = Output::utf8(r.file);
+      filePlain_ = plainText(fileText_);
+    }
     file_ = r.file;
     line_ = r.lineNumber;
     lineText_ = Output::utf8(r.line);
+    linePlain_ = plainText(lineText_);
     directionText_ = Output::utf8(std::string_view(&r.direction, 1));
+    directionPlain_ = plainText(directionText_);
   }
-  lead[kFile] = text(fileText_);
-  lead[kKind] = text(kindName(r.kind));
-  lead[kDeleted] = flag(r.deleted);
+  // The other texts have at most 12 bytes each.
+  textBytes_ = fileText_.size() + lineText_.size() + directionText_.size() + 12 * size();
+  setText(lead[kFile], fileText_, filePlain_);
+  setText(lead[kKind], kindName(r.kind), true);
+  setFlag(lead[kDeleted], r.deleted);
   if (r.lineNumber > 0) {
-    lead[kLineNo] = integer(r.lineNumber);
-    lead[kLine] = text(lineText_);
+    setInteger(lead[kLineNo], r.lineNumber);
+    setText(lead[kLine], lineText_, linePlain_);
+  } else {
+    setEmpty(lead[kLineNo]);
+    setEmpty(lead[kLine]);
   }
-  if (r.direction != ' ') lead[kDirection] = text(directionText_);
-  if (r.hasStation) lead[kStation] = number(Encoding::Rounded, r.station, 3);
-  if (r.place > 0) lead[kPlace] = integer(r.place);
+  if (r.direction != ' ')
+    setText(lead[kDirection], directionText_, directionPlain_);
+  else
+    setEmpty(lead[kDirection]);
+  if (r.hasStation)
+    setNumber(lead[kStation], Encoding::Rounded, r.station, 3);
+  else
+    setEmpty(lead[kStation]);
+  if (r.place > 0)
+    setInteger(lead[kPlace], r.place);
+  else
+    setEmpty(lead[kPlace]);
   if (r.hasDate) {
-    char* p = date_;
-    if (r.year >= 1000 && r.year <= 9999) {
-      p = two(two(p, r.year / 100), r.year % 100);
-    } else {
-      const std::string y = std::to_string(r.year);
-      std::memcpy(p, y.data(), y.size());
-      p += y.size();
+    if (r.year != dateOf_[0] || r.month != dateOf_[1] || r.day != dateOf_[2]) {
+      dateOf_[0] = r.year;
+      dateOf_[1] = r.month;
+      dateOf_[2] = r.day;
+      char* p = date_;
+      if (r.year >= 1000 && r.year <= 9999) {
+        p = two(two(p, r.year / 100), r.year % 100);
+      } else {
+        const std::string y = std::to_string(r.year);
+        std::memcpy(p, y.data(), y.size());
+        p += y.size();
+      }
+      *p++ = '-';
+      p = two(p, r.month);
+      *p++ = '-';
+      p = two(p, r.day);
+      dateLength_ = static_cast<size_t>(p - date_);
     }
-    *p++ = '-';
-    p = two(p, r.month);
-    *p++ = '-';
-    p = two(p, r.day);
-    lead[kDate] = text(std::string_view(date_, static_cast<size_t>(p - date_)));
+    setText(lead[kDate], std::string_view(date_, dateLength_), true);
+  } else {
+    setEmpty(lead[kDate]);
   }
   if (r.hasTime) {
     char* p = two(time_, r.time.hour);
@@ -192,64 +229,94 @@ const std::vector<Value>& ColumnTable::values(const Row& r) {
     p = two(p, r.time.second);
     *p++ = '.';
     p = two(p, r.time.hundredths);
-    lead[kTime] = text(std::string_view(time_, static_cast<size_t>(p - time_)));
+    setText(lead[kTime], std::string_view(time_, static_cast<size_t>(p - time_)), true);
+  } else {
+    setEmpty(lead[kTime]);
   }
 
+  for (size_t c = 0; c < channels; ++c) setEmpty(chan[c]);
   const bool reading = r.kind == RowKind::Reading;
   if (reading && r.model) {
     for (int slot = 0; slot < 6; ++slot) {
       if (!r.values.ncivh[slot]) continue;
       const int col = channels_.column(*r.model, slot);
-      if (col >= 0) chan[col] = number(Encoding::Significant, r.values.civh[slot]);
+      if (col >= 0) setNumber(chan[col], Encoding::Significant, r.values.civh[slot]);
     }
   }
   if (reading) {
-    trail[kDipole] = text(std::string_view(&r.values.dip, 1));
-    trail[kGain] = integer(r.values.gain);
-    if (r.model && r.model->hasStatus) trail[kMarker] = flag(r.values.mkr == 'M');
+    setText(trail[kDipole], std::string_view(&r.values.dip, 1), plainText({&r.values.dip, 1}));
+    setInteger(trail[kGain], r.values.gain);
+    if (r.model && r.model->hasStatus)
+      setFlag(trail[kMarker], r.values.mkr == 'M');
+    else
+      setEmpty(trail[kMarker]);
+  } else {
+    setEmpty(trail[kDipole]);
+    setEmpty(trail[kGain]);
+    setEmpty(trail[kMarker]);
   }
   if (r.kind == RowKind::Comment) {
     commentText_ = Output::utf8(r.comment);
-    trail[kComment] = text(commentText_);
+    setText(trail[kComment], commentText_, plainText(commentText_));
+    textBytes_ += commentText_.size();
+  } else {
+    setEmpty(trail[kComment]);
   }
 
   // Without planar columns, the columns after the longitude sit two places
   // earlier than the enumeration says.
   Value* const after = planar_ ? trail : trail - 2;
   if (planar_ && r.planar.has) {
-    trail[kX] = number(Encoding::Rounded, r.planar.x, 3);
-    trail[kY] = number(Encoding::Rounded, r.planar.y, 3);
+    setNumber(trail[kX], Encoding::Rounded, r.planar.x, 3);
+    setNumber(trail[kY], Encoding::Rounded, r.planar.y, 3);
+  } else if (planar_) {
+    setEmpty(trail[kX]);
+    setEmpty(trail[kY]);
   }
   const Position& p = r.position;
   if (p.how != Position::How::None) {
-    trail[kLatitude] = number(Encoding::Fixed, p.latitude, 8);
-    trail[kLongitude] = number(Encoding::Fixed, p.longitude, 8);
-    if (p.hasAltitude) after[kAltitude] = number(Encoding::Fixed, p.altitude, 2);
-    after[kQuality] = integer(p.quality);
-    if (p.satellites >= 0) after[kSatellites] = integer(p.satellites);
-    if (p.hdop >= 0) after[kHdop] = number(Encoding::Rounded, p.hdop, 2);
-    after[kPosition] = text(positionName(p.how));
+    setNumber(trail[kLatitude], Encoding::Fixed, p.latitude, 8);
+    setNumber(trail[kLongitude], Encoding::Fixed, p.longitude, 8);
+    if (p.hasAltitude)
+      setNumber(after[kAltitude], Encoding::Fixed, p.altitude, 2);
+    else
+      setEmpty(after[kAltitude]);
+    setInteger(after[kQuality], p.quality);
+    if (p.satellites >= 0)
+      setInteger(after[kSatellites], p.satellites);
+    else
+      setEmpty(after[kSatellites]);
+    if (p.hdop >= 0)
+      setNumber(after[kHdop], Encoding::Rounded, p.hdop, 2);
+    else
+      setEmpty(after[kHdop]);
+    setText(after[kPosition], positionName(p.how), true);
+  } else {
+    setEmpty(trail[kLatitude]);
+    setEmpty(trail[kLongitude]);
+    for (size_t c = kAltitude; c <= kPosition; ++c) setEmpty(after[c]);
   }
   return values_;
 }
 
-void putNumber(Output& out, const Value& v) {
+char* writeNumber(char* p, const Value& v) {
   switch (v.encoding) {
     case Encoding::Integer:
-      out.putInt(v.integer);
-      break;
+      return writeInt(p, v.integer);
     case Encoding::Fixed:
-      out.putFixed(v.number, v.decimals);
-      break;
+      return writeFixed(p, v.number, v.decimals);
     case Encoding::Rounded:
-      out.putRounded(v.number, v.decimals);
-      break;
+      return writeRounded(p, v.number, v.decimals);
     case Encoding::Significant:
-      out.putFloat(static_cast<float>(v.number));
-      break;
+      return writeFloat(p, static_cast<float>(v.number));
     case Encoding::Empty:
     case Encoding::Text:
     case Encoding::Flag:
       break;
   }
+  return p;
+}
+
+void putNumber(Output& out, const Value& v) {
+  out.done(writeNumber(out.room(kNumberRoom), v));
 }

@@ -39,10 +39,15 @@ struct Value {
   Encoding encoding = Encoding::Empty;
   uint8_t decimals = 0;   // Fixed, Rounded
   bool flag = false;      // Flag
+  bool plain = false;     // Text: plainText(text), so no format quotes or escapes it
   long integer = 0;       // Integer
   double number = 0.0;    // Fixed, Rounded, Significant
   std::string_view text;  // Text: valid until the next values()
 };
+
+// Letters, digits, blanks and "-_.:/+" only: a text that every format
+// writes as it stands (inside its quotes where it has them).
+bool plainText(std::string_view s);
 
 // The type of a column's values other than Empty, for a schema.
 enum class ColumnType : uint8_t { Integer, Real, Text, Flag };
@@ -75,6 +80,9 @@ class ColumnTable {
 
   // The values of a row, one per column, in column order.
   const std::vector<Value>& values(const Row& r);
+  // At least the bytes of the texts among the last row's values, for a
+  // bound on the size of a row written.
+  size_t textBytes() const { return textBytes_; }
 
  private:
   const ChannelColumns& channels_;
@@ -87,10 +95,15 @@ class ColumnTable {
   const void* file_ = nullptr;
   int line_ = -1;
   std::string fileText_, lineText_, directionText_, commentText_;
+  bool filePlain_ = false, linePlain_ = false, directionPlain_ = false;
   char date_[16] = {}, time_[12] = {};
+  int dateOf_[3] = {-1, -1, -1};  // the year, month and day date_ holds
   size_t dateLength_ = 0;
+  size_t textBytes_ = 0;
 };
 
 // An Integer, Fixed, Rounded or Significant value in the C locale's form
-// (the same in every format); nothing for the others.
+// (the same in every format); nothing for the others. writeNumber writes at
+// p, with room for kNumberRoom bytes, and returns the end.
+char* writeNumber(char* p, const Value& v);
 void putNumber(Output& out, const Value& v);

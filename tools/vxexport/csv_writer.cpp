@@ -1,5 +1,7 @@
 #include "csv_writer.h"
 
+#include <cstring>
+
 CsvWriter::CsvWriter(Output& out, ColumnTable& table) : out_(out), table_(table) {
   const char* sep = "";
   for (const Column& c : table_.columns()) {
@@ -10,39 +12,64 @@ CsvWriter::CsvWriter(Output& out, ColumnTable& table) : out_(out), table_(table)
   out_.put('\n');
 }
 
-void CsvWriter::text(std::string_view s) {
+namespace {
+
+char* quoted(char* p, std::string_view s) {
   bool quote = false;
   for (char c : s) quote |= c == ',' || c == '"' || c == '\r' || c == '\n';
   if (!quote) {
-    out_.put(s);
-    return;
+    std::memcpy(p, s.data(), s.size());
+    return p + s.size();
   }
-  out_.put('"');
+  *p++ = '"';
   for (char c : s) {
-    if (c == '"') out_.put('"');
-    out_.put(c);
+    if (c == '"') *p++ = '"';
+    *p++ = c;
   }
-  out_.put('"');
+  *p++ = '"';
+  return p;
 }
+
+}  // namespace
 
 void CsvWriter::row(const Row& r) {
   const std::vector<Value>& values = table_.values(r);
-  for (size_t i = 0; i < values.size(); ++i) {
-    if (i) out_.put(',');
-    const Value& v = values[i];
-    switch (v.encoding) {
+  // The row is formatted in place: a text takes at most twice its bytes and
+  // two quotes, anything else kNumberRoom, each value a separator.
+  const size_t bound = 2 * table_.textBytes() + values.size() * (kNumberRoom + 3);
+  if (bound > Output::kBlock / 4) {
+    scratch_.resize(bound);
+    out_.put(std::string_view(
+        scratch_.data(), static_cast<size_t>(format(values, scratch_.data()) - scratch_.data())));
+    return;
+  }
+  out_.done(format(values, out_.room(bound)));
+}
+
+char* CsvWriter::format(const std::vector<Value>& values, char* p) {
+  const Value* const first = values.data();
+  const Value* const end = first + values.size();
+  for (const Value* v = first; v != end; ++v) {
+    switch (v->encoding) {
       case Encoding::Empty:
         break;
       case Encoding::Text:
-        text(v.text);
+        if (v->plain) {
+          std::memcpy(p, v->text.data(), v->text.size());
+          p += v->text.size();
+        } else {
+          p = quoted(p, v->text);
+        }
         break;
       case Encoding::Flag:
-        out_.put(v.flag ? '1' : '0');
+        *p++ = v->flag ? '1' : '0';
         break;
       default:
-        putNumber(out_, v);
+        p = writeNumber(p, *v);
         break;
     }
+    *p++ = ',';
   }
-  out_.put('\n');
+  p[-1] = '\n';  // in place of the last separator
+  return p;
 }

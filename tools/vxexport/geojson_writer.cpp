@@ -21,9 +21,14 @@ GeoJsonWriter::GeoJsonWriter(Output& out, ColumnTable& table, int epsg) : out_(o
   out_.put("\"features\":[");
 }
 
-void GeoJsonWriter::text(std::string_view s) {
+void GeoJsonWriter::text(const Value& v) {
   out_.put('"');
-  for (char c : s) {
+  if (v.plain) {
+    out_.put(v.text);
+    out_.put('"');
+    return;
+  }
+  for (char c : v.text) {
     if (c == '"' || c == '\\') out_.put('\\');
     out_.put(c);  // texts of the table hold no control characters
   }
@@ -53,7 +58,7 @@ void GeoJsonWriter::row(const Row& r) {
         out_.put("null");
         break;
       case Encoding::Text:
-        text(v.text);
+        text(v);
         break;
       case Encoding::Flag:
         out_.put(v.flag ? "true" : "false");

@@ -23,7 +23,7 @@ class GeoJsonWriter : public RowSink {
   long leftOut() const { return leftOut_; }
 
  private:
-  void text(std::string_view s);
+  void text(const Value& v);
   Output& out_;
   ColumnTable& table_;
   int y_, x_;                      // the columns of the geometry
