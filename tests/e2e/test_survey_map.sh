@@ -11,7 +11,7 @@ set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-e2e_start survey_map "${1:-}" "tmux ogrinfo gdalinfo rsvg-convert" "VX57alg vxexport" 77
+e2e_start survey_map "${1:-}" "tmux ogrinfo gdalinfo rsvg-convert" "VX57alg vxexport vxexport-gis" 77
 readings() { cat "$work"/*.R57 2>/dev/null | grep -c "^T"; }
 
 # GPS on COM2 at 9600 baud (the logger settings file, text display).

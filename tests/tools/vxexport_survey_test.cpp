@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,8 +25,8 @@
 #include "crs.h"
 #include "datafile/records.h"
 #include "export_run.h"
-#include "geotiff_writer.h"
-#include "grid.h"
+#include "gis.h"
+#include "gis/grid.h"
 #include "options.h"
 #include "scenario/logging_rig.h"
 #include "survey_points.h"
@@ -207,11 +208,11 @@ TEST(VxExportMap, UtmZonesAgainstProjInBothHemispheresAndAcrossAZoneEdge) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.epsg);
     EXPECT_EQ(utmEpsg(c.lat, c.lon), c.epsg);
-    Projection p;
     std::string error;
-    ASSERT_TRUE(p.open(c.epsg, &error)) << error;
+    const std::unique_ptr<Projection> p = openProjection(c.epsg, &error);
+    ASSERT_TRUE(p) << error;
     double e, n;
-    ASSERT_TRUE(p.forward(c.lat, c.lon, &e, &n));
+    ASSERT_TRUE(p->forward(c.lat, c.lon, &e, &n));
     EXPECT_NEAR(e, c.e, 0.002);
     EXPECT_NEAR(n, c.n, 0.002);
   }

@@ -1,13 +1,12 @@
 #include "crs.h"
 
-#include <proj.h>
-
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/nmea_sentence.h"
+#include "gis.h"
 
 bool parseCrs(const std::string& text, CrsChoice* c, std::string* error) {
   std::string t;
@@ -38,65 +37,6 @@ int utmEpsg(double lat, double lon) {
   if (lat >= 72.0 && lat < 84.0 && lon >= 0.0 && lon < 42.0)
     zone = lon < 9.0 ? 31 : lon < 21.0 ? 33 : lon < 33.0 ? 35 : 37;
   return (lat >= 0.0 ? 32600 : 32700) + zone;
-}
-
-Projection::Projection() : ctx_(proj_context_create()) {
-  proj_log_level(ctx_, PJ_LOG_NONE);
-}
-
-Projection::~Projection() {
-  close();
-  proj_context_destroy(ctx_);
-}
-
-void Projection::close() {
-  if (pj_) proj_destroy(pj_);
-  pj_ = nullptr;
-  epsg_ = 0;
-}
-
-bool Projection::open(int epsg, std::string* error) {
-  close();
-  const std::string code = "EPSG:" + std::to_string(epsg);
-  PJ* crs = proj_create(ctx_, code.c_str());
-  if (!crs) {
-    *error = code + ": a coordinate system PROJ does not know";
-    return false;
-  }
-  const PJ_TYPE type = proj_get_type(crs);
-  if (type != PJ_TYPE_PROJECTED_CRS) {
-    proj_destroy(crs);
-    *error = code + ": not a projected coordinate system (metres east and north)";
-    return false;
-  }
-  name_ = proj_get_name(crs) ? proj_get_name(crs) : code;
-  proj_destroy(crs);
-  PJ* t = proj_create_crs_to_crs(ctx_, "EPSG:4326", code.c_str(), nullptr);
-  // Longitude before latitude in, easting before northing out, whatever
-  // axis order the systems declare.
-  PJ* n = t ? proj_normalize_for_visualization(ctx_, t) : nullptr;
-  if (t) proj_destroy(t);
-  if (!n) {
-    *error = code + ": PROJ has no transform to it from WGS 84";
-    return false;
-  }
-  pj_ = n;
-  epsg_ = epsg;
-  return true;
-}
-
-bool Projection::forward(double lat, double lon, double* e, double* n) const {
-  if (!pj_) return false;
-  PJ_COORD c = proj_coord(lon, lat, 0, 0);
-  c = proj_trans(pj_, PJ_FWD, c);
-  if (!std::isfinite(c.xy.x) || !std::isfinite(c.xy.y) || std::fabs(c.xy.x) > 1e12 ||
-      std::fabs(c.xy.y) > 1e12) {
-    proj_errno_reset(pj_);
-    return false;
-  }
-  *e = c.xy.x;
-  *n = c.xy.y;
-  return true;
 }
 
 bool localXY(char direction, double line, double station, double* x, double* y) {
@@ -157,4 +97,10 @@ bool firstFix(RecordSource& source, double* lat, double* lon) {
     return true;
   }
   return false;
+}
+
+bool gisRequest(const Options& o) {
+  const bool projected = o.crs.kind == CrsChoice::Kind::Utm || o.crs.kind == CrsChoice::Kind::Epsg;
+  const bool byDefault = !o.crs.given && (o.format == Format::Map || o.format == Format::GeoTiff);
+  return projected || byDefault || o.format == Format::Gpkg || o.format == Format::GeoTiff;
 }

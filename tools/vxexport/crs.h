@@ -22,28 +22,16 @@ bool parseCrs(const std::string& text, CrsChoice* c, std::string* error);
 // the zones of southern Norway and Svalbard as they are drawn.
 int utmEpsg(double latitude, double longitude);
 
-// A transform from WGS 84 latitude and longitude to a projected system.
+// A transform from WGS 84 latitude and longitude to a projected system
+// (made by openProjection, see gis.h).
 class Projection {
  public:
-  Projection();
-  ~Projection();
-  Projection(const Projection&) = delete;
-  Projection& operator=(const Projection&) = delete;
-
-  // False, with the reason, for a code PROJ does not know or a system that
-  // is not projected.
-  bool open(int epsg, std::string* error);
-  // Easting and northing in metres; false where PROJ cannot transform.
-  bool forward(double latitude, double longitude, double* easting, double* northing) const;
-  int epsg() const { return epsg_; }
-  const std::string& name() const { return name_; }  // "WGS 84 / UTM zone 32N"
-
- private:
-  void close();
-  struct pj_ctx* ctx_ = nullptr;
-  struct PJconsts* pj_ = nullptr;
-  int epsg_ = 0;
-  std::string name_;
+  virtual ~Projection() = default;
+  // Easting and northing in metres; false where the transform fails.
+  virtual bool forward(double latitude, double longitude, double* easting,
+                       double* northing) const = 0;
+  virtual int epsg() const = 0;
+  virtual const std::string& name() const = 0;  // "WGS 84 / UTM zone 32N"
 };
 
 // Local coordinates: a line walked north or south lies at x = its name read

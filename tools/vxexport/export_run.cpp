@@ -15,8 +15,7 @@
 #include "csv_writer.h"
 #include "file_walk.h"
 #include "geojson_writer.h"
-#include "geotiff_writer.h"
-#include "gpkg_writer.h"
+#include "gis.h"
 #include "map_svg.h"
 #include "positions.h"
 #include "survey_points.h"
@@ -126,7 +125,7 @@ std::FILE* copyOfInput(std::FILE* in) {
 // without GPS is drawn in local coordinates.
 struct System {
   CrsChoice crs;
-  Projection proj;
+  std::unique_ptr<Projection> proj;
   std::string text;  // for the XYZ header
   int epsg = 0;      // for GDAL: 4326, the projected system's, or 0 (local)
 };
@@ -209,12 +208,13 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
   if (sys.crs.kind == CrsChoice::Kind::Utm) sys.crs.epsg = utmEpsg(lat, lon);
   if (sys.crs.kind == CrsChoice::Kind::Utm || sys.crs.kind == CrsChoice::Kind::Epsg) {
     std::string why;
-    if (!sys.proj.open(sys.crs.epsg, &why)) {
+    sys.proj = openProjection(sys.crs.epsg, &why);
+    if (!sys.proj) {
       msg.say("--crs", why);
       return abandon(2);
     }
     sys.epsg = sys.crs.epsg;
-    sys.text = sys.proj.name() + " (EPSG:" + std::to_string(sys.epsg) + ")";
+    sys.text = sys.proj->name() + " (EPSG:" + std::to_string(sys.epsg) + ")";
   } else if (sys.crs.kind == CrsChoice::Kind::Local) {
     sys.text = "local metres from line and station";
   } else {
@@ -272,7 +272,7 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
                             : sys.crs.planar()                     ? PlanarColumns::EastingNorthing
                                                                    : PlanarColumns::None);
     GeoJsonWriter* geo = nullptr;
-    GpkgWriter* gpkg = nullptr;
+    FileSink* gpkg = nullptr;
     std::unique_ptr<SurveyPoints> points;
     std::unique_ptr<RowSink> writer;
     std::vector<std::string> names;
@@ -288,12 +288,15 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
         writer.reset(new XyzWriter(output, table, sys.crs.kind, sys.text, names));
         break;
       case Format::Gpkg: {
-        writer.reset(gpkg = new GpkgWriter(table, sys.crs.kind, sys.epsg));
         std::string why;
-        if (!gpkg->open(gdalPath, &why)) {
+        std::unique_ptr<FileSink> file =
+            makeGeoPackage(table, sys.crs.kind, sys.epsg, gdalPath, &why);
+        if (!file) {
           msg.say(o.output.empty() ? "standard output" : o.output, why);
           return abandon(1);
         }
+        writer = std::move(file);
+        gpkg = static_cast<FileSink*>(writer.get());
         break;
       }
       default: {
@@ -305,7 +308,7 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
       }
     }
     RowSink& sink = writer ? *writer : *points;
-    Coordinates coords(sys.crs, &sys.proj, sink);
+    Coordinates coords(sys.crs, sys.proj.get(), sink);
     const bool planar = sys.crs.planar();
     const LoggerTime maxGap = static_cast<LoggerTime>(o.maxGap * 100.0 + 0.5);
     for (Input& in : inputs) {
@@ -325,7 +328,7 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
                              (geo ? " and are left out of the GeoJSON" : ""));
       if (coords.failed > 0) {
         msg.say(in.name, plural(coords.failed, "position", "positions") +
-                             " that PROJ cannot transform to " + sys.proj.name() +
+                             " that PROJ cannot transform to " + sys.proj->name() +
                              "; those rows have no easting and northing");
         status = 1;
       }

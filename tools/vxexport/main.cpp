@@ -2,11 +2,30 @@
 // profile plots, with GPS positions for every reading.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "gis.h"
 #include "options.h"
 #include "output_file.h"
+
+namespace {
+
+// The run needs PROJ and GDAL: vxexport-gis, beside this program, makes it.
+int runGis(char** argv) {
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string path = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
+  path = path.substr(0, path.rfind('/') + 1) + "vxexport-gis";
+  ::execv(path.c_str(), argv);
+  std::fprintf(stderr, "vxexport: this export needs PROJ and GDAL: cannot start %s: %s\n",
+               path.c_str(), std::strerror(errno));
+  return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   Options o;
@@ -25,5 +44,6 @@ int main(int argc, char** argv) {
     case Parsed::Run:
       break;
   }
+  if (gisRequest(o) && !gisBuilt()) return runGis(argv);
   return exportToOutput(o, stderr, ::isatty(STDERR_FILENO) == 1);
 }

@@ -211,3 +211,10 @@ bool GpkgWriter::finish(std::string* error) {
   if (!error_.empty()) *error = error_;
   return error_.empty();
 }
+
+std::unique_ptr<FileSink> makeGeoPackage(ColumnTable& table, CrsChoice::Kind kind, int epsg,
+                                         const std::string& path, std::string* error) {
+  auto w = std::make_unique<GpkgWriter>(table, kind, epsg);
+  if (!w->open(path, error)) return nullptr;
+  return w;
+}

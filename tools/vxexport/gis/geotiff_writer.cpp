@@ -1,5 +1,3 @@
-#include "geotiff_writer.h"
-
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
 
@@ -10,6 +8,8 @@
 #include <vector>
 
 #include "gdal_setup.h"
+#include "gis.h"
+#include "grid.h"
 
 namespace {
 constexpr long kTile = 512;  // cells, the GeoTIFF's tiles

@@ -11,11 +11,12 @@
 #include "column_table.h"
 #include "crs.h"
 #include "export_row.h"
+#include "gis.h"
 
 class GDALDataset;
 class OGRLayer;
 
-class GpkgWriter : public RowSink {
+class GpkgWriter : public FileSink {
  public:
   // epsg 4326 for degrees, that of the projected system, or 0 (local).
   GpkgWriter(ColumnTable& table, CrsChoice::Kind kind, int epsg);
@@ -24,7 +25,7 @@ class GpkgWriter : public RowSink {
   bool open(const std::string& path, std::string* error);
   void row(const Row& r) override;
   // Writes what waits and closes the file; false with the reason.
-  bool finish(std::string* error);
+  bool finish(std::string* error) override;
   long readings() const { return readings_; }
 
  private:
