@@ -6,6 +6,7 @@
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
 #include <ogrsf_frmts.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -28,6 +29,7 @@
 #include "gis.h"
 #include "gis/grid.h"
 #include "options.h"
+#include "output_file.h"
 #include "scenario/logging_rig.h"
 #include "survey_points.h"
 
@@ -408,6 +410,59 @@ TEST(VxExportMap, ProfilesBreakWhereTheStationsJumpOrStepBack) {
   for (char c : d) moves += c == 'M', lines += c == 'L';
   EXPECT_EQ(moves, 3) << d;
   EXPECT_EQ(lines, 4) << d;
+}
+
+// Two files grid as one survey; a grid that cannot be made leaves an older
+// file of that name as it was, and nothing beside it.
+TEST(VxExportMap, SeveralFilesOneGridAndAFailedGridKeepsTheOlderFile) {
+  Export x;
+  Survey a(false), b(false);
+  a.line("0", 3, 0, 1);
+  for (int i = 0; i < 5; ++i) a.reading(10 + i);
+  b.line("10", 3, 0, 1);
+  for (int i = 0; i < 5; ++i) b.reading(20 + i);
+  const std::string pa = x.dir + "/A.R57", pb = x.dir + "/B.R57", tif = x.dir + "/out.tif";
+  for (const auto& [path, bytes] : {std::pair{pa, a.bytes}, std::pair{pb, b.bytes}}) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  auto run = [&](std::vector<const char*> argv) {
+    Options o;
+    std::string error;
+    EXPECT_EQ(parseOptions(static_cast<int>(argv.size()), argv.data(), o, &error), Parsed::Run);
+    std::FILE* quiet = std::fopen("/dev/null", "w");
+    const int status = exportToOutput(o, quiet, false);
+    std::fclose(quiet);
+    return status;
+  };
+  ASSERT_EQ(
+      run({"vxexport", "-f", "geotiff", "--cell", "1", "-o", tif.c_str(), pa.c_str(), pb.c_str()}),
+      0);
+  GDALDataset* ds = static_cast<GDALDataset*>(GDALOpen(tif.c_str(), GA_ReadOnly));
+  ASSERT_NE(ds, nullptr);
+  EXPECT_EQ(ds->GetRasterXSize(), 5);
+  EXPECT_EQ(ds->GetRasterYSize(), 11);  // lines 0 and 10
+  GDALClose(ds);
+
+  std::FILE* f = std::fopen(tif.c_str(), "wb");
+  std::fputs("older", f);
+  std::fclose(f);
+  std::remove(pb.c_str());
+  std::FILE* none = std::fopen(pa.c_str(), "wb");  // no lines: nothing to grid
+  std::fwrite(Survey(false).bytes.data(), 1, Survey(false).bytes.size(), none);
+  std::fclose(none);
+  EXPECT_EQ(run({"vxexport", "-f", "geotiff", "--cell", "1", "-o", tif.c_str(), pa.c_str()}), 1);
+  f = std::fopen(tif.c_str(), "rb");
+  char text[16] = {};
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::fread(text, 1, sizeof text, f), 5u);
+  std::fclose(f);
+  EXPECT_STREQ(text, "older");
+  std::remove(pa.c_str());
+  std::remove(tif.c_str());
+  EXPECT_EQ(rmdir(x.dir.c_str()), 0) << "something was left beside the output";
+  mkdir(x.dir.c_str(), 0700);
 }
 
 TEST(VxExportMap, RequestsItRefuses) {
