@@ -353,7 +353,9 @@ DecodedReading decodeReading(const char* rr, const MeterModel& m, const DecodeSe
   }
 
   const double f1 = field(rr, len, 2, 5);
-  const double f2 = field(rr, len, 7, 5);
+  // The second field only where the layout has one.
+  const bool second = m.layout != StringLayout::Vx57 && m.layout != StringLayout::Vx46;
+  const double f2 = second ? field(rr, len, 7, 5) : 0.0;
   switch (m.layout) {
     case StringLayout::Vx42:
       decodeVX42(r, m, s.component, c, f1, f2);
