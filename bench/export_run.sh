@@ -7,8 +7,9 @@
 #   - cp of vxexport's own output file.
 # Goals: the CSV at least 30 times the script's speed, within 5 times the
 # copy's time, and under 20 MB of peak memory. Times are CPU seconds (user
-# and system), the best of three runs for vxexport and cp, so that a busy
-# machine does not decide the ratios; elapsed times are shown beside them.
+# and system), the best of the runs (vxexport four, by turns with three of
+# cp, one of them right after the script's), so that a busy machine does not
+# decide the ratios; elapsed times are shown beside them.
 #
 #   bash bench/export_run.sh [BUILD-DIR] [MEGABYTES]
 set -eu
@@ -23,23 +24,25 @@ trap 'rm -rf "$work"' EXIT
 data="$work/BENCH.R57"
 "$build/make_datafile" "$data" "$mb"
 records=$(($(stat -c %s "$data") / 22))
-one="taskset -c 0"
+# One core, the last (the first takes more of the system's own work).
+one="taskset -c $(($(nproc) - 1))"
 command -v taskset >/dev/null 2>&1 || one=""
 
-# run LABEL TIMES command...: the best CPU time of TIMES runs in $work/LABEL.
-run() {
-  local label=$1 times=$2 best="" i
-  shift 2
-  for ((i = 0; i < times; i++)); do
-    /usr/bin/time -f "%U %S %e %M" -o "$work/time" $one "$@" >/dev/null 2>"$work/err" ||
-      { cat "$work/err"; echo "$label failed"; exit 1; }
-    read -r user sys secs kb <"$work/time"
-    cpu=$(echo "$user + $sys" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$cpu < $best" | bc -l)" = 1 ]; then
-      best=$cpu
-      echo "$cpu $secs $kb" >"$work/$label"
-    fi
-  done
+# once LABEL command...: one run; the best CPU time of the runs of LABEL so
+# far is kept in $work/LABEL ("cpu elapsed kilobytes").
+once() {
+  local label=$1
+  shift
+  /usr/bin/time -f "%U %S %e %M" -o "$work/time" $one "$@" >/dev/null 2>"$work/err" ||
+    { cat "$work/err"; echo "$label failed"; exit 1; }
+  read -r user sys secs kb <"$work/time"
+  cpu=$(echo "$user + $sys" | bc -l)
+  if [ ! -e "$work/$label" ] || [ "$(echo "$cpu < $(cut -d' ' -f1 "$work/$label")" | bc -l)" = 1 ]; then
+    echo "$cpu $secs $kb" >"$work/$label"
+  fi
+}
+show() {
+  local label=$1 cpu secs kb
   read -r cpu secs kb <"$work/$label"
   printf "%-22s %7.2f s CPU %7.2f s elapsed %12.0f records/s %7.1f MB peak\n" "$label" "$cpu" \
     "$secs" "$(echo "$records / ($cpu + 0.0001)" | bc -l)" "$(echo "$kb / 1024" | bc -l)"
@@ -48,11 +51,18 @@ cpu() { cut -d' ' -f1 "$work/$1"; }
 ratio() { echo "$1 / ($2 + 0.0001)" | bc -l; }
 
 echo "data file: $(($(stat -c %s "$data") / 1048576)) MB, $records records"
-run "vxexport csv" 3 "$build/vxexport" -o "$work/out.csv" "$data"
-echo "output: $(($(stat -c %s "$work/out.csv") / 1048576)) MB"
-run "cp of the csv" 3 cp "$work/out.csv" "$work/copy.csv"
-run "python script csv" 1 python3 "$here/export_reference.py" "$data" "$work/script.csv"
-run "vxexport geojson" 1 "$build/vxexport" -f geojson -o "$work/out.geojson" "$data"
+# vxexport and cp by turns, so that both see the same machine.
+for i in 1 2 3; do
+  once "vxexport csv" "$build/vxexport" -o "$work/out.csv" "$data"
+  once "cp of the csv" cp "$work/out.csv" "$work/copy.csv"
+done
+once "python script csv" python3 "$here/export_reference.py" "$data" "$work/script.csv"
+once "vxexport csv" "$build/vxexport" -o "$work/out.csv" "$data"
+once "vxexport geojson" "$build/vxexport" -f geojson -o "$work/out.geojson" "$data"
+echo "output: $(($(stat -c %s "$work/out.csv") / 1048576)) MB of CSV"
+for label in "vxexport csv" "cp of the csv" "python script csv" "vxexport geojson"; do
+  show "$label"
+done
 
 if cmp -s "$work/out.csv" "$work/script.csv"; then
   echo "the script's CSV and vxexport's are the same bytes"
