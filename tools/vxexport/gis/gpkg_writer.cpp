@@ -77,7 +77,7 @@ bool GpkgWriter::open(const std::string& path, std::string* error) {
   ok &= addField(linesLayer_, "readings", OFTInteger);
   for (const char* f : {"file", "line", "comment"}) ok &= addField(commentsLayer_, f, OFTString);
   ok &= addField(commentsLayer_, "station", OFTReal);
-  ok &= addField(commentsLayer_, "date", OFTDate);
+  ok &= addField(commentsLayer_, "date", OFTString);  // as the readings have it
   ok &= addField(commentsLayer_, "time", OFTString);
   if (!ok) {
     *error = gdalError("cannot create the fields");
@@ -136,7 +136,11 @@ void GpkgWriter::row(const Row& r) {
     f->SetField("line", lineName(r).c_str());
     f->SetField("comment", Output::utf8(r.comment).c_str());
     if (r.hasStation) f->SetField("station", r.station);
-    if (r.hasDate) f->SetField("date", r.year, r.month, r.day);
+    if (r.hasDate) {
+      char d[16];
+      std::snprintf(d, sizeof d, "%04d-%02d-%02d", r.year, r.month, r.day);
+      f->SetField("date", d);
+    }
     if (r.hasTime) f->SetField("time", timeText(r).c_str());
     f->SetGeometryDirectly(new OGRPoint(x, y));
     if (commentsLayer_->CreateFeature(f) != OGRERR_NONE) fail(gdalError("cannot write a comment"));
