@@ -1,66 +1,291 @@
 #!/usr/bin/env python3
-"""What a user would otherwise write: a VX57 data file to CSV with positions.
+"""What a user would otherwise write: a data file of a single-dipole VX57 meter
+to the CSV that vxexport writes, the same columns and rows.
 
-    export_reference.py FILE > out.csv
+    export_reference.py FILE OUT.csv
 
-Reads the 22-byte records, decodes the conductivity and in-phase readings,
-reassembles the GGA sentences of the GPS groups and gives each reading the
-position of the last fix before it.
+Reads the 22-byte records in file order, counts the stations as the logger
+did (the line's start station, one increment at each first reading of a
+station, stations set by hand), decodes the readings, dates them from the
+line's "Z" record (a day more when the time runs back past midnight),
+reassembles the GGA sentences of the GPS groups (checksum tested) and places
+each row between the two fixes around it when they are at most 5 s apart,
+otherwise at the nearest fix within a second. Numbers are written as vxexport
+writes them, so the two outputs can be compared byte for byte.
 """
+import collections
 import sys
 
+MAX_GAP = 500  # hundredths of a second
+NEAREST = 100
+DAY = 24 * 3600 * 100
+HEADER = ("file,kind,deleted,line_no,line,direction,station,place,date,time,"
+          "cond_V_mS_m,cond_H_mS_m,inph_V_ppt,inph_H_ppt,dipole,gain,marker,comment,"
+          "latitude,longitude,altitude_m,fix_quality,satellites,hdop,position\n")
 
-def degrees(v, hemi):
-    d = int(float(v) / 100)
-    x = d + (float(v) - d * 100) / 60
-    return -x if hemi in "SW" else x
+
+def rounded(v, decimals):
+    """At most `decimals` decimals, trailing zeros dropped, no "-0"."""
+    m = int(abs(v) * 10 ** decimals + 0.5)
+    s = "%d" % (m // 10 ** decimals)
+    f = ("%0*d" % (decimals, m % 10 ** decimals)).rstrip("0") if decimals else ""
+    s = s + "." + f if f else s
+    return "-" + s if v < 0 and m else s
+
+
+def fixed(v, decimals):
+    m = int(abs(v) * 10 ** decimals + 0.5)
+    s = "%d.%0*d" % (m // 10 ** decimals, decimals, m % 10 ** decimals)
+    return "-" + s if v < 0 and m else s
+
+
+def significant(v):
+    """A channel value to seven significant digits."""
+    return "0" if v == 0 else "%.7g" % v
+
+
+def tod(b):
+    """HHMMSScc as hundredths since midnight, or None."""
+    if not b.isdigit():
+        return None
+    h, m, s, c = int(b[0:2]), int(b[2:4]), int(b[4:6]), int(b[6:8])
+    if h > 23 or m > 59 or s > 59:
+        return None
+    return ((h * 60 + m) * 60 + s) * 100 + c
+
+
+def civil(days):
+    z = days + 719468
+    era = (z if z >= 0 else z - 146096) // 146097
+    doe = z - era * 146097
+    yoe = (doe - doe // 1460 + doe // 36524 - doe // 146096) // 365
+    doy = doe - (365 * yoe + yoe // 4 - yoe // 100)
+    mp = (5 * doy + 2) // 153
+    d = doy - (153 * mp + 2) // 5 + 1
+    m = mp + 3 if mp < 10 else mp - 9
+    return "%04d-%02d-%02d" % (yoe + era * 400 + (m <= 2), m, d)
+
+
+def days_from_civil(y, m, d):
+    y -= m <= 2
+    era = (y if y >= 0 else y - 399) // 400
+    yoe = y - era * 400
+    doy = (153 * (m + (-3 if m > 2 else 9)) + 2) // 5 + d - 1
+    return era * 146097 + yoe * 365 + yoe // 4 - yoe // 100 + doy - 719468
+
+
+def gga(sentence):
+    """(latitude, longitude, altitude, quality, satellites, hdop) or None."""
+    body, _, check = sentence[1:].rpartition("*")
+    x = 0
+    for ch in body:
+        x ^= ord(ch)
+    if not sentence.startswith("$") or len(check) != 2 or "%02X" % x != check.upper():
+        return None
+    f = body.split(",")
+    if len(f) < 10 or not f[0].endswith("GGA") or not f[2] or not f[4]:
+        return None
+    quality = int(f[6]) if f[6].isdigit() else 0
+    if quality <= 0:
+        return None
+    lat = float(f[2]) // 100 + float(f[2]) % 100 / 60
+    lon = float(f[4]) // 100 + float(f[4]) % 100 / 60
+    return ((-lat if f[3] == "S" else lat), (-lon if f[5] == "W" else lon),
+            (float(f[9]) if f[9] else None), str(quality),
+            (str(int(f[7])) if f[7] else ""), (rounded(float(f[8]), 2) if f[8] else ""))
+
+
+class Positions:
+    """Rows wait for the fix after them, then go out with their position."""
+
+    def __init__(self, out):
+        self.out = out
+        self.queue = collections.deque()  # [at, row text, position or None, done]
+        self.last = self.before = None  # fixes: (at, gga tuple)
+        self.now = None
+
+    def place(self, w, before, after):
+        at = w[0]
+        if before and after and before[0] <= at <= after[0] and after[0] - before[0] <= MAX_GAP:
+            span = after[0] - before[0]
+            f = (at - before[0]) / span if span else 0.0
+            a, b = before[1], after[1]
+            near = a if f <= 0.5 else b
+            lat = a[0] + (b[0] - a[0]) * f
+            lb = b[1] - 360.0 if b[1] - a[1] > 180.0 else b[1] + 360.0 if a[1] - b[1] > 180.0 else b[1]
+            lon = a[1] + (lb - a[1]) * f
+            lon = lon - 360.0 if lon > 180.0 else lon + 360.0 if lon < -180.0 else lon
+            alt = near[2]
+            if a[2] is not None and b[2] is not None:
+                alt = a[2] + (b[2] - a[2]) * f
+            w[2] = "%s,%s,%s,%s,%s,%s,interpolated" % (
+                fixed(lat, 8), fixed(lon, 8), "" if alt is None else fixed(alt, 2), near[3],
+                near[4], near[5])
+        else:
+            best = None
+            for fx in (before, after):
+                if fx and abs(fx[0] - at) <= NEAREST and (
+                        best is None or abs(fx[0] - at) < abs(best[0] - at)):
+                    best = fx
+            if best:
+                p = best[1]
+                w[2] = "%s,%s,%s,%s,%s,%s,nearest" % (
+                    fixed(p[0], 8), fixed(p[1], 8), "" if p[2] is None else fixed(p[2], 2), p[3],
+                    p[4], p[5])
+        w[3] = True
+
+    def drain(self):
+        q, write = self.queue, self.out.write
+        while q and q[0][3]:
+            w = q.popleft()
+            write(w[1] + (w[2] or ",,,,,,") + "\n")
+
+    def clock(self, t):
+        if self.now is not None and t < self.now - MAX_GAP - NEAREST:
+            self.finish()
+        if self.now is None or t > self.now:
+            self.now = t
+        for w in self.queue:
+            if w[3]:
+                continue
+            until = w[0] + NEAREST
+            if self.last:
+                until = max(until, self.last[0] + MAX_GAP)
+            if self.now <= until:
+                break
+            self.place(w, self.last, None)
+        self.drain()
+
+    def row(self, at, text):
+        if at is None:
+            self.queue.append([0, text, None, True])
+        else:
+            self.clock(at)
+            w = [at, text, None, False]
+            self.queue.append(w)
+            if self.last and at <= self.last[0]:
+                self.place(w, self.before, self.last)
+        self.drain()
+
+    def fix(self, at, where):
+        self.clock(at)
+        f = (at, where)
+        for w in self.queue:
+            if w[3]:
+                continue
+            if w[0] > at:
+                break
+            self.place(w, self.last, f)
+        self.before, self.last = self.last, f
+        self.drain()
+
+    def finish(self):
+        for w in self.queue:
+            if not w[3]:
+                self.place(w, self.last, None)
+        self.drain()
+        self.last = self.before = self.now = None
 
 
 def main():
-    out = sys.stdout
-    out.write("line,station,time,cond_mS_m,inph_ppt,dipole,latitude,longitude\n")
-    line, station, inc, sentence, fix = "", 0.0, 1.0, "", ("", "")
-    first = True
-    with open(sys.argv[1], "rb") as f:
-        f.read(44)
+    path, out_path = sys.argv[1], sys.argv[2]
+    name = path  # as vxexport names the file: as given
+    with open(path, "rb") as f, open(out_path, "w", encoding="utf-8", newline="") as out:
+        out.write(HEADER)
+        pos = Positions(out)
+        data = f.read(44)  # the identification and header records
+        line_no, line, direction = 0, "", ""
+        base, inc, steps, begun, known = 0.0, 0.0, 0, False, False
+        day, previous, dated = 0, -1, False
+        sentence = None
+
+        def at_time(t):
+            nonlocal day, previous
+            if previous >= 0 and t < previous - DAY // 2:
+                day += 1
+            previous = t
+            return day * DAY + t
+
+        def prefix(kind, place, t):
+            """The columns up to the channels, and the row's time."""
+            station = rounded(base + steps * inc, 3) if known else ""
+            lead = "%s,%s,0,%s,%s,%s,%s,%s," % (name, kind, line_no, line, direction, station, place)
+            if t is None:
+                return lead + ",,", None
+            at = at_time(t)
+            return lead + "%s,%02d:%02d:%02d.%02d," % (
+                civil(day) if dated else "", t // 360000, t // 6000 % 60, t // 100 % 60,
+                t % 100), at
+
         while True:
             r = f.read(22)
             if len(r) < 22:
                 break
-            k = r[:1]
-            if k == b"L":
-                line = r[1:9].decode("latin-1").strip()
-            elif k == b"B":
-                station, first = float(r[1:12]), True
-            elif k == b"A":
-                inc = float(r[8:19])
-            elif k == b"S":
-                station, first = float(r[1:12]), True
-            elif k in (b"@", b"#"):
-                sentence = (sentence if k == b"#" else "") + r[1:21].decode("latin-1")
-            elif k == b"!":
-                f_ = sentence.strip().split(",")
-                sentence = ""
-                if len(f_) > 6 and f_[0].endswith("GGA") and f_[6] not in ("", "0"):
-                    fix = ("%.8f" % degrees(f_[2], f_[3]), "%.8f" % degrees(f_[4], f_[5]))
-            elif k == b"T":
-                if not first:
-                    station += inc
-                first = False
+            k = r[0:1]
+            if k == b"T" or b"2" <= k <= b"6":
+                place = 1 if k == b"T" else int(k)
+                if begun and place == 1:
+                    steps += 1
+                begun = True
                 c = r[1] - 128 if r[1] >= 128 else r[1]
+                marker = "1" if c >= 64 else "0"
                 c &= 63
-                v = r[1] & 32 and "V" or "H"
+                dipole = "V" if c >= 32 else "H"
                 c &= 31
-                s = 8.0 if c >= 16 else 1.0
-                c &= 15
+                sens = 8.0 if c >= 16 else 1.0
+                c &= 7
                 cond = c >= 4
-                c = c - 4 if cond else c
+                c &= 3
+                gain = "1000" if c == 3 else "100"
                 g = (-1.0 if cond else -0.0288) if c == 3 else (-0.1 if cond else -0.00288)
-                value = float(r[2:7]) * g / s
-                t = r[13:21].decode()
-                out.write("%s,%g,%s:%s:%s.%s,%s,%s,%s,%s,%s\n" % (
-                    line, station, t[0:2], t[2:4], t[4:6], t[6:8],
-                    "%.2f" % value if cond else "", "" if cond else "%.2f" % value, v, *fix))
+                value = significant(float(r[2:7]) * g / sens)
+                channels = {("V", True): value + ",,,", ("H", True): "," + value + ",,",
+                            ("V", False): ",," + value + ",", ("H", False): ",,," + value}
+                text, at = prefix("reading", place, tod(r[13:21].decode("latin-1")))
+                pos.row(at, "%s%s,%s,%s,%s,," % (
+                    text, channels[(dipole, cond)], dipole, gain, marker))
+            elif k == b"C":
+                text, at = prefix("comment", "", tod(r[13:21].decode("latin-1")))
+                comment = r[1:12].decode("cp437").rstrip(" ")
+                if any(ch in comment for ch in ',"\r\n'):
+                    comment = '"' + comment.replace('"', '""') + '"'
+                pos.row(at, "%s,,,,,,,%s," % (text, comment))
+            elif k == b"S":
+                base, steps, begun, known = float(r[1:12]), 0, False, True
+                text, at = prefix("station", "", tod(r[13:21].decode("latin-1")))
+                pos.row(at, "%s,,,,,,,," % text)
+            elif k == b"@":
+                sentence = r[1:21].decode("latin-1")
+            elif k == b"#" and sentence is not None:
+                sentence += r[1:21].decode("latin-1")
+            elif k == b"!":
+                t = tod(r[13:21].decode("latin-1"))
+                if sentence is not None and t is not None:
+                    at = at_time(t)
+                    where = gga(sentence.rstrip(" "))
+                    if where:
+                        pos.fix(at, where)
+                    else:
+                        pos.clock(at)
+                sentence = None
+            elif k == b"L":
+                line_no += 1
+                line = r[1:9].decode("cp437").rstrip(" ")
+            elif k == b"B":
+                base, steps, begun, known = float(r[1:12]), 0, False, True
+            elif k == b"A":
+                direction = r[1:2].decode("cp437").strip()
+                inc = float(r[8:19])
+            elif k == b"Z":
+                z = r.decode("latin-1")
+                month, dd, year = int(z[1:3]), int(z[3:5]), int(z[5:9])
+                t = ((int(z[10:12]) * 60 + int(z[13:15])) * 60 + int(z[16:18])) * 100 + int(z[19:21])
+                dated = year >= 1980 and 1 <= month <= 12 and 1 <= dd <= 31
+                if dated:
+                    day = days_from_civil(year, month, dd)
+                previous = t
+                pos.clock(day * DAY + t)
+        pos.finish()
 
 
 if __name__ == "__main__":

@@ -36,6 +36,10 @@ add_custom_target(manpages ALL DEPENDS ${GZIPPED_OUT})
 install(TARGETS vxupload vxexport RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${PACKAGING_OUT}/fieldlogger DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ${EDITIONS} RUNTIME DESTINATION ${EDITION_DIR})
+# The part of vxexport that links PROJ and GDAL, which vxexport starts for the
+# runs that need them: beside the editions, found from vxexport's own place.
+install(TARGETS vxexport-gis RUNTIME DESTINATION ${EDITION_DIR})
+target_compile_definitions(vxexport PRIVATE VXEXPORT_GIS_DIR="${LIBEXEC_FROM_BIN}")
 install(FILES ${PACKAGING_OUT}/man/fieldlogger.1.gz ${PACKAGING_OUT}/man/vxupload.1.gz
   ${PACKAGING_OUT}/man/vxexport.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES completions/fieldlogger completions/vxupload completions/vxexport

@@ -105,29 +105,43 @@ bool nmeaIsType(std::string_view sentence, std::string_view type) {
 bool parseGga(std::string_view s, GgaFix& fix) {
   if (!nmeaIsType(s, "GGA")) return false;
   fix = GgaFix{};
+  // The fields the fix needs, split in one pass (as nmeaField gives them).
+  constexpr int kFields = 10;
+  std::string_view field[kFields];
+  {
+    std::string_view rest = s;
+    const size_t star = rest.rfind('*');
+    if (star != std::string_view::npos) rest = rest.substr(0, star);
+    for (int n = 0; n < kFields; ++n) {
+      const size_t comma = rest.find(',');
+      field[n] = rest.substr(0, comma);
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+  }
   bool ok = false;
-  const std::string_view t = nmeaField(s, 1);
+  const std::string_view t = field[1];
   const double hhmmss = number(t, &ok);
   if (ok && t.size() >= 6) {
     const double h = std::floor(hhmmss / 10000.0), m = std::floor(hhmmss / 100.0) - h * 100.0;
     const double sec = hhmmss - h * 10000.0 - m * 100.0;
     if (h < 24 && m < 60 && sec < 61) fix.utcSeconds = h * 3600.0 + m * 60.0 + sec;
   }
-  const std::string_view lat = nmeaField(s, 2), lon = nmeaField(s, 4);
+  const std::string_view lat = field[2], lon = field[4];
   if (!lat.empty() || !lon.empty()) {
-    if (!degrees(lat, nmeaField(s, 3), 2, 'N', 'S', &fix.latitude) ||
-        !degrees(lon, nmeaField(s, 5), 3, 'E', 'W', &fix.longitude) ||
-        std::fabs(fix.latitude) > 90.0 || std::fabs(fix.longitude) > 180.0)
+    if (!degrees(lat, field[3], 2, 'N', 'S', &fix.latitude) ||
+        !degrees(lon, field[5], 3, 'E', 'W', &fix.longitude) || std::fabs(fix.latitude) > 90.0 ||
+        std::fabs(fix.longitude) > 180.0)
       return false;
     fix.hasPosition = true;
   }
-  fix.quality = static_cast<int>(number(nmeaField(s, 6), &ok));
+  fix.quality = static_cast<int>(number(field[6], &ok));
   if (!ok) fix.quality = 0;
-  const double sats = number(nmeaField(s, 7), &ok);
+  const double sats = number(field[7], &ok);
   fix.satellites = ok ? static_cast<int>(sats) : -1;
-  const double hdop = number(nmeaField(s, 8), &ok);
+  const double hdop = number(field[8], &ok);
   fix.hdop = ok ? hdop : -1.0;
-  fix.altitude = number(nmeaField(s, 9), &ok);
+  fix.altitude = number(field[9], &ok);
   fix.hasAltitude = ok;
   return true;
 }

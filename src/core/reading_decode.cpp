@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -214,6 +215,34 @@ double fieldValue(const char* s, const char** end) {
   bool negative = false;
   if (*s == '+' || *s == '-') negative = *s++ == '-';
   if (!isDigit(*s) && *s != '.') return 0.0;
+  {
+    // Up to 15 digits with an optional point, as the fields of reading
+    // strings and NMEA sentences are: the digits as an integer, divided by
+    // the power of ten of the decimals, is the nearest double (both exact
+    // doubles, one rounding), as the general parser gives it.
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = s;
+    uint64_t digits = 0;
+    int count = 0, decimals = -1;  // -1: no point
+    for (; count < 16; ++p) {
+      if (isDigit(*p)) {
+        digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+        ++count;
+        if (decimals >= 0) ++decimals;
+      } else if (*p == '.' && decimals < 0) {
+        decimals = 0;
+      } else {
+        break;
+      }
+    }
+    if (count > 0 && count <= 15 && !isDigit(*p) && *p != '.' && *p != 'e' && *p != 'E') {
+      if (end) *end = p;
+      double v = static_cast<double>(digits);
+      if (decimals > 0) v /= kPow10[decimals];
+      return negative ? -v : v;
+    }
+  }
   const char* last = s + std::strlen(s);
   double v = 0.0;
   auto [ptr, ec] = std::from_chars(s, last, v, std::chars_format::general);
@@ -324,7 +353,9 @@ DecodedReading decodeReading(const char* rr, const MeterModel& m, const DecodeSe
   }
 
   const double f1 = field(rr, len, 2, 5);
-  const double f2 = field(rr, len, 7, 5);
+  // The second field only where the layout has one.
+  const bool second = m.layout != StringLayout::Vx57 && m.layout != StringLayout::Vx46;
+  const double f2 = second ? field(rr, len, 7, 5) : 0.0;
   switch (m.layout) {
     case StringLayout::Vx42:
       decodeVX42(r, m, s.component, c, f1, f2);

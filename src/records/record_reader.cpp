@@ -280,9 +280,31 @@ void RecordReader::gatherGps(Item& item, char* rec) {
   g.sentence.resize(end == std::string::npos ? 0 : end + 1);
 }
 
+namespace {
+
+// As Item{}, in place: no temporary to copy, and the texts keep their room.
+void resetItem(Item& item) {
+  item.kind = ItemKind::Damaged;
+  item.pos = 0;
+  item.records = 1;
+  std::memset(item.raw, 0, sizeof item.raw);
+  item.identification = Identification{};
+  item.header = HeaderRecord{};
+  item.line = LineGroup{};
+  item.reading = ReadingRecord{};
+  item.comment = CommentRecord{};
+  item.station = StationRecord{};
+  item.gps.sentence.clear();
+  item.gps.stamp = TimeOfDay{};
+  item.gps.stamped = false;
+  item.problem.clear();
+}
+
+}  // namespace
+
 bool RecordReader::next(Item& item) {
   if (ended_) return false;
-  item = Item{};
+  resetItem(item);
   const size_t n = fill(pos_, kRecordLength);
   if (n == 0) {
     ended_ = true;

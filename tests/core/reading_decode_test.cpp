@@ -112,7 +112,14 @@ TEST(MeterStrings, FieldsReadAsDecimalNumbers) {
                {"nan", 0.0},
                {"inf", 0.0},
                {"-inf", 0.0},
-               {"1e-999", 0.0}};
+               {"1e-999", 0.0},
+               // The nearest double, whether short enough for the quick way or not.
+               {"0.1", 0.1},
+               {"5130.00600", 5130.006},
+               {"123456789012.345", 123456789012.345},
+               {"1234567890123.456", 1234567890123.456},
+               {"98765432109876543", 98765432109876543.0},
+               {"1.2.3", 1.2}};
   for (const Case& c : cases) EXPECT_EQ(fieldValue(c.text), c.value) << printable(c.text);
   EXPECT_EQ(fieldValue("9e999"), HUGE_VAL);
   EXPECT_EQ(fieldValue("-9e999"), -HUGE_VAL);

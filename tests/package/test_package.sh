@@ -46,10 +46,12 @@ editions=$("$root/usr/bin/fieldlogger" --list) || fail "fieldlogger --list"
 for e in $editions; do
   "$root/usr/bin/fieldlogger" "$e" --version | grep -q "^$e " || fail "fieldlogger $e --version"
 done
+gis=$(find "$root/usr" -name vxexport-gis -type f)
+[ -n "$gis" ] && "$gis" --version | grep -q "^vxexport" || fail "vxexport-gis is not installed beside the editions"
 "$root/usr/bin/fieldlogger" vx57alg --version | grep -q "^VX57alg " || fail "an edition in lower case"
 "$root/usr/bin/fieldlogger" ../bin/vxupload --version 2>/dev/null && fail "a path taken for an edition"
 if "$root/usr/bin/vxexport" --help | grep -q -- "--version"; then
-  "$root/usr/bin/vxexport" --version | grep -q "^vxexport [0-9]" || fail "vxexport --version"
+  "$root/usr/bin/vxexport" --version | grep -Eq "^vxexport (\(fieldlogger\) )?[0-9]" || fail "vxexport --version"
 else
   skipped="$skipped vxexport-version"
 fi

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -142,6 +144,32 @@ TEST(SimulatedGps, EndpointOptionsAsHelpNamesThem) {
   EXPECT_FALSE(o.fix);
   EXPECT_EQ(o.capture, "caps/a:b.log");
   EXPECT_FALSE(sim::parseGpsOptions("sim:gpsx", &o, &error));
+}
+
+// New Line on a One Way survey: the operator goes back to where the last
+// line started, the line increment to the side (north of a line walked
+// east), moved along the line by less than half the pipes' spacing.
+TEST(SimulatedGps, ANewLineOneWayStartsBesideTheLastStart) {
+  SimMachine m;
+  std::strcpy(survey.surLine, "0       ");
+  survey.lineDir = 3;  // east
+  sim::GpsWalk walk;
+  sim::NmeaEpoch e;
+  auto at = [&](int64_t k) {
+    walk.epoch(k, e);
+    return std::make_pair(walk.latitude(), walk.longitude());
+  };
+  const auto start = at(0);
+  const auto end = at(30);
+  EXPECT_NEAR((end.second - start.second) * 111320.0 * std::cos(46.0 * M_PI / 180.0), 30.0, 0.01);
+  std::strcpy(survey.surLine, "5       ");
+  const auto next = at(31);
+  EXPECT_NEAR((next.first - start.first) * 111320.0, 5.0, 0.01);
+  const double along = (next.second - start.second) * 111320.0 * std::cos(46.0 * M_PI / 180.0);
+  EXPECT_LE(std::fabs(along - 1.0), 20.0) << along;  // one step of the new line taken
+  // The pipe met at 20 m of the first line (the meter's 20th metre) is met
+  // again 20 m along (modulo 40): the meter has walked 31 m, 29 m to its 60th.
+  EXPECT_NEAR(std::fmod(along + (60.0 - 31.0) + 400.0, 40.0), 20.0, 0.01);
 }
 
 }  // namespace

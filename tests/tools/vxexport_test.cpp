@@ -2,16 +2,23 @@
 // model of each edition: the columns and values of the CSV, positions from
 // the GPS groups (before the first fix, between fixes, across a gap, over
 // midnight), damage reported by record and skipped.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "column_table.h"
 #include "columns.h"
 #include "core/datafile_state.h"
 #include "core/logger_settings.h"
@@ -22,6 +29,7 @@
 #include "core/survey_setup.h"
 #include "export_run.h"
 #include "options.h"
+#include "output_file.h"
 #include "positions.h"
 #include "records/record_format.h"
 #include "scenario/logging_rig.h"
@@ -102,16 +110,64 @@ struct Result {
   }
 };
 
+// One CSV line into its fields (RFC 4180: "" inside quotes is a quote).
 std::vector<std::string> split(const std::string& line) {
   std::vector<std::string> out(1);
   bool quoted = false;
-  for (char c : line) {
-    if (c == '"')
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"')
+      out.back().push_back(line[++i]);
+    else if (c == '"')
       quoted = !quoted;
     else if (c == ',' && !quoted)
       out.emplace_back();
     else
       out.back().push_back(c);
+  }
+  return out;
+}
+
+// The coordinates and properties of each feature of a GeoJSON text (one
+// feature a line, as vxexport writes them), each property as its CSV field
+// would read: null empty, true 1, false 0, a string unescaped.
+struct Feature {
+  std::string longitude, latitude;
+  std::vector<std::pair<std::string, std::string>> properties;
+};
+std::vector<Feature> features(const std::string& text) {
+  std::vector<Feature> out;
+  std::istringstream lines(text);
+  for (std::string l; std::getline(lines, l);) {
+    const size_t at = l.find("\"coordinates\":[");
+    if (at == std::string::npos) continue;
+    Feature f;
+    size_t i = at + 15;
+    const size_t comma = l.find(',', i), close = l.find(']', i);
+    f.longitude = l.substr(i, comma - i);
+    f.latitude = l.substr(comma + 1, close - comma - 1);
+    i = l.find("\"properties\":{", close) + 14;
+    auto string = [&](std::string* s) {
+      ++i;  // the opening quote
+      for (; l[i] != '"'; ++i) s->push_back(l[i] == '\\' ? l[++i] : l[i]);
+      ++i;
+    };
+    while (l[i] != '}') {
+      std::string key, value;
+      string(&key);
+      ++i;  // the colon
+      if (l[i] == '"') {
+        string(&value);
+      } else {
+        const size_t end = l.find_first_of(",}", i);
+        value = l.substr(i, end - i);
+        i = end;
+        value = value == "null" ? "" : value == "true" ? "1" : value == "false" ? "0" : value;
+      }
+      f.properties.emplace_back(key, value);
+      if (l[i] == ',') ++i;
+    }
+    out.push_back(f);
   }
   return out;
 }
@@ -209,6 +265,57 @@ TEST(VxExport, CsvColumnsAndValuesOfTheModel) {
   EXPECT_EQ(r.at(4, "station"), "40");
   EXPECT_EQ(r.at(5, "station"), "40");
   EXPECT_EQ(r.at(1, "latitude"), "");  // no GPS in this file
+}
+
+// The CSV and the GeoJSON of one file hold the same columns and values:
+// latitude and longitude as the GeoJSON's geometry, every other column as a
+// property, an empty field as null. Texts with characters each format must
+// quote (a line direction that is a quote, a comment with a comma and a
+// backslash) and rows of every kind.
+TEST(VxExport, CsvAndGeoJsonHoldTheSameColumnsAndValues) {
+  SimMachine m;
+  FileImage img;
+  const size_t line = img.bytes.size();
+  img.line(hms(10, 0, 0));
+  img.bytes[line + 2 * kRecordLength + 1] = '"';  // the direction of the "A" record
+  const std::string rr = meterString(plainStatus(), -100);
+  const std::string s = rr.substr(0, rr.find('\r'));
+  img.gps(gga(9, 0, 10, 51.0, 7.0), hms(10, 0, 10, 0));
+  img.reading(s, hms(10, 0, 10, 50));
+  img.comment("a,\"b\" \\ c", hms(10, 0, 11, 0));
+  img.station(40.0f, hms(10, 0, 11, 50));
+  img.gps(gga(9, 0, 12, 51.0002, 7.0004), hms(10, 0, 12, 0));
+  img.reading(s, hms(10, 0, 12, 0));
+  img.reading(s, hms(10, 0, 30, 0));  // far from any fix: no position
+  const Result csv = run(img.bytes);
+  const Result geo = run(img.bytes, {"-f", "geojson"});
+  ASSERT_EQ(csv.status, 0) << csv.messages;
+  ASSERT_EQ(geo.status, 0) << geo.messages;
+  ASSERT_EQ(csv.rows.size(), 6u) << csv.text;
+  EXPECT_EQ(csv.at(1, "direction"), "\"");
+  EXPECT_EQ(csv.at(2, "comment"), "a,\"b\" \\ c");
+  EXPECT_EQ(csv.at(1, "comment"), "");  // a reading has none
+
+  std::vector<Feature> placed = features(geo.text);
+  ASSERT_EQ(placed.size(), 4u) << geo.text;
+  const std::vector<std::string>& header = csv.rows[0];
+  for (size_t f = 0; f < placed.size(); ++f) {
+    SCOPED_TRACE(f);
+    const size_t row = f + 1;
+    EXPECT_EQ(placed[f].latitude, csv.at(row, "latitude"));
+    EXPECT_EQ(placed[f].longitude, csv.at(row, "longitude"));
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (size_t c = 0; c < header.size(); ++c)
+      if (header[c] != "latitude" && header[c] != "longitude")
+        fields.emplace_back(header[c], csv.rows[row].at(c));
+    // Each run has a folder of its own: the file's name is compared without it.
+    for (auto* props : {&placed[f].properties, &fields}) {
+      ASSERT_EQ(props->at(0).first, "file");
+      props->at(0).second = props->at(0).second.substr(props->at(0).second.rfind('/') + 1);
+    }
+    EXPECT_EQ(placed[f].properties, fields);
+  }
+  EXPECT_EQ(csv.at(5, "position"), "");
 }
 
 // Fixes at 10 s and 12 s, then at 20 s and 30 s (a gap of 10 s).
@@ -362,6 +469,152 @@ TEST(VxExport, DeletedReadingsOnlyWhenAskedAndMarked) {
   EXPECT_EQ(all.at(4, "station"), "102.5");
 }
 
+std::string slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+void spit(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  while (dirent* e = readdir(d))
+    if (e->d_name[0] != '.') names.push_back(e->d_name);
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// -o FILE over an older FILE: every failure leaves it as it was and leaves
+// nothing beside it; a run that succeeds, or that only skips damaged
+// records, replaces it and keeps its mode.
+TEST(VxExport, AFailedRunLeavesAnOlderOutputAsItWas) {
+  SimMachine m;
+  FileImage img(false);
+  img.line(hms(9, 0, 0));
+  const std::string rr = meterString(plainStatus(), -100);
+  const std::string s = rr.substr(0, rr.find('\r'));
+  for (int i = 0; i < 40; ++i) img.reading(s, hms(9, 0, i));
+
+  char tmpl[] = "/tmp/vxexport-out-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  spit(dir + "/good.R57", img.bytes);
+  spit(dir + "/damaged.R57", img.bytes + "T$-01");
+  spit(dir + "/notes.txt", "shopping list, not a survey\n");
+  spit(dir + "/empty.R57", "");
+  mkdir((dir + "/folder").c_str(), 0755);
+  const std::string out = dir + "/out.csv";
+
+  const struct {
+    std::vector<std::string> inputs;
+    bool writeFails;
+    int status;
+    bool replaced;
+    std::string message;
+  } cases[] = {
+      {{"missing.R57"}, false, 1, false, "missing.R57: cannot open: No such file or directory"},
+      {{"good.R57", "missing.R57"}, false, 1, false, "missing.R57: cannot open"},
+      {{"notes.txt"}, false, 1, false, "notes.txt: not a data file of a meter model we know"},
+      {{"empty.R57"}, false, 1, false, "empty.R57: an empty file"},
+      {{"folder"}, false, 1, false, "folder: is a directory, not a data file"},
+      {{"good.R57"}, true, 1, false, "out.csv: cannot write: File too large"},
+      {{"damaged.R57"},
+       false,
+       1,
+       true,
+       "a partial record of 5 bytes at the end of the file; skipped"},
+      {{"good.R57"}, false, 0, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.inputs.back() + (c.writeFails ? " (write fails)" : ""));
+    spit(out, "older\n");
+    chmod(out.c_str(), 0640);
+    Options o;
+    o.output = out;
+    for (const std::string& in : c.inputs) o.files.push_back(dir + "/" + in);
+    char* msg = nullptr;
+    size_t msgLen = 0;
+    std::FILE* messages = open_memstream(&msg, &msgLen);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    void (*oldXfsz)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    if (c.writeFails) {
+      rlimit small = saved;
+      small.rlim_cur = 1000;  // the rows need more than this
+      setrlimit(RLIMIT_FSIZE, &small);
+    }
+    const int status = exportToOutput(o, messages, false);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldXfsz);
+    std::fclose(messages);
+    const std::string said(msg, msgLen);
+    std::free(msg);
+
+    EXPECT_EQ(status, c.status) << said;
+    EXPECT_NE(said.find(c.message), std::string::npos) << said;
+    const std::string now = slurp(out);
+    if (c.replaced) {
+      EXPECT_EQ(now.rfind("file,kind,", 0), 0u) << now;
+      struct stat st {};
+      stat(out.c_str(), &st);
+      EXPECT_EQ(st.st_mode & 0777, 0640u);
+    } else {
+      EXPECT_EQ(now, "older\n");
+      EXPECT_NE(said.find("out.csv: not written; the older file is left as it was"),
+                std::string::npos)
+          << said;
+    }
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"damaged.R57", "empty.R57", "folder",
+                                                      "good.R57", "notes.txt", "out.csv"}));
+  }
+  for (const char* f : {"good.R57", "damaged.R57", "notes.txt", "empty.R57", "out.csv"})
+    std::remove((dir + "/" + f).c_str());
+  rmdir((dir + "/folder").c_str());
+  rmdir(dir.c_str());
+}
+
+// Numbers as every format spells them, in the C locale's form, whatever
+// their size.
+TEST(VxExport, NumberSpellings) {
+  const struct {
+    Encoding encoding;
+    double value;
+    int decimals;
+    const char* want;
+  } cases[] = {
+      {Encoding::Significant, 49.6, 0, "49.6"},  // the float's 49.599998 is not shown
+      {Encoding::Significant, -123.456, 0, "-123.456"},
+      {Encoding::Significant, 0.001234567, 0, "0.001234567"},
+      {Encoding::Significant, 12345678, 0, "12345678"},
+      {Encoding::Significant, 0.0, 0, "0"},
+      {Encoding::Significant, 1e-5, 0, "1e-05"},
+      {Encoding::Rounded, 102.5, 3, "102.5"},
+      {Encoding::Rounded, 100.0, 3, "100"},
+      {Encoding::Rounded, -0.0004, 3, "0"},  // no "-0"
+      {Encoding::Rounded, -0.0006, 3, "-0.001"},
+      {Encoding::Rounded, 1e12, 3, "1000000000000.000"},
+      {Encoding::Fixed, 51.0001, 8, "51.00010000"},
+      {Encoding::Fixed, -7.5, 2, "-7.50"},
+      {Encoding::Fixed, -0.000000004, 8, "0.00000000"},
+      {Encoding::Fixed, 0.125, 0, "0"},
+      {Encoding::Fixed, HUGE_VAL, 2, "inf"},
+      {Encoding::Integer, -42, 0, "-42"},
+  };
+  for (const auto& c : cases) {
+    Value v;
+    v.encoding = c.encoding;
+    v.number = c.value;
+    v.integer = static_cast<long>(c.value);
+    v.decimals = static_cast<uint8_t>(c.decimals);
+    char buf[kNumberRoom];
+    EXPECT_EQ(std::string(buf, writeNumber(buf, v)), c.want) << c.value;
+  }
+}
+
 TEST(VxExport, CommandLine) {
   const struct {
     std::vector<const char*> args;
@@ -372,6 +625,7 @@ TEST(VxExport, CommandLine) {
       {{"vxexport", "--format=geojson", "--max-gap", "2.5", "--deleted", "a"}, Parsed::Run},
       {{"vxexport", "--", "-odd-name"}, Parsed::Run},
       {{"vxexport", "--help"}, Parsed::Help},
+      {{"vxexport", "--version"}, Parsed::Version},
       {{"vxexport"}, Parsed::Bad},
       {{"vxexport", "--format=kml", "a"}, Parsed::Bad},
       {{"vxexport", "--max-gap=-1", "a"}, Parsed::Bad},

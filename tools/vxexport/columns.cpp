@@ -1,5 +1,8 @@
 #include "columns.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 std::string channelName(const Channel& c) {
   std::string name = c.quantity;
   if (*c.qualifier) name += std::string("_") + c.qualifier;
@@ -30,4 +33,20 @@ void ChannelColumns::add(const MeterModel& m) {
     }
     slot_[modelIndex(m)][slot] = col;
   }
+}
+
+bool channelValue(const Row& r, const ChannelColumns& cols, int col, float* v) {
+  if (r.kind != RowKind::Reading || !r.model) return false;
+  for (int slot = 0; slot < 6; ++slot)
+    if (r.values.ncivh[slot] && cols.column(*r.model, slot) == col) {
+      *v = r.values.civh[slot];
+      return true;
+    }
+  return false;
+}
+
+double shownValue(float v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.7g", static_cast<double>(v));
+  return std::strtod(b, nullptr);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/model.h"
+#include "export_row.h"
 
 class ChannelColumns {
  public:
@@ -25,3 +26,10 @@ class ChannelColumns {
 
 // "cond_V_mS_m" for a channel.
 std::string channelName(const Channel& c);
+
+// The channel value of a row for column `col`, when it has one.
+bool channelValue(const Row& r, const ChannelColumns& cols, int col, float* v);
+
+// A channel value as the decimal the logger shows (49.6, not the float's
+// 49.600002), for formats that store doubles.
+double shownValue(float v);

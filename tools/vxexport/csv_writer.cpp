@@ -1,94 +1,75 @@
 #include "csv_writer.h"
 
-#include "row_text.h"
+#include <cstring>
 
-CsvWriter::CsvWriter(Output& out, const ChannelColumns& cols) : out_(out), cols_(cols) {
-  out_.put("file,kind,deleted,line_no,line,direction,station,place,date,time");
-  for (const std::string& n : cols_.names()) {
-    out_.put(',');
-    out_.put(n);
+CsvWriter::CsvWriter(Output& out, ColumnTable& table) : out_(out), table_(table) {
+  const char* sep = "";
+  for (const Column& c : table_.columns()) {
+    out_.put(sep);
+    out_.put(c.name);
+    sep = ",";
   }
-  out_.put(
-      ",dipole,gain,marker,comment,latitude,longitude,altitude_m,fix_quality,satellites,hdop,"
-      "position\n");
+  out_.put('\n');
 }
 
-std::string CsvWriter::field(std::string_view raw) {
-  const std::string s = Output::utf8(raw);
+namespace {
+
+char* quoted(char* p, std::string_view s) {
   bool quote = false;
   for (char c : s) quote |= c == ',' || c == '"' || c == '\r' || c == '\n';
-  if (!quote) return s;
-  std::string q = "\"";
-  for (char c : s) {
-    if (c == '"') q.push_back('"');
-    q.push_back(c);
+  if (!quote) {
+    std::memcpy(p, s.data(), s.size());
+    return p + s.size();
   }
-  return q + "\"";
+  *p++ = '"';
+  for (char c : s) {
+    if (c == '"') *p++ = '"';
+    *p++ = c;
+  }
+  *p++ = '"';
+  return p;
 }
 
-void CsvWriter::text(const std::string& s) {
-  out_.put(field(s));
-}
+}  // namespace
 
 void CsvWriter::row(const Row& r) {
-  out_.put(file_.get(r.file, 0, r.file, field));
-  out_.put(',');
-  out_.put(kindName(r.kind));
-  out_.put(r.deleted ? ",1," : ",0,");
-  if (r.lineNumber > 0) {
-    out_.putInt(r.lineNumber);
-    out_.put(',');
-    out_.put(line_.get(r.file, r.lineNumber, r.line, field));
-  } else {
-    out_.put(',');
-  }
-  out_.put(',');
-  if (r.direction >= 'A' && r.direction <= 'Z')
-    out_.put(r.direction);
-  else if (r.direction != ' ')
-    out_.put(field(std::string_view(&r.direction, 1)));
-  out_.put(',');
-  if (r.hasStation) out_.putRounded(r.station, 3);
-  out_.put(',');
-  if (r.place > 0) out_.putInt(r.place);
-  out_.put(',');
-  if (r.hasDate) putDate(out_, r);
-  out_.put(',');
-  if (r.hasTime) putTime(out_, r);
-  float values[kMaxColumns];
-  bool has[kMaxColumns];
-  channelValues(r, cols_, values, has);
-  for (size_t col = 0; col < cols_.names().size(); ++col) {
-    out_.put(',');
-    if (has[col]) out_.putFloat(values[col]);
-  }
-  out_.put(',');
-  const bool reading = r.kind == RowKind::Reading;
-  if (reading) out_.put(r.values.dip);
-  out_.put(',');
-  if (reading) out_.putInt(r.values.gain);
-  out_.put(',');
-  if (reading && r.model->hasStatus) out_.put(r.values.mkr == 'M' ? '1' : '0');
-  out_.put(',');
-  if (r.comment[0]) text(r.comment);
-  const Position& p = r.position;
-  if (p.how == Position::How::None) {
-    out_.put(",,,,,,,\n");
+  const std::vector<Value>& values = table_.values(r);
+  // The row is formatted in place: a text takes at most twice its bytes and
+  // two quotes, anything else kNumberRoom, each value a separator.
+  const size_t bound = 2 * table_.textBytes() + values.size() * (kNumberRoom + 3);
+  if (bound > Output::kBlock / 4) {
+    scratch_.resize(bound);
+    out_.put(std::string_view(
+        scratch_.data(), static_cast<size_t>(format(values, scratch_.data()) - scratch_.data())));
     return;
   }
-  out_.put(',');
-  out_.putFixed(p.latitude, 8);
-  out_.put(',');
-  out_.putFixed(p.longitude, 8);
-  out_.put(',');
-  if (p.hasAltitude) out_.putFixed(p.altitude, 2);
-  out_.put(',');
-  out_.putInt(p.quality);
-  out_.put(',');
-  if (p.satellites >= 0) out_.putInt(p.satellites);
-  out_.put(',');
-  if (p.hdop >= 0) out_.putRounded(p.hdop, 2);
-  out_.put(',');
-  out_.put(positionName(p.how));
-  out_.put('\n');
+  out_.done(format(values, out_.room(bound)));
+}
+
+char* CsvWriter::format(const std::vector<Value>& values, char* p) {
+  const Value* const first = values.data();
+  const Value* const end = first + values.size();
+  for (const Value* v = first; v != end; ++v) {
+    switch (v->encoding) {
+      case Encoding::Empty:
+        break;
+      case Encoding::Text:
+        if (v->plain) {
+          std::memcpy(p, v->text.data(), v->text.size());
+          p += v->text.size();
+        } else {
+          p = quoted(p, v->text);
+        }
+        break;
+      case Encoding::Flag:
+        *p++ = v->flag ? '1' : '0';
+        break;
+      default:
+        p = writeNumber(p, *v);
+        break;
+    }
+    *p++ = ',';
+  }
+  p[-1] = '\n';  // in place of the last separator
+  return p;
 }

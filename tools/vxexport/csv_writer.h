@@ -1,20 +1,21 @@
 // Rows as CSV (RFC 4180 quoting, a header line, LF line ends) for
-// spreadsheets and scripts.
+// spreadsheets and scripts: one field for each column of the table.
 #pragma once
-#include "columns.h"
+#include <vector>
+
+#include "column_table.h"
 #include "export_row.h"
 #include "output.h"
-#include "row_text.h"
 
 class CsvWriter : public RowSink {
  public:
-  CsvWriter(Output& out, const ChannelColumns& cols);
+  CsvWriter(Output& out, ColumnTable& table);
   void row(const Row& r) override;
 
  private:
-  void text(const std::string& s);
-  static std::string field(std::string_view s);  // quoted where it must be
+  // The row's fields and line end at p; the end.
+  static char* format(const std::vector<Value>& values, char* p);
   Output& out_;
-  const ChannelColumns& cols_;
-  CachedText file_, line_;
+  ColumnTable& table_;
+  std::vector<char> scratch_;  // for a row too long to format in place
 };

@@ -26,6 +26,13 @@ struct Position {
   double hdop = -1.0;
 };
 
+// A place in metres in the export's projected or local system (easting and
+// northing, or x and y from line and station).
+struct Planar {
+  bool has = false;
+  double x = 0.0, y = 0.0;
+};
+
 // A usable GGA fix with the logger's time stamp of its group.
 struct Fix {
   LoggerTime at = 0;
@@ -52,6 +59,7 @@ struct Row {
   DecodedReading values;
   char comment[12] = {};
   Position position;
+  Planar planar;  // with a projected or local system
 };
 
 // Where rows go, in file order.

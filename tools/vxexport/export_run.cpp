@@ -1,17 +1,26 @@
 #include "export_run.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "column_table.h"
 #include "columns.h"
+#include "coordinates.h"
+#include "crs.h"
 #include "csv_writer.h"
 #include "file_walk.h"
 #include "geojson_writer.h"
+#include "gis.h"
+#include "map_svg.h"
 #include "positions.h"
+#include "survey_points.h"
 #include "svg_plot.h"
+#include "xyz_writer.h"
 
 namespace {
 
@@ -92,22 +101,74 @@ void gpsSummary(Messages& m, const std::string& file, const GpsCounts& g) {
   m.say(file, s);
 }
 
+// Standard input, kept in an unnamed file: a file is walked more than once.
+std::FILE* copyOfInput(std::FILE* in) {
+  std::FILE* f = std::tmpfile();
+  if (!f) return nullptr;
+  char buf[1 << 16];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0)
+    if (std::fwrite(buf, 1, n, f) != n) {
+      std::fclose(f);
+      return nullptr;
+    }
+  if (std::ferror(in) || std::fflush(f) != 0) {
+    std::fclose(f);
+    return nullptr;
+  }
+  std::rewind(f);
+  return f;
+}
+
+// The system the rows are placed in, settled before the first row: the
+// UTM zone comes from the first fix of the survey, and a grid or a map
+// without GPS is drawn in local coordinates.
+struct System {
+  CrsChoice crs;
+  std::unique_ptr<Projection> proj;
+  std::string text;  // for the XYZ header
+  int epsg = 0;      // for GDAL: 4326, the projected system's, or 0 (local)
+};
+
 }  // namespace
 
-int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progress,
-              bool* outputFailed) {
-  *outputFailed = false;
+int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progress, bool* failed,
+              const std::string& gdalPath) {
+  *failed = false;
   Messages msg(messages, progress);
   int status = 0;
   std::vector<Input> inputs;
   ChannelColumns cols;
+  auto closeInputs = [&] {
+    for (Input& in : inputs) std::fclose(in.f);
+    inputs.clear();
+  };
+  auto abandon = [&](int code) {
+    closeInputs();
+    *failed = true;
+    return code;
+  };
   for (const std::string& name : o.files) {
     Input in;
     in.name = name;
-    in.f = std::fopen(name.c_str(), "rb");
+    if (name == "-") {
+      in.name = "standard input";
+      in.f = copyOfInput(stdin);
+    } else {
+      in.f = std::fopen(name.c_str(), "rb");
+    }
     if (!in.f) {
-      msg.say(name, std::string("cannot open: ") + std::strerror(errno));
+      msg.say(in.name, std::string("cannot open: ") + std::strerror(errno));
       status = 1;
+      *failed = true;
+      continue;
+    }
+    struct stat st {};
+    if (::fstat(::fileno(in.f), &st) == 0 && S_ISDIR(st.st_mode)) {
+      msg.say(name, "is a directory, not a data file");
+      std::fclose(in.f);
+      status = 1;
+      *failed = true;
       continue;
     }
     std::fseek(in.f, 0, SEEK_END);
@@ -117,7 +178,57 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
     inputs.push_back(std::move(in));
   }
 
-  Output output(out);
+  // The coordinate system.
+  System sys;
+  sys.crs = o.crs;
+  const bool metres = o.format == Format::GeoTiff || o.format == Format::Map;
+  std::vector<bool> fixed(inputs.size(), false);
+  double lat = 0, lon = 0;
+  bool anyFix = false;
+  if (sys.crs.kind == CrsChoice::Kind::Utm || (metres && !sys.crs.given)) {
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      double la, lo;
+      fixed[i] = firstFix(*inputs[i].source, &la, &lo);
+      if (fixed[i] && !anyFix) {
+        lat = la;
+        lon = lo;
+        anyFix = true;
+      }
+    }
+    if (!sys.crs.given) sys.crs.kind = anyFix ? CrsChoice::Kind::Utm : CrsChoice::Kind::Local;
+    if (!anyFix && sys.crs.kind == CrsChoice::Kind::Utm) {
+      for (const Input& in : inputs)
+        msg.say(in.name, "no GPS fix, so no UTM zone to place the survey in (try --crs local)");
+      return abandon(1);
+    }
+    if (!anyFix && !inputs.empty())
+      msg.say(o.files.size() == 1 ? inputs[0].name : "the survey",
+              "no GPS fix: drawn in local metres from line and station (--crs local)");
+  }
+  if (sys.crs.kind == CrsChoice::Kind::Utm) sys.crs.epsg = utmEpsg(lat, lon);
+  if (sys.crs.kind == CrsChoice::Kind::Utm || sys.crs.kind == CrsChoice::Kind::Epsg) {
+    std::string why;
+    sys.proj = openProjection(sys.crs.epsg, &why);
+    if (!sys.proj) {
+      msg.say("--crs", why);
+      return abandon(2);
+    }
+    sys.epsg = sys.crs.epsg;
+    sys.text = sys.proj->name() + " (EPSG:" + std::to_string(sys.epsg) + ")";
+  } else if (sys.crs.kind == CrsChoice::Kind::Local) {
+    sys.text = "local metres from line and station";
+  } else {
+    sys.epsg = 4326;
+    sys.text = "WGS 84 (EPSG:4326)";
+  }
+  if (sys.crs.kind == CrsChoice::Kind::Utm)
+    for (size_t i = 0; i < inputs.size(); ++i)
+      if (!fixed[i]) {
+        msg.say(inputs[i].name, "no GPS fix, so no easting and northing (try --crs local)");
+        status = 1;
+      }
+
+  Output output(out ? out : stderr);
   auto walkOne = [&](Input& in, WalkSink& sink, bool report, bool gps, FileCounts& counts) {
     WalkOptions wo;
     wo.deleted = o.deleted;
@@ -127,10 +238,16 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
       wo.progress = [&](long pos) { msg.progress(in.name, pos, in.size); };
     }
     std::string error;
-    const bool ok = walkFile(*in.source, in.name.c_str(), wo, sink, counts, &error);
+    errno = 0;
+    bool ok = walkFile(*in.source, in.name.c_str(), wo, sink, counts, &error);
     if (report) msg.clearProgress();
+    if (ok && std::ferror(in.f)) {
+      ok = false;
+      error = std::string("cannot read: ") + std::strerror(errno ? errno : EIO);
+    }
     if (!ok && report) msg.say(in.name, error);
     if (report && (!ok || counts.damaged > 0)) status = 1;
+    if (!ok) *failed = true;
     return ok;
   };
 
@@ -151,31 +268,111 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
     }
     plotSvg(plot, cols, units, output);
   } else {
-    CsvWriter* csv = nullptr;
+    ColumnTable table(cols, sys.crs.kind == CrsChoice::Kind::Local ? PlanarColumns::LocalXY
+                            : sys.crs.planar()                     ? PlanarColumns::EastingNorthing
+                                                                   : PlanarColumns::None);
     GeoJsonWriter* geo = nullptr;
+    FileSink* gpkg = nullptr;
+    std::unique_ptr<SurveyPoints> points;
     std::unique_ptr<RowSink> writer;
-    if (o.format == Format::Csv)
-      writer.reset(csv = new CsvWriter(output, cols));
-    else
-      writer.reset(geo = new GeoJsonWriter(output, cols));
+    std::vector<std::string> names;
+    for (const Input& in : inputs) names.push_back(in.name);
+    switch (o.format) {
+      case Format::Csv:
+        writer.reset(new CsvWriter(output, table));
+        break;
+      case Format::GeoJson:
+        writer.reset(geo = new GeoJsonWriter(output, table, sys.crs.planar() ? sys.epsg : 0));
+        break;
+      case Format::Xyz:
+        writer.reset(new XyzWriter(output, table, sys.crs.kind, sys.text, names));
+        break;
+      case Format::Gpkg: {
+        std::string why;
+        std::unique_ptr<FileSink> file =
+            makeGeoPackage(table, sys.crs.kind, sys.epsg, gdalPath, &why);
+        if (!file) {
+          msg.say(o.output.empty() ? "standard output" : o.output, why);
+          return abandon(1);
+        }
+        writer = std::move(file);
+        gpkg = static_cast<FileSink*>(writer.get());
+        break;
+      }
+      default: {
+        points = std::make_unique<SurveyPoints>(cols);
+        long records = 0;  // no more readings than records
+        for (const Input& in : inputs) records += in.size / kRecordLength;
+        points->reserve(static_cast<size_t>(records));
+        break;
+      }
+    }
+    RowSink& sink = writer ? *writer : *points;
+    Coordinates coords(sys.crs, sys.proj.get(), sink);
+    const bool planar = sys.crs.planar();
     const LoggerTime maxGap = static_cast<LoggerTime>(o.maxGap * 100.0 + 0.5);
     for (Input& in : inputs) {
-      Placed placed(maxGap, *writer);
+      Placed placed(maxGap, planar ? static_cast<RowSink&>(coords) : sink);
       FileCounts counts;
+      coords.nextFile();
       walkOne(in, placed, true, true, counts);
       placed.finish();
       gpsSummary(msg, in.name, counts.gps);
-      if (placed.unplaced > 0 && (geo || counts.gpsOn))
+      if (coords.badLine) {
+        msg.say(in.name, coords.badLineText);
+        return abandon(1);
+      }
+      if (!planar && placed.unplaced > 0 && (geo || counts.gpsOn))
         msg.say(in.name, std::to_string(placed.unplaced) + " of " +
                              plural(placed.rows, "row has", "rows have") + " no position" +
                              (geo ? " and are left out of the GeoJSON" : ""));
+      if (coords.failed > 0) {
+        msg.say(in.name, plural(coords.failed, "position", "positions") +
+                             " that PROJ cannot transform to " + sys.proj->name() +
+                             "; those rows have no easting and northing");
+        status = 1;
+      }
+      const long unplaced = coords.without - coords.failed;
+      const bool noFix = sys.crs.kind == CrsChoice::Kind::Utm && !fixed[&in - inputs.data()];
+      if (planar && unplaced > 0 && !noFix)
+        msg.say(in.name, std::to_string(unplaced) + " of " +
+                             plural(coords.rows, "row has", "rows have") +
+                             (sys.crs.kind == CrsChoice::Kind::Local
+                                  ? " no x and y (no line name or walking direction)"
+                                  : " no position, so no easting and northing"));
       if (output.failed()) break;
     }
     if (geo) geo->finish();
+    std::string why;
+    if (gpkg && !gpkg->finish(&why)) {
+      msg.say(o.output.empty() ? "standard output" : o.output, why);
+      return abandon(1);
+    }
+    if (points && o.format == Format::GeoTiff) {
+      GridRequest req;
+      req.cell = o.cell;
+      req.radius = o.radius > 0 ? o.radius : 3.0 * o.cell;
+      req.algorithm = o.algorithm;
+      req.epsg = sys.crs.kind == CrsChoice::Kind::Local ? 0 : sys.epsg;
+      if (!writeGeoTiff(*points, cols, req, gdalPath, &why)) {
+        msg.say(o.output.empty() ? "standard output" : o.output, why);
+        return abandon(1);
+      }
+    }
+    if (points && o.format == Format::Map) {
+      MapRequest req;
+      req.channel = o.channel;
+      req.system = sys.text;
+      req.local = sys.crs.kind == CrsChoice::Kind::Local;
+      if (!drawMap(*points, cols, req, output, &why)) {
+        msg.say(o.channel.empty() ? "map" : "--channel", why);
+        return abandon(o.channel.empty() ? 1 : 2);
+      }
+    }
   }
-  for (Input& in : inputs) std::fclose(in.f);
+  closeInputs();
   if (!output.flush()) {
-    *outputFailed = true;
+    *failed = true;
     msg.say(o.output.empty() ? "standard output" : o.output,
             std::string("cannot write: ") + std::strerror(errno));
     return 1;

@@ -1,134 +1,74 @@
 #include "geojson_writer.h"
 
-#include "row_text.h"
-
-GeoJsonWriter::GeoJsonWriter(Output& out, const ChannelColumns& cols) : out_(out), cols_(cols) {
-  for (const std::string& n : cols_.names()) keys_.push_back(",\"" + n + "\":");
-  out_.put("{\"type\":\"FeatureCollection\",\"features\":[");
-}
-
-std::string GeoJsonWriter::quoted(std::string_view raw) {
-  std::string q = "\"";
-  for (char c : Output::utf8(raw)) {
-    if (c == '"' || c == '\\') q.push_back('\\');
-    q.push_back(c);  // utf8() leaves no control characters
+GeoJsonWriter::GeoJsonWriter(Output& out, ColumnTable& table, int epsg) : out_(out), table_(table) {
+  const bool planar = table.column(Coordinate::X) >= 0;
+  y_ = table.column(planar ? Coordinate::Y : Coordinate::Latitude);
+  x_ = table.column(planar ? Coordinate::X : Coordinate::Longitude);
+  bool first = true;
+  for (size_t i = 0; i < table_.columns().size(); ++i) {
+    const Column& c = table_.columns()[i];
+    if (static_cast<int>(i) == x_ || static_cast<int>(i) == y_) {
+      keys_.emplace_back();
+      continue;
+    }
+    keys_.push_back((first ? "{\"" : ",\"") + c.name + "\":");
+    first = false;
   }
-  return q + "\"";
+  out_.put("{\"type\":\"FeatureCollection\",");
+  if (epsg > 0)
+    out_.put("\"crs\":{\"type\":\"name\",\"properties\":{\"name\":\"urn:ogc:def:crs:EPSG::" +
+             std::to_string(epsg) + "\"}},");
+  out_.put("\"features\":[");
 }
 
-void GeoJsonWriter::text(const std::string& s) {
-  out_.put(quoted(s));
+void GeoJsonWriter::text(const Value& v) {
+  out_.put('"');
+  if (v.plain) {
+    out_.put(v.text);
+    out_.put('"');
+    return;
+  }
+  for (char c : v.text) {
+    if (c == '"' || c == '\\') out_.put('\\');
+    out_.put(c);  // texts of the table hold no control characters
+  }
+  out_.put('"');
 }
 
 void GeoJsonWriter::row(const Row& r) {
-  const Position& p = r.position;
-  if (p.how == Position::How::None) {
+  const std::vector<Value>& values = table_.values(r);
+  const Value& lat = values[y_];
+  const Value& lon = values[x_];
+  if (lat.encoding == Encoding::Empty || lon.encoding == Encoding::Empty) {
     ++leftOut_;
     return;
   }
   out_.put(features_++ ? ",\n" : "\n");
   out_.put("{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[");
-  out_.putFixed(p.longitude, 8);
+  putNumber(out_, lon);
   out_.put(',');
-  out_.putFixed(p.latitude, 8);
-  out_.put("]},\"properties\":{\"file\":");
-  out_.put(file_.get(r.file, 0, r.file, quoted));
-  out_.put(",\"kind\":\"");
-  out_.put(kindName(r.kind));
-  out_.put(r.deleted ? "\",\"deleted\":true" : "\",\"deleted\":false");
-  out_.put(",\"line_no\":");
-  if (r.lineNumber > 0) {
-    out_.putInt(r.lineNumber);
-    out_.put(",\"line\":");
-    out_.put(line_.get(r.file, r.lineNumber, r.line, quoted));
-  } else {
-    out_.put("null,\"line\":null");
+  putNumber(out_, lat);
+  out_.put("]},\"properties\":");
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (keys_[i].empty()) continue;
+    out_.put(keys_[i]);
+    const Value& v = values[i];
+    switch (v.encoding) {
+      case Encoding::Empty:
+        out_.put("null");
+        break;
+      case Encoding::Text:
+        text(v);
+        break;
+      case Encoding::Flag:
+        out_.put(v.flag ? "true" : "false");
+        break;
+      default:
+        putNumber(out_, v);
+        break;
+    }
   }
-  out_.put(",\"direction\":");
-  if (r.direction != ' ')
-    text(std::string(1, r.direction));
-  else
-    out_.put("null");
-  out_.put(",\"station\":");
-  if (r.hasStation)
-    out_.putRounded(r.station, 3);
-  else
-    out_.put("null");
-  out_.put(",\"place\":");
-  if (r.place > 0)
-    out_.putInt(r.place);
-  else
-    out_.put("null");
-  out_.put(",\"date\":");
-  if (r.hasDate) {
-    out_.put('"');
-    putDate(out_, r);
-    out_.put('"');
-  } else {
-    out_.put("null");
-  }
-  out_.put(",\"time\":");
-  if (r.hasTime) {
-    out_.put('"');
-    putTime(out_, r);
-    out_.put('"');
-  } else {
-    out_.put("null");
-  }
-  float values[kMaxColumns];
-  bool has[kMaxColumns];
-  channelValues(r, cols_, values, has);
-  for (size_t col = 0; col < keys_.size(); ++col) {
-    out_.put(keys_[col]);
-    if (has[col])
-      out_.putFloat(values[col]);
-    else
-      out_.put("null");
-  }
-  const bool reading = r.kind == RowKind::Reading;
-  out_.put(",\"dipole\":");
-  if (reading) {
-    out_.put('"');
-    out_.put(r.values.dip);
-    out_.put('"');
-  } else {
-    out_.put("null");
-  }
-  out_.put(",\"gain\":");
-  if (reading)
-    out_.putInt(r.values.gain);
-  else
-    out_.put("null");
-  out_.put(",\"marker\":");
-  if (reading && r.model->hasStatus)
-    out_.put(r.values.mkr == 'M' ? "true" : "false");
-  else
-    out_.put("null");
-  out_.put(",\"comment\":");
-  if (r.kind == RowKind::Comment)
-    text(r.comment);
-  else
-    out_.put("null");
-  out_.put(",\"altitude_m\":");
-  if (p.hasAltitude)
-    out_.putFixed(p.altitude, 2);
-  else
-    out_.put("null");
-  out_.put(",\"fix_quality\":");
-  out_.putInt(p.quality);
-  out_.put(",\"satellites\":");
-  if (p.satellites >= 0)
-    out_.putInt(p.satellites);
-  else
-    out_.put("null");
-  out_.put(",\"hdop\":");
-  if (p.hdop >= 0)
-    out_.putRounded(p.hdop, 2);
-  else
-    out_.put("null");
-  out_.put(",\"position\":\"");
-  out_.put(positionName(p.how));
-  out_.put("\"}}");
+  out_.put("}}");
 }
 
 void GeoJsonWriter::finish() {

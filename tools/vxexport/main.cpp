@@ -1,16 +1,39 @@
 // vxexport: survey data files of the field logger to CSV, GeoJSON and SVG
 // profile plots, with GPS positions for every reading.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "export_run.h"
+#include "gis.h"
 #include "options.h"
+#include "output_file.h"
+
+namespace {
+
+#ifndef VXEXPORT_GIS_DIR
+#define VXEXPORT_GIS_DIR "."
+#endif
+
+// The run needs PROJ and GDAL: vxexport-gis makes it. It sits beside this
+// program in the build tree, and in the private folder of the editions once
+// installed (VXEXPORT_GIS_DIR, relative to this program's folder).
+int runGis(char** argv) {
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
+  dir = dir.substr(0, dir.rfind('/') + 1);
+  std::string path = dir + "vxexport-gis";
+  if (::access(path.c_str(), X_OK) != 0) path = dir + VXEXPORT_GIS_DIR "/vxexport-gis";
+  ::execv(path.c_str(), argv);
+  std::fprintf(stderr, "vxexport: this export needs PROJ and GDAL: cannot start %s: %s\n",
+               path.c_str(), std::strerror(errno));
+  return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   Options o;
@@ -18,7 +41,10 @@ int main(int argc, char** argv) {
   switch (parseOptions(argc, argv, o, &error)) {
     case Parsed::Help:
       std::fputs(usageText(), stdout);
-      return 0;
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case Parsed::Version:
+      std::fputs(versionText(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
     case Parsed::Bad:
       std::fprintf(stderr, "vxexport: %s\nTry 'vxexport --help' for more information.\n",
                    error.c_str());
@@ -26,56 +52,6 @@ int main(int argc, char** argv) {
     case Parsed::Run:
       break;
   }
-  const bool progress = ::isatty(STDERR_FILENO) == 1;
-  bool outputFailed = false;
-  if (o.output.empty()) return runExport(o, stdout, stderr, progress, &outputFailed);
-
-  // A regular file (or a new one) appears whole or not at all: written
-  // beside its place, then renamed over it. Anything else (a device, a
-  // pipe, a symbolic link) is written where it is.
-  struct stat st {};
-  if (::lstat(o.output.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    std::FILE* out = std::fopen(o.output.c_str(), "wb");
-    if (!out) {
-      std::fprintf(stderr, "vxexport: %s: cannot open: %s\n", o.output.c_str(),
-                   std::strerror(errno));
-      return 1;
-    }
-    const int status = runExport(o, out, stderr, progress, &outputFailed);
-    if (std::fclose(out) != 0 && !outputFailed) {
-      std::fprintf(stderr, "vxexport: %s: cannot write: %s\n", o.output.c_str(),
-                   std::strerror(errno));
-      return 1;
-    }
-    return status;
-  }
-  std::string temp = o.output + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
-  if (!out) {
-    std::fprintf(stderr, "vxexport: %s: cannot create: %s\n", o.output.c_str(),
-                 std::strerror(errno));
-    if (fd >= 0) {
-      ::close(fd);
-      std::remove(temp.c_str());
-    }
-    return 1;
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  // A new file gets the usual mode; one written over keeps its own.
-  ::fchmod(fd, ::lstat(o.output.c_str(), &st) == 0 ? st.st_mode & 07777 : 0666 & ~mask);
-  const int status = runExport(o, out, stderr, progress, &outputFailed);
-  const bool closed = std::fclose(out) == 0;
-  if (outputFailed) {
-    std::remove(temp.c_str());
-    return 1;
-  }
-  if (!closed || std::rename(temp.c_str(), o.output.c_str()) != 0) {
-    std::fprintf(stderr, "vxexport: %s: cannot write: %s\n", o.output.c_str(),
-                 std::strerror(errno));
-    std::remove(temp.c_str());
-    return 1;
-  }
-  return status;
+  if (gisRequest(o) && !gisBuilt()) return runGis(argv);
+  return exportToOutput(o, stderr, ::isatty(STDERR_FILENO) == 1);
 }

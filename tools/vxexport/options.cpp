@@ -21,19 +21,42 @@ bool number(const std::string& s, double* v) {
 const char* usageText() {
   return "Usage: vxexport [OPTION]... FILE...\n"
          "Exports survey data files of the field logger, of any meter model, to CSV,\n"
-         "GeoJSON or an SVG profile plot, with a GPS position for every reading the\n"
-         "file's GPS records allow.\n"
+         "GeoJSON, SVG profile plots, XYZ, a GeoPackage, a gridded GeoTIFF or a\n"
+         "plan-view map, with a GPS position for every reading the file's GPS records\n"
+         "allow. FILE '-' is standard input.\n"
          "\n"
-         "  -f, --format=FORMAT   csv (the default), geojson or svg\n"
-         "  -o, --output=FILE     write to FILE instead of standard output\n"
+         "  -f, --format=FORMAT   csv (the default), geojson, svg (profiles), xyz,\n"
+         "                        gpkg (GeoPackage), geotiff (a grid) or map (plan view)\n"
+         "  -o, --output=FILE     write to FILE instead of standard output ('-')\n"
+         "      --crs=SYSTEM      wgs84 (the default), utm (the zone of the first fix),\n"
+         "                        EPSG:N (a projected system) or local (metres from\n"
+         "                        line and station)\n"
+         "      --cell=METRES     the cell size of the grid (geotiff)\n"
+         "      --radius=METRES   how far from a cell readings count (default 3 cells)\n"
+         "      --algorithm=NAME  idw (inverse distance squared, the default), nearest\n"
+         "                        or linear (geotiff)\n"
+         "      --channel=NAME    the channel the map colours its dots by (a column\n"
+         "                        name; default the first with values)\n"
          "      --deleted         also export deleted readings and comments, marked\n"
          "      --max-gap=SECONDS interpolate positions between fixes at most this far\n"
          "                        apart (default 5); otherwise take the nearest fix\n"
          "                        within one second\n"
          "  -h, --help            show this text and exit\n"
+         "      --version         show the version and exit\n"
          "\n"
-         "Exit status: 0 done; 1 a file could not be read or was damaged (what could be\n"
-         "read is still exported); 2 bad usage.\n";
+         "Exit status:\n"
+         "  0  done\n"
+         "  1  a file was damaged: its damaged records are skipped and named, the rest\n"
+         "     is exported; or the run failed: a FILE is missing, unreadable, a\n"
+         "     directory or not a data file, or the output could not be written (with\n"
+         "     -o, the output is then not written and an older one stays as it was);\n"
+         "     or the export could not be made (no fix for a UTM zone, a line name\n"
+         "     --crs local cannot read, nothing to grid or draw, a grid too large)\n"
+         "  2  bad usage, an unknown or unprojected --crs EPSG:N, an unknown --channel\n";
+}
+
+const char* versionText() {
+  return "vxexport (fieldlogger) 1.26\n";
 }
 
 Parsed parseOptions(int argc, const char* const* argv, Options& o, std::string* error) {
@@ -49,6 +72,7 @@ Parsed parseOptions(int argc, const char* const* argv, Options& o, std::string* 
       continue;
     }
     if (a == "-h" || a == "--help") return Parsed::Help;
+    if (a == "--version") return Parsed::Version;
     if (a == "--deleted") {
       o.deleted = true;
       continue;
@@ -69,7 +93,8 @@ Parsed parseOptions(int argc, const char* const* argv, Options& o, std::string* 
       hasValue = true;
     }
     const bool known = name == "-f" || name == "--format" || name == "-o" || name == "--output" ||
-                       name == "--max-gap";
+                       name == "--max-gap" || name == "--crs" || name == "--cell" ||
+                       name == "--radius" || name == "--algorithm" || name == "--channel";
     if (!known) {
       *error = "unknown option '" + a + "'";
       return Parsed::Bad;
@@ -88,8 +113,16 @@ Parsed parseOptions(int argc, const char* const* argv, Options& o, std::string* 
         o.format = Format::GeoJson;
       else if (value == "svg")
         o.format = Format::Svg;
+      else if (value == "xyz")
+        o.format = Format::Xyz;
+      else if (value == "gpkg")
+        o.format = Format::Gpkg;
+      else if (value == "geotiff")
+        o.format = Format::GeoTiff;
+      else if (value == "map")
+        o.format = Format::Map;
       else {
-        *error = "unknown format '" + value + "' (csv, geojson or svg)";
+        *error = "unknown format '" + value + "' (csv, geojson, svg, xyz, gpkg, geotiff or map)";
         return Parsed::Bad;
       }
     } else if (name == "-o" || name == "--output") {
@@ -98,6 +131,28 @@ Parsed parseOptions(int argc, const char* const* argv, Options& o, std::string* 
         return Parsed::Bad;
       }
       o.output = value;
+    } else if (name == "--crs") {
+      if (!parseCrs(value, &o.crs, error)) return Parsed::Bad;
+    } else if (name == "--cell" || name == "--radius") {
+      double v = 0.0;
+      if (!number(value, &v) || v <= 0.0 || v > 1e7) {
+        *error = name + " takes a positive number of metres, not '" + value + "'";
+        return Parsed::Bad;
+      }
+      (name == "--cell" ? o.cell : o.radius) = v;
+    } else if (name == "--algorithm") {
+      if (value == "idw")
+        o.algorithm = GridAlgorithm::InverseDistance;
+      else if (value == "nearest")
+        o.algorithm = GridAlgorithm::Nearest;
+      else if (value == "linear")
+        o.algorithm = GridAlgorithm::Linear;
+      else {
+        *error = "unknown gridding algorithm '" + value + "' (idw, nearest or linear)";
+        return Parsed::Bad;
+      }
+    } else if (name == "--channel") {
+      o.channel = value;
     } else {
       if (!number(value, &o.maxGap) || o.maxGap > 86400.0) {
         *error = "--max-gap takes seconds from 0 to 86400, not '" + value + "'";
@@ -109,5 +164,18 @@ Parsed parseOptions(int argc, const char* const* argv, Options& o, std::string* 
     *error = "no data file given";
     return Parsed::Bad;
   }
+  if (o.format == Format::GeoTiff && o.cell == 0.0) {
+    *error = "--format geotiff needs --cell METRES";
+    return Parsed::Bad;
+  }
+  if (o.format == Format::GeoTiff && o.crs.given && !o.crs.planar()) {
+    *error = "--format geotiff grids in metres, not in degrees: use --crs utm, EPSG:N or local";
+    return Parsed::Bad;
+  }
+  if (o.format == Format::Map && o.crs.given && !o.crs.planar()) {
+    *error = "--format map draws in metres, not in degrees: use --crs utm, EPSG:N or local";
+    return Parsed::Bad;
+  }
+  if (o.output == "-") o.output.clear();
   return Parsed::Run;
 }

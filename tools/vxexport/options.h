@@ -3,18 +3,32 @@
 #include <string>
 #include <vector>
 
-enum class Format { Csv, GeoJson, Svg };
+#include "crs.h"
+
+enum class Format { Csv, GeoJson, Svg, Xyz, Gpkg, GeoTiff, Map };
+enum class GridAlgorithm { InverseDistance, Nearest, Linear };
 
 struct Options {
   Format format = Format::Csv;
   std::string output;  // empty: standard output
   bool deleted = false;
   double maxGap = 5.0;  // seconds
+  CrsChoice crs;
+  double cell = 0.0;    // metres; 0: not given
+  double radius = 0.0;  // metres; 0: a few cells
+  GridAlgorithm algorithm = GridAlgorithm::InverseDistance;
+  std::string channel;  // the map's channel; empty: the first with values
   std::vector<std::string> files;
 };
 
-enum class Parsed { Run, Help, Bad };
+enum class Parsed { Run, Help, Version, Bad };
 
 // Reads argv[1..]; for Bad, *error says what is wrong.
 Parsed parseOptions(int argc, const char* const* argv, Options& o, std::string* error);
 const char* usageText();
+// "vxexport (fieldlogger) 1.26" and its line end.
+const char* versionText();
+// Formats written through GDAL to a file of their own.
+inline bool gdalFormat(Format f) {
+  return f == Format::Gpkg || f == Format::GeoTiff;
+}

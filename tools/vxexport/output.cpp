@@ -1,5 +1,8 @@
 #include "output.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -9,70 +12,108 @@
 namespace {
 constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+}  // namespace
+
+Output::Output(std::FILE* f) : f_(f), fd_(::fileno(f)), buf_(new char[kBlock]) {
+  // What the stream holds goes first.
+  if (fd_ >= 0 && std::fflush(f_) != 0) failed_ = true;
 }
 
 void Output::write(const char* p, size_t n) {
-  if (!failed_ && std::fwrite(p, 1, n, f_) != n) failed_ = true;
+  if (failed_) return;
+  if (fd_ < 0) {
+    if (std::fwrite(p, 1, n, f_) != n) failed_ = true;
+    return;
+  }
+  while (n > 0) {
+    const ssize_t w = ::write(fd_, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      failed_ = true;
+      return;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
 }
 
-void Output::putScaled(double v, int decimals, bool trim) {
-  const bool negative = v < 0;
-  uint64_t m = static_cast<uint64_t>(std::fabs(v) * kPow10[decimals] + 0.5);
-  char b[40];
-  char* end = b + sizeof b;
-  char* p = end;
-  int d = decimals;
+void Output::drain() {
+  if (used_) write(buf_.get(), used_);
+  used_ = 0;
+}
+
+namespace {
+
+// |v| scaled by 10^decimals and rounded, written with its point; trailing
+// zeros of the decimals dropped when trim. |v| * 10^decimals is below 2^63.
+char* writeScaled(char* p, double v, int decimals, bool trim) {
+  uint64_t m = static_cast<uint64_t>(static_cast<int64_t>(std::fabs(v) * kPow10[decimals] + 0.5));
+  if (v < 0 && m != 0) *p++ = '-';  // no "-0" for a value that rounds to zero
+  // The digits of m, at least decimals + 1 of them, the last ones the
+  // decimals, in the middle of b: copied out in fixed-size moves (p has
+  // room for kNumberRoom bytes).
+  char b[48];
+  char* const end = b + 24;
+  char* q = end;
+  while (m >= 100000000) {  // eight digits at a time in 32-bit steps
+    auto low = static_cast<uint32_t>(m % 100000000);
+    m /= 100000000;
+    for (int i = 0; i < 4; ++i) {
+      q -= 2;
+      std::memcpy(q, kPairs + low % 100 * 2, 2);
+      low /= 100;
+    }
+  }
+  auto n = static_cast<uint32_t>(m);
+  while (n >= 100) {
+    q -= 2;
+    std::memcpy(q, kPairs + n % 100 * 2, 2);
+    n /= 100;
+  }
+  if (n >= 10) {
+    q -= 2;
+    std::memcpy(q, kPairs + n * 2, 2);
+  } else {
+    *--q = static_cast<char>('0' + n);
+  }
+  while (end - q <= decimals) *--q = '0';
+  char* e = end;
+  auto d = static_cast<size_t>(decimals);
   if (trim)
-    while (d > 0 && m % 10 == 0) {
-      m /= 10;
+    while (d > 0 && e[-1] == '0') {
+      --e;
       --d;
     }
-  static const char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  int i = 0;
-  for (; i + 1 < d; i += 2) {
-    p -= 2;
-    std::memcpy(p, kPairs + (m % 100) * 2, 2);
-    m /= 100;
+  const auto whole = static_cast<size_t>(e - q) - d;
+  std::memcpy(p, q, 24);
+  p += whole;
+  if (d > 0) {
+    *p++ = '.';
+    std::memcpy(p, q + whole, 16);
+    p += d;
   }
-  if (i < d) {
-    *--p = static_cast<char>('0' + m % 10);
-    m /= 10;
-  }
-  if (d > 0) *--p = '.';
-  while (m >= 100) {
-    p -= 2;
-    std::memcpy(p, kPairs + (m % 100) * 2, 2);
-    m /= 100;
-  }
-  if (m >= 10) {
-    p -= 2;
-    std::memcpy(p, kPairs + m * 2, 2);
-  } else {
-    *--p = static_cast<char>('0' + m);
-  }
-  // No "-0" for a value that rounds to zero.
-  bool zero = true;
-  for (const char* q = p; q < end && zero; ++q) zero = *q == '0' || *q == '.';
-  if (negative && !zero) *--p = '-';
-  put(std::string_view(p, static_cast<size_t>(end - p)));
+  return p;
 }
 
-void Output::putFloat(float f) {
+bool scalable(double v, int decimals) {
+  return std::isfinite(v) && std::fabs(v) < 1e9 && decimals >= 0 && decimals <= 9;
+}
+
+}  // namespace
+
+char* writeFloat(char* p, float f) {
   const double v = f;
   const double a = std::fabs(v);
   if (a == 0.0) {
-    put('0');
-    return;
+    *p = '0';
+    return p + 1;
   }
-  if (!(a >= 1e-4 && a < 1e9)) {  // outside the meters' ranges, or not finite
-    char b[48];
-    auto r = std::to_chars(b, b + sizeof b, f, std::chars_format::general, 7);
-    put(std::string_view(b, static_cast<size_t>(r.ptr - b)));
-    return;
-  }
+  if (!(a >= 1e-4 && a < 1e9))  // outside the meters' ranges, or not finite
+    return std::to_chars(p, p + kNumberRoom, f, std::chars_format::general, 7).ptr;
   int digits = 1;  // before the point
   while (digits < 10 && a >= kPow10[digits]) ++digits;
   int decimals = 7 - digits;
@@ -80,35 +121,21 @@ void Output::putFloat(float f) {
     decimals = 7;
     for (double t = 1e-1; a < t; t /= 10) ++decimals;
   }
-  putScaled(v, decimals < 0 ? 0 : decimals, true);
+  return writeScaled(p, v, decimals < 0 ? 0 : decimals, true);
 }
 
-void Output::putFixed(double v, int decimals) {
-  if (std::isfinite(v) && std::fabs(v) < 1e9 && decimals <= 9) {
-    putScaled(v, decimals, false);
-    return;
-  }
-  char b[400];
-  auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, decimals);
-  put(std::string_view(b, static_cast<size_t>(r.ptr - b)));
+char* writeFixed(char* p, double v, int decimals) {
+  if (scalable(v, decimals)) return writeScaled(p, v, decimals, false);
+  return std::to_chars(p, p + kNumberRoom, v, std::chars_format::fixed, decimals).ptr;
 }
 
-void Output::putRounded(double v, int decimals) {
-  if (std::isfinite(v) && std::fabs(v) < 1e9 && decimals <= 9) {
-    putScaled(v, decimals, true);
-    return;
-  }
-  putFixed(v, decimals);
+char* writeRounded(char* p, double v, int decimals) {
+  if (scalable(v, decimals)) return writeScaled(p, v, decimals, true);
+  return writeFixed(p, v, decimals);
 }
 
-void Output::putInt(long v) {
-  if (v >= 0 && v < 10) {
-    put(static_cast<char>('0' + v));
-    return;
-  }
-  char b[24];
-  auto r = std::to_chars(b, b + sizeof b, v);
-  put(std::string_view(b, static_cast<size_t>(r.ptr - b)));
+char* writeInt(char* p, long v) {
+  return std::to_chars(p, p + kNumberRoom, v).ptr;
 }
 
 std::string Output::utf8(std::string_view bytes) {
@@ -136,8 +163,7 @@ std::string Output::utf8(std::string_view bytes) {
 }
 
 bool Output::flush() {
-  if (used_) write(buf_, used_);
-  used_ = 0;
+  drain();
   if (!failed_ && std::fflush(f_) != 0) failed_ = true;
   return !failed_;
 }

@@ -1,43 +1,57 @@
 // Buffered output for the writers: text, numbers in the C locale's form
 // whatever the host's locale, and the file's texts as UTF-8. Numbers are
-// formatted here by hand: an export writes tens of millions of them.
+// formatted here by hand, straight into the buffer: an export writes tens
+// of millions of them.
 #pragma once
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
+// Number spellings, written at p with room for kNumberRoom bytes; each
+// returns the end of what it wrote.
+constexpr size_t kNumberRoom = 400;
+// A channel value: the logger's 32-bit float to seven significant digits,
+// which keeps every decimal the logger shows and drops the float's noise
+// (49.6, not 49.600002).
+char* writeFloat(char* p, float v);
+// A double rounded to at most `decimals` decimals, trailing zeros dropped.
+char* writeRounded(char* p, double v, int decimals);
+// A double with exactly `decimals` decimals.
+char* writeFixed(char* p, double v, int decimals);
+char* writeInt(char* p, long v);
+
 class Output {
  public:
-  explicit Output(std::FILE* f) : f_(f) {}
+  // Writes go straight to the file's descriptor in large blocks (after what
+  // the stream holds already); a stream without one (a memory stream) is
+  // written through stdio.
+  explicit Output(std::FILE* f);
   ~Output() { flush(); }
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
   void put(std::string_view s) {
     if (s.size() > kBlock - used_) {
-      flush();
+      drain();
       if (s.size() > kBlock) {
         write(s.data(), s.size());
         return;
       }
     }
-    std::memcpy(buf_ + used_, s.data(), s.size());
+    std::memcpy(buf_.get() + used_, s.data(), s.size());
     used_ += s.size();
   }
   void put(char c) {
-    if (used_ == kBlock) flush();
+    if (used_ == kBlock) drain();
     buf_[used_++] = c;
   }
-  // A channel value: the logger's 32-bit float to seven significant digits,
-  // which keeps every decimal the logger shows and drops the float's noise
-  // (49.6, not 49.600002).
-  void putFloat(float v);
-  // A double rounded to at most `decimals` decimals, trailing zeros dropped.
-  void putRounded(double v, int decimals);
-  // A double with exactly `decimals` decimals.
-  void putFixed(double v, int decimals);
-  void putInt(long v);
+  // The numbers of writeFloat, writeRounded, writeFixed and writeInt.
+  void putFloat(float v) { done(writeFloat(room(kNumberRoom), v)); }
+  void putRounded(double v, int decimals) { done(writeRounded(room(kNumberRoom), v, decimals)); }
+  void putFixed(double v, int decimals) { done(writeFixed(room(kNumberRoom), v, decimals)); }
+  void putInt(long v) { done(writeInt(room(kNumberRoom), v)); }
   // Bytes of a data file's text (code page 437 on the field computer) as
   // UTF-8; control characters become '?'.
   static std::string utf8(std::string_view bytes);
@@ -45,15 +59,22 @@ class Output {
   bool flush();  // false once a write has failed
   bool failed() const { return failed_; }
 
+  // For writers that format in place: room for n more bytes (n at most
+  // kBlock / 4) at the end of the buffer, then the end of what was written.
+  char* room(size_t n) {
+    if (kBlock - used_ < n) drain();
+    return buf_.get() + used_;
+  }
+  void done(char* end) { used_ = static_cast<size_t>(end - buf_.get()); }
+  static constexpr size_t kBlock = 256 << 10;
+
  private:
-  static constexpr size_t kBlock = 1 << 16;
+  void drain();  // writes the buffer out
   void write(const char* p, size_t n);
-  // |v| scaled by 10^decimals and rounded, written with its point;
-  // trailing zeros of the decimals dropped when trim.
-  void putScaled(double v, int decimals, bool trim);
 
   std::FILE* f_;
-  char buf_[kBlock];
+  int fd_;  // -1: through stdio
+  std::unique_ptr<char[]> buf_;
   size_t used_ = 0;
   bool failed_ = false;
 };

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <map>
 
-#include "row_text.h"
+#include "svg_text.h"
 
 namespace {
 
@@ -45,27 +45,9 @@ struct Panel {
   double stripTop(int s) const { return top + kTitle + kStripGap + s * (kStrip + kStripGap); }
 };
 
+// A data file's text (code page 437) for the picture.
 std::string xml(const std::string& s) {
-  std::string out;
-  for (char c : Output::utf8(s)) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out.push_back(c);
-    }
-  }
-  return out;
+  return xmlText(Output::utf8(s));
 }
 
 // Round numbers for ticks: steps of 1, 2 or 5 times a power of ten.
@@ -85,12 +67,6 @@ std::vector<double> ticks(const Range& r, int wanted, int* decimals) {
 std::string number(double v, int decimals) {
   char b[48];
   std::snprintf(b, sizeof b, "%.*f", decimals, v);
-  return b;
-}
-
-std::string px(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.1f", v);
   return b;
 }
 
@@ -159,6 +135,11 @@ class Drawing : public WalkSink {
       marks(p, r);
       return;
     }
+    // A station set by hand starts the curve afresh: the stations jump.
+    if (r.kind == RowKind::Station) {
+      if (&p == panel_) breakNext_ = true;
+      return;
+    }
     float v;
     if (p.strip[col_] < 0 || !channelValue(r, cols_, col_, &v) || !std::isfinite(v)) return;
     const std::string x = px(xOf(p, r.station)), y = px(yOf(p, col_, v));
@@ -168,11 +149,26 @@ class Drawing : public WalkSink {
       out_.put("<path class=\"c");
       out_.putInt(col_);
       out_.put("\" d=\"M");
-    } else if (x == lastX_ && y == lastY_) {
-      return;
+      step_ = 0;
+      breakNext_ = false;
     } else {
-      out_.put(" L");
+      // Where the stations step back against the way the line runs, the
+      // curve breaks too.
+      const double d = r.station - lastStation_;
+      const int step = d > 0 ? 1 : d < 0 ? -1 : 0;
+      if (step != 0 && step_ != 0 && step != step_) breakNext_ = true;
+      if (step != 0 && !breakNext_) step_ = step;
+      if (breakNext_) {
+        breakNext_ = false;
+        step_ = 0;
+        out_.put(" M");
+      } else if (x == lastX_ && y == lastY_) {
+        return;
+      } else {
+        out_.put(" L");
+      }
     }
+    lastStation_ = r.station;
     out_.put(x);
     out_.put(',');
     out_.put(y);
@@ -213,6 +209,9 @@ class Drawing : public WalkSink {
   Output& out_;
   const Panel* panel_ = nullptr;
   std::string lastX_, lastY_;
+  double lastStation_ = 0;
+  int step_ = 0;  // the way the stations run: 1 up, -1 down, 0 not yet known
+  bool breakNext_ = false;
 };
 
 void frame(const Panel& p, const ChannelColumns& cols, const std::string& file, int unitType,
@@ -279,11 +278,7 @@ void plotSvg(const std::vector<PlotInput>& files, const ChannelColumns& cols,
     y += p.height() + kPanelGap;
   }
   const double height = std::max(y, 60.0);
-  out.put(
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
-      "width=\"" +
-      px(kWidth) + "\" height=\"" + px(height) + "\" viewBox=\"0 0 " + px(kWidth) + " " +
-      px(height) + "\" font-family=\"sans-serif\" font-size=\"11\">\n");
+  putSvgStart(out, kWidth, height);
   out.put(
       "<style>.title{font-size:14px;font-weight:bold}.strip{fill:none;stroke:#444}"
       ".grid{stroke:#ddd}.tick{stroke:#444}.ytick{text-anchor:end}.xtick,.axis{text-anchor:"

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# A survey of three lines recorded by the real VX57alg under tmux, COM1 on the
+# simulated meter and COM2 on the simulated GPS receiver, each line begun with
+# New Line; then vxexport to a GeoPackage (read back by ogrinfo: its layers,
+# feature counts and UTM zone), to a GeoTIFF (read back by gdalinfo: its
+# system, cell size and bands), to a plan-view map (rendered by
+# rsvg-convert), and standard input to standard output.
+#
+#   bash tests/e2e/test_survey_map.sh DIR   (DIR holds VX57alg and vxexport)
+set -u
+
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+e2e_start survey_map "${1:-}" "tmux ogrinfo gdalinfo rsvg-convert" "VX57alg vxexport vxexport-gis" 77
+readings() { cat "$work"/*.R57 2>/dev/null | grep -c "^T"; }
+
+# GPS on COM2 at 9600 baud (the logger settings file, text display).
+printf '0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n1\r\n3\r\n1\r\n0\r\n0\r\n' >"$work/VX57.INI"
+t new-session -d -s logger -x 40 -y 25 -c "$work" \
+  "exec '$bindir/VX57alg' --com1=sim:meter --com2=sim:gps" || fail "tmux cannot start"
+expect "Terrola Limited"
+to_stand_by
+for line in 1 2 3; do
+  if [ "$line" -gt 1 ]; then
+    key F1
+    expect "New Line Menu"
+    key F1
+    expect "STAND BY"
+  fi
+  n=$(readings)
+  key Enter
+  expect "to pause"
+  wait_until "[ \$(readings) -ge $((n + 25)) ]" 100 || fail "no readings on line $line"
+  key p
+  expect "STAND BY"
+done
+key F5
+expect "Exit Logging"
+key y
+expect "Acquiring Data"
+key Down Down Down Down Down Enter  # End Program
+wait_until "! t has-session -t logger 2>/dev/null" 50 || fail "the logger did not end"
+
+cd "$work" || exit 1
+base=$(basename "$(ls ./*.R57)")
+"$bindir/vxexport" -f gpkg -o survey.gpkg --crs utm "$base" 2>export.err ||
+  { cat export.err; fail "vxexport to GeoPackage: exit $?"; }
+info=$(ogrinfo -ro -so survey.gpkg readings) || fail "ogrinfo cannot read the GeoPackage"
+echo "$info" | grep -q "Geometry: Point" || fail "readings are not points: $info"
+echo "$info" | grep -q 'ID\["EPSG",32632\]' || fail "not in UTM zone 32N: $info"
+echo "$info" | grep -q "easting: Real" || fail "no easting field: $info"
+count=$(echo "$info" | sed -n 's/^Feature Count: //p')
+total=$(readings)
+[ "$count" -ge $((total - 5)) ] && [ "$count" -le "$total" ] ||
+  fail "$count of $total readings in the GeoPackage"
+lines=$(ogrinfo -ro -so survey.gpkg lines | sed -n 's/^Feature Count: //p')
+[ "$lines" = 3 ] || fail "$lines survey lines in the GeoPackage, not 3"
+ogrinfo -ro -so survey.gpkg comments | grep -q "Feature Count: 0" || fail "comments layer"
+
+"$bindir/vxexport" -f geotiff --cell 0.5 -o survey.tif "$base" 2>export.err ||
+  { cat export.err; fail "vxexport to GeoTIFF: exit $?"; }
+grid=$(gdalinfo -stats survey.tif) || fail "gdalinfo cannot read the GeoTIFF"
+echo "$grid" | grep -q 'ID\["EPSG",32632\]' || fail "the grid is not in UTM zone 32N: $grid"
+echo "$grid" | grep -q "Pixel Size = (0.500000000000000,-0.500000000000000)" ||
+  fail "cell size: $grid"
+echo "$grid" | grep -q "Description = cond_V_mS_m" || fail "no conductivity band: $grid"
+echo "$grid" | grep -q "Type=Float32" || fail "not 32-bit floats: $grid"
+echo "$grid" | grep -q "NoData Value=nan" || fail "no no-data value: $grid"
+
+"$bindir/vxexport" -f map -o survey.svg "$base" || fail "vxexport to a map: exit $?"
+rsvg-convert survey.svg -o survey.png || fail "rsvg-convert cannot render the map"
+[ -s survey.png ] || fail "an empty rendering"
+grep -q "WGS 84 / UTM zone 32N" survey.svg || fail "the map does not name its system"
+
+# Standard input to standard output, the same as from the file.
+"$bindir/vxexport" -f xyz --crs utm - -o - <"$base" >stdin.xyz || fail "vxexport - -o -: exit $?"
+"$bindir/vxexport" -f xyz --crs utm "$base" >file.xyz || fail "vxexport to XYZ: exit $?"
+diff <(tail -n +2 stdin.xyz) <(tail -n +2 file.xyz) >/dev/null || fail "standard input differs"
+[ "$(grep -c '^Line ' file.xyz)" = 3 ] || fail "not three line sections in the XYZ"
+echo "PASS: survey map: $total readings on 3 lines; GeoPackage, GeoTIFF and map read back"

@@ -1,0 +1,27 @@
+// vxexport without PROJ and GDAL: runs that need them go to vxexport-gis.
+#include "gis.h"
+
+bool gisBuilt() {
+  return false;
+}
+
+namespace {
+const char kWhy[] = "this program is built without PROJ and GDAL (vxexport-gis has them)";
+}
+
+std::unique_ptr<Projection> openProjection(int, std::string* error) {
+  *error = kWhy;
+  return nullptr;
+}
+
+std::unique_ptr<FileSink> makeGeoPackage(ColumnTable&, CrsChoice::Kind, int, const std::string&,
+                                         std::string* error) {
+  *error = kWhy;
+  return nullptr;
+}
+
+bool writeGeoTiff(const SurveyPoints&, const ChannelColumns&, const GridRequest&,
+                  const std::string&, std::string* error) {
+  *error = kWhy;
+  return false;
+}

@@ -1,0 +1,237 @@
+#include "output_file.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "export_run.h"
+
+namespace {
+
+// The file being written beside the output, removed when the run is
+// interrupted.
+char g_temp[4096];
+
+void removeTemp(int sig) {
+  if (g_temp[0]) ::unlink(g_temp);
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void say(std::FILE* messages, const std::string& file, const char* what) {
+  std::fprintf(messages, "vxexport: %s: %s\n", file.c_str(), what);
+}
+
+void sayError(std::FILE* messages, const std::string& file, const char* what, int error) {
+  std::fprintf(messages, "vxexport: %s: %s: %s\n", file.c_str(), what, std::strerror(error));
+}
+
+int inPlace(const Options& o, std::FILE* messages, bool progress) {
+  std::FILE* out = std::fopen(o.output.c_str(), "wb");
+  if (!out) {
+    sayError(messages, o.output, "cannot open", errno);
+    return 1;
+  }
+  bool failed = false;
+  int status = runExport(o, out, messages, progress, &failed);
+  if (std::fclose(out) != 0) {
+    sayError(messages, o.output, "cannot write", errno);
+    status = 1;
+  }
+  return status;
+}
+
+// The scratch directory being written, removed when the run is interrupted
+// (with the files GDAL makes in it: only calls safe in a signal handler).
+char g_scratch[4096];
+
+void removeScratch(int sig) {
+  static const char* const kFiles[] = {"/export.gpkg",     "/export.gpkg-journal",
+                                       "/export.gpkg-wal", "/export.gpkg-shm",
+                                       "/export.tif",      "/export.tif.aux.xml"};
+  const size_t n = strnlen(g_scratch, sizeof g_scratch);
+  char path[sizeof g_scratch + 32];
+  for (const char* f : kFiles) {
+    std::memcpy(path, g_scratch, n);
+    std::memcpy(path + n, f, strlen(f) + 1);
+    ::unlink(path);
+  }
+  if (n) ::rmdir(g_scratch);
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+// A private directory for a file written through GDAL (which wants a path,
+// and may make files of its own beside it), in dir; removed with all in it.
+struct Scratch {
+  std::string dir;
+  void (*oldInt)(int) = nullptr, (*oldTerm)(int) = nullptr, (*oldHup)(int) = nullptr;
+  explicit Scratch(const std::string& in) {
+    std::string t = in + "/.vxexport.XXXXXX";
+    if (t.size() + 32 >= sizeof g_scratch || !::mkdtemp(t.data())) return;
+    dir = t;
+    std::memcpy(g_scratch, t.c_str(), t.size() + 1);
+    oldInt = std::signal(SIGINT, removeScratch);
+    oldTerm = std::signal(SIGTERM, removeScratch);
+    oldHup = std::signal(SIGHUP, removeScratch);
+  }
+  ~Scratch() {
+    if (dir.empty()) return;
+    if (DIR* d = ::opendir(dir.c_str())) {
+      while (dirent* e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+          std::remove((dir + "/" + e->d_name).c_str());
+      ::closedir(d);
+    }
+    ::rmdir(dir.c_str());
+    std::signal(SIGINT, oldInt);
+    std::signal(SIGTERM, oldTerm);
+    std::signal(SIGHUP, oldHup);
+    g_scratch[0] = 0;
+  }
+};
+
+bool copyFile(const std::string& from, std::FILE* to) {
+  std::FILE* f = std::fopen(from.c_str(), "rb");
+  if (!f) return false;
+  char buf[1 << 16];
+  size_t n;
+  bool ok = true;
+  while (ok && (n = std::fread(buf, 1, sizeof buf, f)) > 0) ok = std::fwrite(buf, 1, n, to) == n;
+  ok = ok && !std::ferror(f);
+  std::fclose(f);
+  return std::fflush(to) == 0 && ok;
+}
+
+// GeoPackage and GeoTIFF: written whole in a scratch directory, then
+// renamed into place (beside it, so on the same file system) or copied to
+// standard output or to what is not a regular file.
+int gdalExport(const Options& o, std::FILE* messages, bool progress) {
+  const bool toStdout = o.output.empty();
+  if (toStdout && ::isatty(STDOUT_FILENO)) {
+    std::fprintf(messages, "vxexport: will not write a binary file to a terminal (use -o FILE)\n");
+    return 2;
+  }
+  struct stat st {};
+  const bool exists = !toStdout && ::lstat(o.output.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) {
+    say(messages, o.output, "is a directory");
+    return 1;
+  }
+  const bool regular = !toStdout && (!exists || S_ISREG(st.st_mode));
+  std::string dir = "/tmp";
+  if (const char* t = std::getenv("TMPDIR"); t && *t) dir = t;
+  if (regular) {
+    const size_t slash = o.output.rfind('/');
+    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : o.output.substr(0, slash);
+  }
+  Scratch scratch(dir);
+  const char* name = toStdout ? "standard output" : o.output.c_str();
+  if (scratch.dir.empty()) {
+    std::fprintf(messages, "vxexport: %s: cannot create a file beside it: %s\n", name,
+                 std::strerror(errno));
+    return 1;
+  }
+  const std::string path =
+      scratch.dir + (o.format == Format::Gpkg ? "/export.gpkg" : "/export.tif");
+  bool failed = false;
+  const int status = runExport(o, stdout, messages, progress, &failed, path);
+  if (failed) {
+    if (!toStdout)
+      say(messages, o.output,
+          exists ? "not written; the older file is left as it was" : "not written");
+    return status ? status : 1;
+  }
+  if (regular) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(path.c_str(), ::lstat(o.output.c_str(), &st) == 0 ? st.st_mode & 07777 : 0666 & ~mask);
+    if (std::rename(path.c_str(), o.output.c_str()) != 0) {
+      std::fprintf(messages, "vxexport: %s: cannot write: %s\n", name, std::strerror(errno));
+      return 1;
+    }
+    return status;
+  }
+  std::FILE* out = toStdout ? stdout : std::fopen(o.output.c_str(), "wb");
+  const bool ok = out && copyFile(path, out);
+  if (out && !toStdout && std::fclose(out) != 0) return 1;
+  if (!ok) {
+    std::fprintf(messages, "vxexport: %s: cannot write: %s\n", name, std::strerror(errno));
+    return 1;
+  }
+  return status;
+}
+
+}  // namespace
+
+int exportToOutput(const Options& o, std::FILE* messages, bool progress) {
+  bool failed = false;
+  if (gdalFormat(o.format)) return gdalExport(o, messages, progress);
+  if (o.output.empty()) return runExport(o, stdout, messages, progress, &failed);
+
+  struct stat st {};
+  const bool exists = ::lstat(o.output.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) {
+      say(messages, o.output, "is a directory");
+      return 1;
+    }
+    return inPlace(o, messages, progress);
+  }
+  const std::string temp = o.output + ".XXXXXX";
+  if (temp.size() >= sizeof g_temp) {
+    sayError(messages, o.output, "cannot create", ENAMETOOLONG);
+    return 1;
+  }
+  std::memcpy(g_temp, temp.c_str(), temp.size() + 1);
+  auto forget = [] { g_temp[0] = 0; };
+  void (*const oldInt)(int) = std::signal(SIGINT, removeTemp);
+  void (*const oldTerm)(int) = std::signal(SIGTERM, removeTemp);
+  void (*const oldHup)(int) = std::signal(SIGHUP, removeTemp);
+  auto restore = [&] {
+    std::signal(SIGINT, oldInt);
+    std::signal(SIGTERM, oldTerm);
+    std::signal(SIGHUP, oldHup);
+  };
+  const int fd = ::mkstemp(g_temp);
+  std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (!out) {
+    sayError(messages, o.output, "cannot create", errno);
+    if (fd >= 0) {
+      ::close(fd);
+      ::unlink(g_temp);
+    }
+    forget();
+    restore();
+    return 1;
+  }
+  // A new file gets the usual mode; one written over keeps its own.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, exists ? st.st_mode & 07777 : 0666 & ~mask);
+
+  int status = runExport(o, out, messages, progress, &failed);
+  if (std::fclose(out) != 0 && !failed) {
+    sayError(messages, o.output, "cannot write", errno);
+    failed = true;
+  }
+  if (!failed && std::rename(g_temp, o.output.c_str()) != 0) {
+    sayError(messages, o.output, "cannot write", errno);
+    failed = true;
+  }
+  if (failed) {
+    ::unlink(g_temp);
+    say(messages, o.output,
+        exists ? "not written; the older file is left as it was" : "not written");
+    status = 1;
+  }
+  forget();
+  restore();
+  return status;
+}
