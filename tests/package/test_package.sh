@@ -48,6 +48,8 @@ for e in $editions; do
 done
 gis=$(find "$root/usr" -name vxexport-gis -type f)
 [ -n "$gis" ] && "$gis" --version | grep -q "^vxexport" || fail "vxexport-gis is not installed beside the editions"
+"$root/usr/bin/vxexport" --crs utm -f xyz "$root/no-such-file" 2>&1 | grep -q "cannot start" &&
+  fail "the installed vxexport does not find vxexport-gis"
 "$root/usr/bin/fieldlogger" vx57alg --version | grep -q "^VX57alg " || fail "an edition in lower case"
 "$root/usr/bin/fieldlogger" ../bin/vxupload --version 2>/dev/null && fail "a path taken for an edition"
 if "$root/usr/bin/vxexport" --help | grep -q -- "--version"; then
