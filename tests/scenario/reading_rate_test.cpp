@@ -164,7 +164,7 @@ TEST(ReadingRate, AveragingTakesConsecutiveStrings) {
       sum1 += value(i);
       sum2 += value(i) / 2;
     }
-    char want[8];
+    char want[24];
     std::snprintf(want, sizeof want, "%+05ld", sum1 / 4);
     EXPECT_EQ(rdgs[0].substr(2, 5), want) << rdgs[0];
     if (mk2 == 0 || mk2 == 1 || mk2 == 2 || mk2 == 5) {
