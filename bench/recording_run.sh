@@ -5,13 +5,18 @@
 # `cat` on a pseudo-terminal of its own.
 #
 # Goals, measured in one run:
-#   - CPU while recording at most 5 times cat's (both read from
+#   - CPU while recording at most 3 times cat's (both read from
 #     /proc/PID/schedstat, in nanoseconds);
-#   - at most 10 system calls per reading (strace -c attached for a while,
-#     where strace is installed);
-#   - no reading lost: the readings in the file against the strings sent
-#     and against the readings the screen showed; then again with the meter
-#     at the full line rate (about 106 strings a second at 9600 baud).
+#   - at most 4 system calls a reading (strace -c -f attached for a while;
+#     strace is installed with apt-get where it is missing): the wake-up, the
+#     read of the string, the record's write and the screen's; what the data
+#     file's reopen point every 100 records and the free-space look take is
+#     shown beside them and held below 0.1 a reading;
+#   - every reading the screen showed is in the file after SIGKILL;
+#   - no reading lost: the readings in the file against the strings sent;
+#     then again with the meter at the full line rate (about 106 strings a
+#     second at 9600 baud), paused and left as an operator does, where the
+#     screen and the file must agree exactly.
 #
 # In Auto mode a reading is the first whole string after each time increment;
 # with an increment of 0.05 s and a string every 0.1 s that is every string,
@@ -26,9 +31,14 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/tests/e2e/lib.sh"
 e2e_session bench
 [ -n "${KEEP:-}" ] && trap "t kill-server >/dev/null 2>&1; echo kept $work" EXIT
+player=""
 cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }
 switches() { awk '/ctxt_switches/ {n += $2} END {print n}' "/proc/$1/status"; }
 goal=0
+if ! command -v strace >/dev/null && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+  apt-get install -y -qq strace >/dev/null 2>&1 || true
+fi
+command -v strace >/dev/null || echo "strace is missing: the system calls are not counted"
 
 # One recording session in directory $1 with the meter at $2 strings a
 # second for $3 seconds; with $4 = measure, also the CPU against cat and the
@@ -45,13 +55,16 @@ session() {
   else
     python3 "$here/tests/e2e/meter_player.py" "$dir/meter" "$dir/sent.log" "$rate" &
   fi
-  players=$!
+  player=$!
+  players=$player
   expect "Terrola Limited"
-  to_stand_by
+  t send-keys -t bench Down Enter; expect "Create File"
+  t send-keys -t bench Enter; expect "Create File Menu"
+  t send-keys -t bench F1; expect ".R57"
+  t send-keys -t bench Down Down Down Enter; expect "STAND BY"
   local pid
   pid=$(pgrep -f "^$prog --com1=pty:$dir/meter" | head -n1)
-  key Enter
-  expect "to pause"
+  t send-keys -t bench Enter; expect "to pause"
   sleep 1
   local t0 t1 c0 c1 k0 k1 s0 s1
   t0=$(date +%s.%N); c0=$(cpu_ns "$pid"); s0=$(switches "$pid")
@@ -64,16 +77,21 @@ session() {
     before=$(($(stat -c %s "$dir"/*.R57) / 22))
     timeout -s INT 10 strace -c -f -p "$pid" -o "$dir/strace.txt" >/dev/null 2>&1
     after=$(($(stat -c %s "$dir"/*.R57) / 22))
-    echo "$((after - before)) $(awk '/^100.00/ {print $4}' "$dir/strace.txt")" >"$dir/calls"
+    echo "$((after - before))" >"$dir/calls"
   fi
-  key p
-  expect "STAND BY"
-  screen | sed -n '6p' | sed -E 's/.*Stn :[[:space:]]*([0-9.-]+).*/\1/' >"$dir/shown"
-  key F5
-  expect "Exit Logging"
-  key y
-  expect "Acquiring Data"
-  stop_player "$players"
+  if [ -n "$measure" ]; then
+    # What the screen shows, then the program killed at once, mid-run.
+    t capture-pane -p -t bench | sed -n '6p' | sed -E 's/.*Stn :[[:space:]]*([0-9.-]+).*/\1/' >"$dir/shown"
+    kill -KILL "$pid"
+    touch "$dir/killed"
+    for ((i = 0; i < 50; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  else
+    t send-keys -t bench p; expect "STAND BY"
+    t capture-pane -p -t bench | sed -n '6p' | sed -E 's/.*Stn :[[:space:]]*([0-9.-]+).*/\1/' >"$dir/shown"
+    t send-keys -t bench F5; expect "Exit Logging"
+    t send-keys -t bench y; expect "Acquiring Data"
+  fi
+  kill "$player" 2>/dev/null; wait "$player" 2>/dev/null; player=""
   t kill-server >/dev/null 2>&1
   python3 - "$dir" "$rate" "$t0" "$t1" "$c0" "$c1" "${k0:-0}" "${k1:-0}" "$s0" "$s1" <<'PY' || goal=1
 import glob, os, sys
@@ -95,14 +113,24 @@ print("  logger: %.2f%% of one core, %.1f context switches a string"
 if k1 > k0:
     cat = (k1 - k0) / 1e9
     ratio = cpu / cat
-    print("  cat of the same stream: %.3f%% of one core, %.1f context switches a string; logger/cat CPU %.1f (goal <= 5), switches %.1f"
+    print("  cat of the same stream: %.3f%% of one core, %.1f context switches a string; logger/cat CPU %.2f (goal <= 3), switches %.1f"
           % (100 * cat / wall, (s1[1] - s0[1]) / max(1, during), ratio, (s1[0] - s0[0]) / max(1, s1[1] - s0[1])))
-    ok = ok and ratio <= 5
+    ok = ok and ratio <= 3
 if os.path.exists(d + "/calls"):
-    n, calls = open(d + "/calls").read().split()
-    per = int(calls) / max(1, int(n))
-    print("  system calls: %s for %s readings, %.1f a reading (goal <= 10)" % (calls, n, per))
-    ok = ok and per <= 10
+    n = max(1, int(open(d + "/calls").read()))
+    counts = {}
+    for line in open(d + "/strace.txt"):
+        f = line.split()
+        if len(f) >= 5 and f[0][0].isdigit() and f[-1] != "total":
+            counts[f[-1]] = int(f[3])
+    counts.pop("restart_syscall", None)  # strace's own attaching: the wait it broke is restarted
+    path = sum(counts.get(k, 0) for k in ("poll", "ppoll", "read", "write"))
+    rest = sum(counts.values()) - path
+    print("  system calls: %d for %d readings, %.2f a reading (goal <= 4): %s"
+          % (path, n, path / n, ", ".join("%s %d" % (k, counts[k]) for k in ("poll", "ppoll", "read", "write") if k in counts)))
+    print("    besides: %d, %.2f a reading (goal < 0.1): %s"
+          % (rest, rest / n, ", ".join("%s %d" % (k, v) for k, v in sorted(counts.items()) if k not in ("poll", "ppoll", "read", "write")) or "none"))
+    ok = ok and path / n <= 4 and rest / n < 0.1
 # Every stored reading is a string the meter sent, in order.
 pos = 0
 for r in readings:
@@ -118,9 +146,14 @@ if rate <= 10:
     lost = sum(1 for s in sent if t0 <= float(s[0]) <= t1 and s[1].encode() not in stored)
     print("  strings sent while measured: %d, of them not in the file: %d (goal 0)" % (during, lost))
     ok = ok and lost == 0
-print("  readings the screen showed: %d; in the file: %d (goal: the same); whole records: %s"
-      % (shown, len(readings), len(data) % 22 == 0))
-ok = ok and shown == len(readings) and len(data) % 22 == 0
+if os.path.exists(d + "/killed"):
+    print("  after SIGKILL: the screen showed %d readings, the file holds %d (goal: every one shown); whole records: %s"
+          % (shown, len(readings), len(data) % 22 == 0))
+    ok = ok and 0 < shown <= len(readings) and len(data) % 22 == 0
+else:
+    print("  readings the screen showed: %d; in the file: %d (goal: the same); whole records: %s"
+          % (shown, len(readings), len(data) % 22 == 0))
+    ok = ok and shown == len(readings) and len(data) % 22 == 0
 sys.exit(0 if ok else 1)
 PY
 }

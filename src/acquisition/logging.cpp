@@ -1,5 +1,6 @@
 #include "acquisition/logging.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,14 +43,22 @@ namespace {
 struct Cycle {
   char rr[21] = {};
   int dlugrr = 0;
-  pc::time taken{};  // time of day the string was read
+  pc::time taken{};   // time of day the string had come
+  long takenMs = -1;  // ... on the machine's millisecond clock
 };
+
+// Timed polling at 0.1 s: Monitoring, Stand-by and Manual mode.
+const long kPollMs = 100;
+// How long a timed pass waits for a string after its interval has ended
+// (the meter port's receive time-out) before the test's re-reads take over.
+const long kStringWaitMs = 165;
 
 // The loop's own bookkeeping.
 struct Loop {
   int logg = 0;
-  float interval = 0.1f;
-  long pollStart = 0;
+  long intervalMs = kPollMs;  // timed polling: the time between readings
+  long due = 0;               // ... the moment the current interval ends
+  long keyMs = 0;             // when the last key was taken
   bool wheelOn = false;
   int attempts = 0;
   int resyncs = 0;
@@ -64,6 +73,8 @@ struct Loop {
 };
 
 enum class Outcome { Go, Skip, End };
+// How a wait for a reading ended: with a string, a key, or neither.
+enum class Pass { String, Key, Empty };
 
 const int kMeterStringMax = 20;
 
@@ -72,6 +83,14 @@ int meterPort() {
 }
 bool gpsOn() {
   return cfg.stategps == 1;
+}
+
+// Seconds between readings as whole milliseconds, so that a 32-bit 0.2 is
+// 200 ms (compared as a float it would not have passed at 200 ms).
+long millisecondsOf(float seconds) {
+  const double ms = static_cast<double>(seconds) * 1000.0;
+  if (!(ms > 0.0)) return 0;
+  return ms > 1e9 ? 1000000000L : std::lround(ms);
 }
 
 void serveGps(Loop& l) {
@@ -83,31 +102,85 @@ void serveGps(Loop& l) {
   }
 }
 
-void readString(Cycle& c) {
-  pc::gettime(&c.taken);
-  c.dlugrr = pc::GetString(meterPort(), kMeterStringMax, c.rr);
+bool isLineEnd(int b) {
+  return b == '\r' || b == '\n' || b == 0;
 }
 
-// Timed polling: the interval runs from the end of one wait to the end of the next.
-void takeTimed(Loop& l, Cycle& c) {
-  // The first whole millisecond at which the interval has passed: the
-  // machine rests until then unless bytes come.
-  long due = static_cast<long>(l.interval * 1000.0);
-  while (due / 1000.0 < l.interval) ++due;
-  pc::ClockWatch watch(l.pollStart + due);
+void clearString(Cycle& c) {
+  c.rr[0] = 0;
+  c.dlugrr = 0;
+}
+
+// Reads the meter's next string into c, as the kit's GetString does (line
+// ends in front of it skipped, at most kMeterStringMax - 1 characters, the
+// port's time-out), but byte by byte: every meter ends its strings with CR
+// LF, and without wait a pass that finds only the LF left behind a string
+// returns at once instead of waiting for the whole next string. Once a
+// string has begun, the rest of it is waited for. The string is stamped
+// with the moment its line end came.
+void readString(Cycle& c, bool wait) {
+  clearString(c);
+  const int port = meterPort();
+  int b;
+  do {
+    if (!wait && pc::BytesInReceiveBuffer(port) <= 0) return;
+    b = pc::GetByte(port);
+    if (b < 0) return;
+  } while (isLineEnd(b));
+  int n = 0;
+  c.rr[n++] = static_cast<char>(b);
+  while (n < kMeterStringMax - 1) {
+    b = pc::GetByte(port);
+    if (b < 0 || isLineEnd(b)) break;
+    c.rr[n++] = static_cast<char>(b);
+  }
+  c.rr[n] = 0;
+  c.dlugrr = n;
+  pc::gettime(&c.taken);
+  c.takenMs = pc::clock();
+}
+
+// Timed polling: the reading of an interval is the first string that ends
+// at or after the interval's end (l.due); strings before it are read and
+// dropped. A key ends the wait at once (except in an averaging group, which
+// reads no keys), so that a long interval never keeps the operator waiting;
+// the interval then goes on. With no string for kStringWaitMs after the end,
+// the test's re-reads take over.
+Pass takeTimed(Loop& l, Cycle& c) {
+  const long until = l.due + kStringWaitMs;
+  pc::ClockWatch watch(until);
   for (;;) {
     serveGps(l);
-    c.rr[0] = 0;
-    c.dlugrr = 0;
-    pc::gettime(&c.taken);
-    if (pc::BytesInReceiveBuffer(meterPort()) > 0) readString(c);
-    if ((pc::clock() - l.pollStart) / 1000.0 >= l.interval) break;
+    if (l.gpsRefused) break;
+    readString(c, false);
+    if (c.dlugrr > 0 && c.takenMs >= l.due) return Pass::String;
+    if (!l.group && pc::kbhit()) {
+      // Mapping the key empties the meter's buffer: a string on its way in
+      // is taken first, so that none is cut in two.
+      readString(c, false);
+      if (c.dlugrr > 0 && c.takenMs >= l.due) return Pass::String;
+      clearString(c);
+      return Pass::Key;
+    }
+    if (pc::clock() >= until) break;
   }
-  l.pollStart = pc::clock();
+  clearString(c);
+  return Pass::Empty;
+}
+
+// The next interval ends one interval after the last one did, so that
+// readings come at the set rate on average whenever the meter sends at
+// least that fast. It never falls more than an interval behind the reading
+// just taken: a meter slower than the rate gives one reading a string, and
+// strings that come back after a gap are not taken in a burst.
+void scheduleNext(Loop& l, long takenMs) {
+  long next = l.due + l.intervalMs;
+  if (next < takenMs - l.intervalMs) next = takenMs - l.intervalMs;
+  l.due = next;
 }
 
 // Wheel: wait for the DSR line to come on, or for a key.
-void takeWheel(Loop& l, Cycle& c) {
+Pass takeWheel(Loop& l, Cycle& c) {
   bool tick = false;
   for (;;) {
     serveGps(l);
@@ -121,15 +194,14 @@ void takeWheel(Loop& l, Cycle& c) {
     if (pc::kbhit()) break;
   }
   pc::FlushReceiveBuffer(meterPort());
-  c.rr[0] = 0;
-  c.dlugrr = 0;
+  clearString(c);
   run.manual = 0;
-  if (tick && !pc::kbhit()) {
-    readString(c);
-    // Emptying the buffer may have cut a string in flight: its tail is not the
-    // tick's reading, the next whole string is.
-    if (!goodReadingString(c.rr, c.dlugrr)) readString(c);
-  }
+  if (!tick || pc::kbhit()) return Pass::Key;
+  readString(c, true);
+  // Emptying the buffer may have cut a string in flight: its tail is not the
+  // tick's reading, the next whole string is.
+  if (!goodReadingString(c.rr, c.dlugrr)) readString(c, true);
+  return Pass::String;
 }
 
 void clearValueFields(int logg) {
@@ -224,7 +296,8 @@ void pause(Loop& l) {
   if (survey.instrumentMode > 0) resetVX83(0, kStandBy);
   if (survey.instrumentModeSav != 2) survey.instrumentModeSav = survey.instrumentMode;
   survey.instrumentMode = 0;
-  l.interval = 0.1f;
+  l.intervalMs = kPollMs;
+  l.due = l.keyMs;
 }
 
 void resume(Loop& l) {
@@ -237,7 +310,8 @@ void resume(Loop& l) {
     resetVX83(0, kRecording);
   }
   pc::FlushReceiveBuffer(meterPort());
-  if (survey.instrumentModeSav == 0) l.interval = survey.timeInc;
+  if (survey.instrumentModeSav == 0) l.intervalMs = millisecondsOf(survey.timeInc);
+  l.due = l.keyMs + l.intervalMs;  // the first interval runs from the key
   clearValueFields(kRecording);
   if (gpsOn()) flushgps();
   loggCommand(kRecording);
@@ -327,10 +401,8 @@ Outcome test(Loop& l, Cycle& c, int len) {
       return Outcome::Go;
     }
     ++l.attempts;
-    pc::gettime(&c.taken);
-    c.rr[0] = 0;
-    c.dlugrr = 0;
-    if (!wheel) readString(c);
+    clearString(c);
+    if (!wheel) readString(c, true);
     if (l.attempts <= 5) continue;
     l.attempts = 0;
     if (wheel) return Outcome::Skip;
@@ -349,7 +421,8 @@ Outcome average(Loop& l, Cycle& c) {
   if (!l.group) {
     l.group = true;
     l.sample = 0;
-    l.interval = 0.1f;
+    l.intervalMs = 0;  // every string that follows is a sample
+    l.due = c.takenMs;
     survey.instrumentModeSav = 0;
   }
   ++l.sample;
@@ -369,6 +442,7 @@ Outcome average(Loop& l, Cycle& c) {
   l.sumRaw1 = 0;
   l.sumRaw2 = l.sumCht = l.sumChb = 0.0f;
   l.group = false;
+  l.intervalMs = kPollMs;
   survey.instrumentModeSav = 2;
   drawPauseText();
   if (cfg.audioType == 1) pc::putch(7);
@@ -415,8 +489,8 @@ int getReading(int logg) {
   }
   survey.instrumentModeSav = survey.instrumentMode;
   survey.instrumentMode = 0;
-  l.interval = 0.1f;
-  l.pollStart = pc::clock();
+  l.intervalMs = kPollMs;
+  l.due = pc::clock() + l.intervalMs;
   if (gpsOn()) {
     pc::CdrvSetTimerResolution(cfg.portTypeGps, 1);
     pc::SetTimeout(cfg.portTypeGps, 30);
@@ -438,27 +512,28 @@ namespace {
 int loop(Loop& l, const int len) {
   for (;;) {
     Cycle c;
-    if (survey.instrumentMode == 0)
-      takeTimed(l, c);
-    else
-      takeWheel(l, c);
+    const bool timed = survey.instrumentMode == 0;
+    const Pass pass = timed ? takeTimed(l, c) : takeWheel(l, c);
     if (l.gpsRefused) {
       endOnDiskFull(l.logg);
       return 0;
     }
 
     if (!l.group && pc::kbhit()) {
+      l.keyMs = pc::clock();
       int key = pc::getch();
       int scan = key == 0 ? pc::getch() : 0;
       pc::flushKeys();
       Outcome o = command(l, getLogOption(key, scan, l.logg));
       if (o == Outcome::End) return 0;
       if (o == Outcome::Skip) continue;
+      if (pass == Pass::Key) continue;  // the key ended the wait: the interval goes on
     }
 
     Outcome t = test(l, c, len);
     if (t == Outcome::End) return 0;
     if (t == Outcome::Skip) continue;
+    if (timed) scheduleNext(l, c.takenMs);
 
     conv42old(c.rr, &rdg.cht, &rdg.chb, &rdg.dip, &rdg.gain, &rdg.mkr, &rdg.compcurr);
     if (average(l, c) == Outcome::Skip) continue;

@@ -79,8 +79,7 @@ void limitSurveySetup(SurveySetup& s, const SurveySetup& d) {
   optionInList(s.sequence, 2, d.sequence);
   optionInList(s.lineDir, 4, d.lineDir);
 
-  // Auto mode waits for the time increment between readings with the
-  // keyboard unread, so the increment is what keeps the run answering.
+  // The time increment is held within what the menu offers.
   if (s.timeInc > 0)
     s.timeInc = static_cast<float>(clampTo(s.timeInc, kMinTimeInc, kMaxTimeInc));
   else

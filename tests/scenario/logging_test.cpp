@@ -118,10 +118,9 @@ TEST(Recording, AutoModeRecordsAtTheTimeIncrementAndAdvancesTheStation) {
     bool known = false;
     for (auto& s : sent) known = known || storedPart('T', s) == r.substr(0, 12);
     EXPECT_TRUE(known) << r;
+    // 0.2 s with a string every 0.1 s: every second string, stamped when it came.
     if (i > 0) {
-      int gap = centis(r) - centis(rdgs[i - 1]);
-      EXPECT_GE(gap, 19) << "readings closer than the time increment";
-      EXPECT_LE(gap, 40) << "a reading was missed";
+      EXPECT_EQ(centis(r) - centis(rdgs[i - 1]), 20) << r;
     }
   }
   // One reading per station: the first stays at the start station, each later one adds 1.

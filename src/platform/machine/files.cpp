@@ -22,6 +22,10 @@ struct FILE {
   ::FILE* f = nullptr;
   bool text = false;
   bool failed = false;  // a write was refused (disk full)
+  bool append = false;  // every write goes to the end, wherever the position is
+  // The position, kept as it moves so that ftell needs no system call (the
+  // C library asks the kernel at every ftell); -1 when not known.
+  long pos = -1;
 };
 
 namespace {
@@ -77,19 +81,24 @@ size_t allowed(size_t want) {
 }
 
 // Free space is asked after every reading recorded: the disk is asked at
-// most once a second, and what the program wrote meanwhile is taken off; close
-// to full it is asked every time.
+// most once a minute while far from full and once a second nearer to it, and
+// what the program wrote meanwhile is taken off; close to full it is asked
+// every time. (Another program filling the disk meanwhile makes a write fail,
+// which ends the run as a full disk does.)
 struct FreeSpace {
   int64_t askedMs = -1;
   unsigned long long freeBytes = 0, total = 0, writtenSince = 0;
 };
 FreeSpace g_free;
 constexpr int64_t kFreeSpaceAgeMs = 1000;
+constexpr int64_t kFreeSpaceFarAgeMs = 60000;
 constexpr unsigned long long kFreeSpaceNearFull = 4ull << 20;
+constexpr unsigned long long kFreeSpaceFar = 256ull << 20;
 
 size_t rawWrite(FILE* f, const char* data, size_t len) {
   size_t can = allowed(len);
   size_t done = can ? std::fwrite(data, 1, can, f->f) : 0;
+  f->pos = f->pos >= 0 && done == len ? f->pos + static_cast<long>(done) : -1;
   g_free.writtenSince += done;
   if (done < len) {
     f->failed = true;
@@ -254,6 +263,8 @@ FILE* fopen(const char* name, const char* mode) {
   auto* s = new FILE;
   s->f = f;
   s->text = text;
+  s->append = m.find('a') != std::string::npos;
+  s->pos = s->append ? -1 : 0;
   g_open.insert(s);
   return s;
 }
@@ -298,12 +309,14 @@ int fprintf(FILE* f, const char* fmt, ...) {
 int fscanf(FILE* f, const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
+  f->pos = -1;
   int r = std::vfscanf(f->f, fmt, ap);  // CR is white space to scanf, so CR LF reads like LF
   va_end(ap);
   return r;
 }
 
 int fgetc(FILE* f) {
+  f->pos = -1;
   int c = std::fgetc(f->f);
   if (f->text && c == '\r') {
     int next = std::fgetc(f->f);
@@ -314,7 +327,11 @@ int fgetc(FILE* f) {
 }
 
 size_t fread(void* buf, size_t size, size_t n, FILE* f) {
-  if (!f->text) return std::fread(buf, size, n, f->f);
+  if (!f->text) {
+    const size_t got = std::fread(buf, size, n, f->f);
+    f->pos = f->pos >= 0 && got == n ? f->pos + static_cast<long>(size * n) : -1;
+    return got;
+  }
   auto* out = static_cast<unsigned char*>(buf);
   size_t total = size * n, got = 0;
   for (; got < total; ++got) {
@@ -337,6 +354,7 @@ int fputs(const char* s, FILE* f) {
 }
 
 char* fgets(char* buf, int n, FILE* f) {
+  f->pos = -1;
   if (!std::fgets(buf, n, f->f)) return nullptr;
   if (f->text) {
     size_t len = std::strlen(buf);
@@ -349,10 +367,15 @@ char* fgets(char* buf, int n, FILE* f) {
 }
 
 int fseek(FILE* f, long offset, int whence) {
-  return std::fseek(f->f, offset, whence);
+  const int r = std::fseek(f->f, offset, whence);
+  f->pos = r == 0 && whence == SEEK_SET && !f->append ? offset : -1;
+  return r;
 }
 long ftell(FILE* f) {
-  return std::ftell(f->f);
+  if (f->pos >= 0) return f->pos;
+  const long here = std::ftell(f->f);
+  if (!f->append) f->pos = here;
+  return here;
 }
 int feof(FILE* f) {
   return std::feof(f->f);
@@ -362,7 +385,10 @@ int ferror(FILE* f) {
 }
 
 int fflush(FILE* f) {
-  if (std::fflush(f->f) != 0) f->failed = true;
+  if (std::fflush(f->f) != 0) {
+    f->failed = true;
+    f->pos = -1;
+  }
   return f->failed ? -1 : 0;
 }
 
@@ -376,7 +402,7 @@ int chsize(FILE* f, long size) {
   std::fflush(f->f);  // a refused flush drops what it could not write
   int r = ::ftruncate(::fileno(f->f), static_cast<off_t>(size));
   std::clearerr(f->f);
-  std::fseek(f->f, size, SEEK_SET);
+  f->pos = std::fseek(f->f, size, SEEK_SET) == 0 && !f->append ? size : -1;
   return r == 0 ? 0 : -1;
 }
 
@@ -416,7 +442,8 @@ void getdfree(unsigned char, dfree* d) {
   const int64_t now = backend().nowMs();
   const unsigned long long known =
       g_free.freeBytes > g_free.writtenSince ? g_free.freeBytes - g_free.writtenSince : 0;
-  if (g_free.askedMs < 0 || now - g_free.askedMs >= kFreeSpaceAgeMs || now < g_free.askedMs ||
+  const int64_t age = known >= kFreeSpaceFar ? kFreeSpaceFarAgeMs : kFreeSpaceAgeMs;
+  if (g_free.askedMs < 0 || now - g_free.askedMs >= age || now < g_free.askedMs ||
       known < kFreeSpaceNearFull) {
     struct statvfs vfs;
     g_free = FreeSpace{};
