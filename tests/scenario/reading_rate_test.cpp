@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/build.h"
 #include "core/logger_settings.h"
+#include "core/model.h"
 #include "core/survey_setup.h"
 #include "logging_rig.h"
 #include "platform/machine/endpoint.h"
@@ -35,7 +35,7 @@ std::string numbered(int i, int status) {
 
 // Which string of such a stream a reading record holds.
 int indexOf(const std::string& rec) {
-  if (mk2 == 6) return std::atoi(rec.substr(1, 3).c_str()) - 100;
+  if (thisModel().id == ModelId::FLO42) return std::atoi(rec.substr(1, 3).c_str()) - 100;
   return -std::atoi(rec.substr(2, 5).c_str()) - 100;
 }
 
@@ -120,7 +120,8 @@ struct Presses {
 };
 
 TEST(ReadingRate, ManualModeRecordsATriggerHeldForOneString) {
-  if (mk2 == 6) GTEST_SKIP() << "the FLO42 string carries digits where the trigger would be";
+  if (thisModel().id == ModelId::FLO42)
+    GTEST_SKIP() << "the FLO42 string carries digits where the trigger would be";
   LoggingRig rig;
   saveSetup(2, 0.2f);
   auto presses = std::make_shared<Presses>();
@@ -140,7 +141,8 @@ TEST(ReadingRate, ManualModeRecordsATriggerHeldForOneString) {
 }
 
 TEST(ReadingRate, AveragingTakesConsecutiveStrings) {
-  if (mk2 == 6) GTEST_SKIP() << "the FLO42 string carries digits where the trigger would be";
+  if (thisModel().id == ModelId::FLO42)
+    GTEST_SKIP() << "the FLO42 string carries digits where the trigger would be";
   for (int64_t period : {100, 50}) {
     SCOPED_TRACE("a string every " + std::to_string(period) + " ms");
     LoggingRig rig;
@@ -167,7 +169,7 @@ TEST(ReadingRate, AveragingTakesConsecutiveStrings) {
     char want[24];
     std::snprintf(want, sizeof want, "%+05ld", sum1 / 4);
     EXPECT_EQ(rdgs[0].substr(2, 5), want) << rdgs[0];
-    if (mk2 == 0 || mk2 == 1 || mk2 == 2 || mk2 == 5) {
+    if (thisModel().stringLength == 12) {  // a second field
       std::snprintf(want, sizeof want, "%+05ld", sum2 / 4);
       EXPECT_EQ(rdgs[0].substr(7, 5), want) << rdgs[0];
     }
