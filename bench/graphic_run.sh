@@ -21,12 +21,17 @@
 # screen drawn whole (SIGCONT makes the program paint everything again): the
 # cells changed one paint at a time must add up to the same picture.
 #
+# ZOOM=2 (3, 4) in the environment runs at that zoom in a terminal its size.
+#
 #   bash bench/graphic_run.sh [PROGRAM] [SECONDS] [pty|sim] [PEER]
 set -u
 prog=$(realpath "${1:-build/VX57alg}")
 secs=${2:-60}
 meter=${3:-pty}
 peer=${4:+$(realpath "$4")}
+zoom=${ZOOM:-1}
+case $zoom in 2) size="-x 80 -y 25" ;; 3) size="-x 80 -y 50" ;; 4) size="-x 160 -y 50" ;; *) zoom=1 size="-x 40 -y 25" ;; esac
+pad=$(case $zoom in 2 | 3) echo " " ;; 4) echo "   " ;; esac)
 here=$(cd "$(dirname "$0")/.." && pwd)
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 sock="fieldlogger-graphic-$$"
@@ -34,12 +39,18 @@ root=$(mktemp -d)
 t() { tmux -u -L "$sock" -f /dev/null "$@"; }
 players=()
 cleanup() {
-  for p in "${players[@]}"; do kill "$p" 2>/dev/null; kill -CONT "$p" 2>/dev/null; done
+  for p in "${players[@]}"; do kill "$p" 2>/dev/null; done
   t kill-server >/dev/null 2>&1
   rm -rf "$root"
 }
 trap cleanup EXIT
-shows() { t capture-pane -p -t "$1" | grep -qF -- "$2"; }
+# Text as the text screens show it, or as the graphic screen does at the zoom
+# (a character in the first of its terminal cells).
+shows() {
+  local spaced
+  spaced=$(printf '%s' "$2" | sed "s/./&$pad/g")
+  t capture-pane -p -t "$1" | grep -qF -e "$2" -e "${spaced%"$pad"}"
+}
 expect() {
   for ((i = 0; i < 100; i++)); do shows "$1" "$2" && return 0; sleep 0.1; done
   echo "$1: the screen never showed '$2'"; t capture-pane -p -t "$1"; exit 1
@@ -69,14 +80,12 @@ start() {
   # Logger settings: the display Graphic, every channel, the range 0 to 100.
   printf '0\r\n0\r\n0\r\n0\r\n1\r\n1\r\n1\r\n1\r\n1\r\n0.000000\r\n100.000000\r\n0\r\n1\r\n3\r\n1\r\n0\r\n0\r\n' >"$work/VX57.INI"
   if [ "$meter" = sim ]; then com1="sim:meter"; else com1="pty:$work/meter"; fi
-  t new-session -d -s "$name" -x 40 -y 25 -c "$work" "exec '$exe' --com1=$com1"
+  t new-session -d -s "$name" $size -c "$work" "exec '$exe' --zoom=$zoom --com1=$com1"
   if [ "$meter" != sim ]; then
     for ((i = 0; i < 100; i++)); do [ -e "$work/meter" ] && break; sleep 0.1; done
-    if [ "$name" = bench ]; then
-      python3 "$here/tests/e2e/meter_player.py" "$work/meter" "$work/sent.log" 10 "$work/cat.pid" &
-    else
-      python3 "$here/tests/e2e/meter_player.py" "$work/meter" "$work/sent.log" 10 &
-    fi
+    local catpid=-
+    [ "$name" = bench ] && catpid="$work/cat.pid"
+    python3 "$here/bench/sawtooth_meter.py" "$work/meter" "$work/sent.log" 10 "$catpid" "$root/hold" &
     players+=($!)
   fi
   expect "$name" "Terrola Limited"
@@ -118,24 +127,26 @@ done
 sleep 0.5
 
 # The screen painted a change at a time against the same screen painted
-# whole, once the meter has stopped: the same characters in the same colours
-# (a blank's text colour aside, which does not show).
-[ "$meter" != sim ] && kill -STOP "${players[0]}" 2>/dev/null
+# whole, paused with the meter reading the same value: the same characters
+# in the same colours (a blank's text colour aside, which does not show).
+# The simulated meter's values keep changing: no comparison there.
+touch "$root/hold"
 t send-keys -t bench p; expect bench "Stand By"
 for ((i = 0; i < 10; i++)); do  # until the screen stays as it is
-  t capture-pane -e -p -t bench >"$root/painted.txt"
+  t capture-pane -e -N -p -t bench >"$root/painted.txt"
   sleep 1
-  t capture-pane -e -p -t bench | cmp -s - "$root/painted.txt" && break
+  t capture-pane -e -N -p -t bench | cmp -s - "$root/painted.txt" && break
 done
 kill -CONT "${pid[bench]}"
 sleep 1
-t capture-pane -e -p -t bench >"$root/whole.txt"
+t capture-pane -e -N -p -t bench >"$root/whole.txt"
 same=$(python3 - "$root/painted.txt" "$root/whole.txt" <<'PY'
 import re, sys
 def cells(path):
     out = []
+    fg, bg, rev, bold = 39, 49, False, False  # tmux carries them from line to line
     for line in open(path, encoding="utf-8"):
-        fg, bg, rev, bold, row = 39, 49, False, False, []
+        row = []
         for m in re.finditer(r"\x1b\[([0-9;]*)m|(.)", line.rstrip("\n")):
             if m.group(2) is not None:
                 row.append((m.group(2), None if m.group(2) == " " and not rev else fg, bg, rev, bold))
@@ -154,14 +165,14 @@ bad = [r for r in range(max(len(a), len(b))) if (a[r] if r < len(a) else None) !
 print("yes" if not bad else "no (rows %s differ)" % " ".join(str(r + 1) for r in bad))
 PY
 )
-[ "$meter" != sim ] && kill -CONT "${players[0]}" 2>/dev/null
+[ "$meter" = sim ] && same="not compared (the simulated meter's values keep changing)"
 t send-keys -t bench F5; expect bench "Exit Logging"
 t send-keys -t bench y; expect bench "Acquiring Data"
 
 for n in "${names[@]}"; do
   echo "$n ${c0[$n]} ${c1[$n]} ${size0[$n]} ${size1[$n]} $(stat -c %s "$root/$n/terminal.out") $root/$n/writes.log"
 done >"$root/results"
-python3 - "$t0" "$t1" "$tck" "$meter" "$cat0" "$cat1" "$same" "$root/results" <<'PY'
+python3 - "$t0" "$t1" "$tck" "$meter" "$cat0" "$cat1" "$same" "$root/results" "$zoom" <<'PY'
 import sys
 t0, t1, tck = map(float, sys.argv[1:4])
 meter, cat0, cat1, same = sys.argv[4], float(sys.argv[5]), float(sys.argv[6]), sys.argv[7]
@@ -180,7 +191,7 @@ for line in open(sys.argv[8]):
         "paints": len(times),
         "gap": max(gaps) if gaps else float("inf"),
     }
-print("graphic screen, %s meter, %.1f s, 40 x 25 in tmux" % (meter, wall))
+print("graphic screen, %s meter, %.1f s, zoom %s in tmux" % (meter, wall, sys.argv[9]))
 for name, r in runs.items():
     label = "logger" if name == "bench" else "peer  "
     print("%s %d readings (%.1f a second): CPU %.2f%% of one core, %d bytes to the terminal, "
@@ -188,7 +199,7 @@ for name, r in runs.items():
           % (label, r["readings"], r["readings"] / wall, r["cpu"], r["bytes"], r["per"],
              r["paints"] / wall, r["gap"]))
 b = runs["bench"]
-if cat1 > cat0 or cat0 > 0:
+if meter != "sim":
     cat = 100.0 * (cat1 - cat0) / tck / wall
     ratio = b["cpu"] / cat if cat > 0 else float("inf")
     print("cat reading the same meter stream: CPU %.2f%% of one core; logger/cat %.1f" % (cat, ratio))
