@@ -4,10 +4,9 @@
 // sentences say comes from a source: a receiver walking the survey line
 // (sim/gps_walk.h) or a capture of a real one played back (sim/nmea_capture.h).
 //
-// Endpoint text: "sim:gps[:OPTION...][:FILE]" with the options
-//   baud=N   the receiver's own speed; a port at another speed hears noise
-//   nofix    the walking receiver starts without a fix
-// and FILE a capture to play instead of the walk.
+// Endpoint text: "sim:gps[:OPTION...][:FILE]" with the options baud=N and
+// nofix (held with what they do in one table in gps_receiver.cpp, which
+// --help shows), and FILE a capture to play instead of the walk.
 #pragma once
 #include <cstdint>
 #include <deque>

@@ -128,4 +128,20 @@ TEST(ReplayedGps, RefusesWhatItCannotPlay) {
   EXPECT_FALSE(c.parse("# only comments\n", &error));
 }
 
+// The options --help names are those read, and what is not one is the
+// capture's name, colons and all.
+TEST(SimulatedGps, EndpointOptionsAsHelpNamesThem) {
+  const pc::EndpointKindHelp help = sim::gpsHelp();
+  ASSERT_EQ(help.options.size(), 2u);
+  EXPECT_EQ(help.options[0].syntax, "baud=N");
+  EXPECT_EQ(help.options[1].syntax, "nofix");
+  sim::GpsOptions o;
+  std::string error;
+  ASSERT_TRUE(sim::parseGpsOptions("sim:gps:baud=4800:nofix:caps/a:b.log", &o, &error)) << error;
+  EXPECT_EQ(o.baud, 4800);
+  EXPECT_FALSE(o.fix);
+  EXPECT_EQ(o.capture, "caps/a:b.log");
+  EXPECT_FALSE(sim::parseGpsOptions("sim:gpsx", &o, &error));
+}
+
 }  // namespace

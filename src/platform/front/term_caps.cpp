@@ -101,10 +101,12 @@ bool loadTermCaps(TermCaps* caps, std::string* error, const char* term) {
   const char* name = term ? term : std::getenv("TERM");
   const std::string refused =
       std::string("cannot use the terminal type '") + (name ? name : "") + "'";
+  TERMINAL* before = cur_term;
   if (setupterm(term, STDOUT_FILENO, &err) != OK) {
     if (error) *error = refused;
     return false;
   }
+  if (before && before != cur_term) del_curterm(before);  // read again: the old entry goes
   caps->cup = pattern("cup");
   if (caps->cup.empty()) {
     if (error) *error = refused + ": it cannot place the cursor";
