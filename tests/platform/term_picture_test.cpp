@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/front/status_line.h"
 #include "platform/machine/endpoint.h"
@@ -99,6 +102,116 @@ TEST(TermPainter, FewestBytesForMovesAndLooks) {
   pic.cells[0] = {U'A', 11, 0};
   pic.cells[2] = {U'B', 11, 0};
   EXPECT_EQ(painter.paint(pic), "\x1b[1;1H<P><F14>AzB");  // the cell between written again
+}
+
+// A terminal that understands plainCaps() and the moves and shifts the
+// painter writes, showing characters only (looks are left out).
+class CharTerminal {
+ public:
+  CharTerminal(int cols, int rows) : cols_(cols), cells_(rows, std::u32string(cols, U' ')) {}
+  void feed(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+      int a = 0, b = 0, n = 0;
+      char kind = 0;
+      if (std::sscanf(s.c_str() + i, "\x1b[%d;%dH%n", &a, &b, &n) == 2 && n > 0) {
+        row_ = a - 1, col_ = b - 1;
+      } else if (std::sscanf(s.c_str() + i, "<%c%d>%n", &kind, &a, &n) == 2 && n > 0) {
+        std::u32string& r = cells_[row_];
+        if (kind == 'C') col_ += a;
+        if (kind == 'D') r = r.substr(0, col_) + r.substr(col_ + a) + std::u32string(a, U'?');
+        if (kind == 'I')
+          r = (r.substr(0, col_) + std::u32string(a, U'?') + r.substr(col_)).substr(0, cols_);
+      } else if (s.compare(i, 5, "<CLR>") == 0) {
+        for (auto& r : cells_) r.assign(cols_, U' ');
+        n = 5;
+      } else if (s[i] == '<') {
+        n = static_cast<int>(s.find('>', i) - i) + 1;  // an attribute or the cursor's shape
+      } else if (s[i] == '\r' || s[i] == '\n') {
+        s[i] == '\r' ? col_ = 0 : ++row_;
+        n = 1;
+      } else {
+        const auto c = static_cast<unsigned char>(s[i]);
+        n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t ch = n == 1 ? c : c & (0x3F >> (n - 1));
+        for (int k = 1; k < n; ++k) ch = ch << 6 | (s[i + k] & 0x3F);
+        EXPECT_LT(col_, cols_) << "written past the last column";
+        cells_[row_][col_++] = ch;
+      }
+      i += static_cast<size_t>(n);
+    }
+  }
+  bool shows(const pc::TermPicture& p) const {
+    for (int r = 0; r < p.rows; ++r)
+      for (int c = 0; c < p.cols; ++c)
+        if (cells_[r][c] != p.at(c, r).ch) return false;
+    return true;
+  }
+
+ private:
+  int cols_, row_ = 0, col_ = 0;
+  std::vector<std::u32string> cells_;
+};
+
+// A plot scrolling left under fixed labels: where the terminal can delete
+// and insert characters, each row's band is moved by it and only the new
+// cells are written; the terminal shows the picture after every paint, by
+// whatever steps the plot moved, and without those capabilities too.
+TEST(TermPainter, AScrollingPlotIsMovedByTheTerminal) {
+  for (bool canShift : {true, false}) {
+    pc::TermCaps caps = plainCaps();
+    caps.cuf = "<C%p1%d>";
+    if (canShift) caps.dch = "<D%p1%d>", caps.ich = "<I%p1%d>";
+    caps.nextLine = "\r\n";
+    pc::TermPainter painter(&caps);
+    CharTerminal term(24, 4);
+    auto plot = [](int t) {
+      pc::TermPicture p = pc::blankPicture(24, 4);
+      for (int x = 0; x < 18; ++x) {
+        const int v = (x + t) * 7 % 11;  // a saw-tooth, one row a column
+        if (v < 4) p.cells[static_cast<size_t>(v) * 24 + x].ch = U'\u2800' + 1 + (x + t) % 200;
+      }
+      pc::placeText(p, 19, 0, "100");
+      pc::placeText(p, 19, 3, "0");
+      return p;
+    };
+    term.feed(painter.paint(plot(0)));
+    ASSERT_TRUE(term.shows(plot(0)));
+    size_t moved = 0;
+    for (int t : {1, 2, 4, 5, 8, 9, 12}) {
+      const std::string out = painter.paint(plot(t));
+      term.feed(out);
+      EXPECT_TRUE(term.shows(plot(t))) << "step " << t << ": " << out;
+      if (t == 1) moved = out.size();
+    }
+    // One column further: a delete at the band's start and an insert at its
+    // end in each row that has dots, and the new column, instead of the dots.
+    if (canShift) {
+      EXPECT_LT(moved, 80u);
+      pc::TermPainter again(&caps);
+      again.paint(plot(0));
+      const std::string one = again.paint(plot(1));
+      EXPECT_NE(one.find("<D1>"), std::string::npos) << one;
+    }
+  }
+}
+
+// The graphic screen's blanks set no text colour of their own: a curve's
+// dots and the blanks between them are written in one look.
+TEST(TermPainter, GraphicBlanksKeepTheLookInForce) {
+  pc::TermCaps caps = plainCaps();
+  caps.colours = 16;
+  caps.setForeground = "<F%p1%d>";
+  caps.setBackground = "<G%p1%d>";
+  pc::TermPainter painter(&caps);
+  pc::TermPicture g = pc::blankPicture(5, 1);
+  for (int c = 0; c < 5; ++c)
+    g.cells[c] = {c % 2 ? U' ' : U'\u2801', c % 2 ? uint8_t{0} : uint8_t{15}, 0, true};
+  std::string out = painter.paint(g);
+  EXPECT_NE(out.find("\x1b[1;1H<F15><G0>\u2801 \u2801 \u2801"), std::string::npos) << out;
+  g.cells[1] = {U'\u2802', 15, 0, true};
+  g.cells[3] = {U' ', 0, 0, true};
+  g.cells[0] = {U' ', 0, 0, true};
+  EXPECT_EQ(painter.paint(g), "\x1b[1;1H \u2802");  // nothing else changed
 }
 
 TEST(TermPainter, ShowsTheCursorWhereThePictureHasIt) {

@@ -1,6 +1,7 @@
 #include "platform/front/screen_picture.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/machine/console.h"
 #include "platform/machine/cp437.h"
@@ -70,8 +71,12 @@ IndexedImage screenImage() {
     const int w = std::min(framebufferWidth(), c.viewCols * 8);
     const int h = std::min(framebufferHeight(), c.viewRows * 8);
     IndexedImage image(w, h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) image.at(x, y) = paletteIndex(static_cast<int>(getpixel(x, y)));
+    uint8_t shown[16];
+    for (int colour = 0; colour < 16; ++colour) shown[colour] = paletteIndex(colour);
+    for (int y = 0; y < h; ++y) {
+      const uint8_t* row = framebufferRow(y);
+      for (int x = 0; x < w; ++x) image.at(x, y) = shown[row[x] & 15];
+    }
     return image;
   }
   IndexedImage image(c.viewCols * 8, c.viewRows * 8);
@@ -85,6 +90,40 @@ IndexedImage screenImage() {
   return image;
 }
 
+namespace {
+
+// The terminal cells of the screen cell (c, r) of the image.
+void cellCells(const IndexedImage& image, int c, int r, ZoomCells z, TermPicture& pic) {
+  const int col0 = c * z.cols, row0 = r * z.rows;
+  if (auto g = glyphInCell(image, c * 8, r * 8)) {
+    for (int j = 0; j < z.rows; ++j)
+      for (int i = 0; i < z.cols; ++i) {
+        TermCell& t = pic.cells[static_cast<size_t>(row0 + j) * pic.cols + col0 + i];
+        t = {i == 0 && j == 0 ? cp437ToUnicode(g->ch) : U' ', g->fg, g->bg};
+      }
+  } else {
+    brailleCell(image, c * 8, r * 8, z, pic, col0, row0);
+  }
+}
+
+bool sameCell(const IndexedImage& a, const IndexedImage& b, int c, int r) {
+  for (int y = r * 8; y < r * 8 + 8; ++y)
+    if (std::memcmp(&a.pixels[static_cast<size_t>(y) * a.width + c * 8],
+                    &b.pixels[static_cast<size_t>(y) * b.width + c * 8], 8) != 0)
+      return false;
+  return true;
+}
+
+// The screen as it was last turned into cells: only the cells whose pixels
+// changed since are worked out again.
+struct LastPicture {
+  int zoom = 0;
+  IndexedImage image{0, 0};
+  TermPicture picture;
+};
+
+}  // namespace
+
 TermPicture cellPicture(const IndexedImage& image, int zoom) {
   const ZoomCells z = zoomCells(zoom);
   const int cellCols = image.width / 8, cellRows = image.height / 8;
@@ -93,26 +132,33 @@ TermPicture cellPicture(const IndexedImage& image, int zoom) {
   pic.rows = cellRows * z.rows;
   pic.cells.resize(static_cast<size_t>(pic.cols) * pic.rows);
   for (int r = 0; r < cellRows; ++r)
-    for (int c = 0; c < cellCols; ++c) {
-      const int col0 = c * z.cols, row0 = r * z.rows;
-      if (auto g = glyphInCell(image, c * 8, r * 8)) {
-        for (int j = 0; j < z.rows; ++j)
-          for (int i = 0; i < z.cols; ++i) {
-            TermCell& t = pic.cells[static_cast<size_t>(row0 + j) * pic.cols + col0 + i];
-            t = {i == 0 && j == 0 ? cp437ToUnicode(g->ch) : U' ', g->fg, g->bg};
-          }
-      } else {
-        brailleCell(image, c * 8, r * 8, z, pic, col0, row0);
-      }
-    }
+    for (int c = 0; c < cellCols; ++c) cellCells(image, c, r, z, pic);
   return pic;
 }
 
 TermPicture terminalPicture(int zoom) {
   if (graphicsActive()) {
-    TermPicture pic = cellPicture(screenImage(), zoom);  // no cursor in graphics
-    for (TermCell& cell : pic.cells) cell.solid = true;
-    return pic;
+    static LastPicture last;
+    IndexedImage image = screenImage();
+    if (last.zoom != zoom || last.image.width != image.width || last.image.height != image.height) {
+      last.picture = cellPicture(image, zoom);
+      for (TermCell& cell : last.picture.cells) cell.solid = true;
+      last.zoom = zoom;
+    } else {
+      const ZoomCells z = zoomCells(zoom);
+      for (int r = 0; r < image.height / 8; ++r)
+        for (int c = 0; c < image.width / 8; ++c)
+          if (!sameCell(image, last.image, c, r)) {
+            cellCells(image, c, r, z, last.picture);
+            for (int j = 0; j < z.rows; ++j)
+              for (int i = 0; i < z.cols; ++i)
+                last.picture
+                    .cells[static_cast<size_t>(r * z.rows + j) * last.picture.cols + c * z.cols + i]
+                    .solid = true;
+          }
+    }
+    last.image = std::move(image);
+    return last.picture;  // no cursor in graphics
   }
   const Console& c = console();
   TermPicture pic;

@@ -60,6 +60,24 @@ std::string TermCaps::moveRight(int n) const {
   return it->second;
 }
 
+std::string TermCaps::deleteChars(int n) const {
+  auto [it, added] = shifts_.try_emplace(n);
+  if (added) {
+    char* s = dch.empty() ? nullptr : tiparm(dch.c_str(), n);
+    it->second = s ? padded(s) : "";
+  }
+  return it->second;
+}
+
+std::string TermCaps::insertChars(int n) const {
+  auto [it, added] = shifts_.try_emplace(n | 0x10000);
+  if (added) {
+    char* s = ich.empty() ? nullptr : tiparm(ich.c_str(), n);
+    it->second = s ? padded(s) : "";
+  }
+  return it->second;
+}
+
 std::string TermCaps::foreground(int n) const {
   auto [it, added] = colours_.try_emplace(n);
   if (added) {
@@ -107,6 +125,12 @@ bool loadTermCaps(TermCaps* caps, std::string* error, const char* term) {
   caps->ringBell = cap("bel", "\a");
   caps->cuf = pattern("cuf");
   caps->defaultColours = cap("op", "");
+  // Only both together: a row's band moved left is put back together at its end.
+  caps->dch = pattern("dch");
+  caps->ich = pattern("ich");
+  if (caps->dch.empty() || caps->ich.empty()) caps->dch.clear(), caps->ich.clear();
+  // A carriage return and a line feed as most terminals have them.
+  if (cap("cr", "") == "\r" && cap("cud1", "") == "\n") caps->nextLine = "\r\n";
   caps->setForeground = pattern("setaf");
   caps->setBackground = pattern("setab");
   const int n = tigetnum(const_cast<char*>("colors"));

@@ -12,9 +12,11 @@ struct TermCaps {
   std::string enterScreen, leaveScreen;  // the alternate screen
   std::string hideCursor, showCursor, blockCursor;
   std::string clearAll, plain, bold, reverse, ringBell;
-  std::string cup;                           // the terminfo pattern of cursor positioning
-  std::string cuf;                           // the pattern of a move n columns right (or none)
-  std::string defaultColours;                // both colours back to the terminal's own (or none)
+  std::string cup;             // the terminfo pattern of cursor positioning
+  std::string cuf;             // the pattern of a move n columns right (or none)
+  std::string dch, ich;        // the patterns deleting and inserting n characters (or none)
+  std::string nextLine;        // to the first column of the next row (or none)
+  std::string defaultColours;  // both colours back to the terminal's own (or none)
   std::string setForeground, setBackground;  // patterns taking a colour number
   int colours = 0;                           // how many the terminal has (0: none)
 
@@ -22,13 +24,19 @@ struct TermCaps {
   std::string moveTo(int row, int col) const;
   // Cursor n columns to the right (empty where the terminal has no such move).
   std::string moveRight(int n) const;
+  // Deletes n characters at the cursor, the rest of the row moving left, or
+  // inserts n blanks there, the rest moving right (empty where the terminal
+  // cannot). The cursor stays; the cells the row leaves free are blanks of
+  // an unknown look.
+  std::string deleteChars(int n) const;
+  std::string insertChars(int n) const;
   // Text or background in colour n (of the terminal's own numbering).
   std::string foreground(int n) const;
   std::string background(int n) const;
 
  private:
   // Worked-out sequences: terminfo patterns are interpreted once each.
-  mutable std::unordered_map<int, std::string> moves_, rights_, colours_;
+  mutable std::unordered_map<int, std::string> moves_, rights_, colours_, shifts_;
 };
 
 // Reads the entry of the terminal type (by default $TERM); false (and why)

@@ -1,5 +1,7 @@
 #include "platform/front/term_picture.h"
 
+#include <algorithm>
+
 #include "platform/machine/font8x8.h"
 
 namespace pc {
@@ -49,6 +51,23 @@ Look lookOf(const TermCell& cell, int colours, char32_t* shown) {
 
 // A move costs its bytes; a gap of a few cells may be cheaper written again.
 constexpr int kLongestGapRewritten = 8;
+
+// A blank shows no text: where only the colour of its text differs, a look
+// shows it as well as its own. The graphic screen's blanks only, whose
+// background is always set.
+bool showsIn(const TermCell& cell, char32_t shown, const Look& own, const Look& in) {
+  if (!cell.solid || shown != U' ' || own.reverse != in.reverse || own.bold != in.bold)
+    return own == in;
+  return own.reverse ? own.fg == in.fg : own.bg == in.bg;
+}
+
+// Moving part of a row pays for a few cells written again, not for one.
+constexpr int kFewestCellsShifted = 3;
+// The farthest a row's part is looked for to the right (terminal cells).
+constexpr int kLongestShift = 8;
+
+// What the terminal shows in the cells it left free: no cell of a picture.
+constexpr TermCell kUnknownCell{static_cast<char32_t>(0xFFFFFFFF), 0xFF, 0xFF, true};
 
 TermCell& cellAt(TermPicture& p, int col, int row) {
   return p.cells[static_cast<size_t>(row) * p.cols + col];
@@ -104,41 +123,129 @@ void placeText(TermPicture& onto, int col, int row, const std::string& s) {
       cellAt(onto, col + static_cast<int>(i), row) = {static_cast<unsigned char>(s[i]), 7, 0};
 }
 
-std::string TermPainter::lookChange(const Look& to) const {
-  if (to == look_) return "";
+std::string TermPainter::lookChange(const Look& from, const Look& to) const {
+  if (to == from) return "";
   std::string full = caps_->plain;
   if (to.bold) full += caps_->bold;
   if (to.reverse) full += caps_->reverse;
   if (to.fg >= 0) full += caps_->foreground(to.fg);
   if (to.bg >= 0) full += caps_->background(to.bg);
-  if (to.bold != look_.bold || to.reverse != look_.reverse) return full;
+  if (to.bold != from.bold || to.reverse != from.reverse) return full;
   // Only the colours differ: set those that change, going back to the
   // terminal's own first where one of them has to.
   std::string some;
-  if ((to.fg < 0 && look_.fg >= 0) || (to.bg < 0 && look_.bg >= 0)) {
+  if ((to.fg < 0 && from.fg >= 0) || (to.bg < 0 && from.bg >= 0)) {
     if (caps_->defaultColours.empty()) return full;
     some = caps_->defaultColours;
     if (to.fg >= 0) some += caps_->foreground(to.fg);
     if (to.bg >= 0) some += caps_->background(to.bg);
   } else {
-    if (to.fg != look_.fg) some += caps_->foreground(to.fg);
-    if (to.bg != look_.bg) some += caps_->background(to.bg);
+    if (to.fg != from.fg) some += caps_->foreground(to.fg);
+    if (to.bg != from.bg) some += caps_->background(to.bg);
   }
   return some.size() < full.size() ? some : full;
 }
 
-std::string TermPainter::stepRight(const TermPicture& want, int row, int atCol, int col) const {
+std::string TermPainter::stepRight(const TermPicture& want, const TermCell* shownRow, int row,
+                                   int atCol, int col, const Look& look) const {
   std::string best = caps_->moveTo(row, col);
   const std::string right = caps_->moveRight(col - atCol);
   if (!right.empty() && right.size() < best.size()) best = right;
   if (col - atCol > kLongestGapRewritten) return best;
   std::string again;
   for (int c = atCol; c < col; ++c) {
+    const TermCell& cell = want.at(c, row);
     char32_t ch;
-    if (!(lookOf(want.at(c, row), caps_->colours, &ch) == look_)) return best;
+    const Look own = lookOf(cell, caps_->colours, &ch);
+    if (!(cell == shownRow[c]) || !showsIn(cell, ch, own, look)) return best;
     again += utf8(ch);
   }
   return again.size() < best.size() ? again : best;
+}
+
+std::string TermPainter::moveFrom(const Pen& pen, const TermPicture& want, const TermCell* shownRow,
+                                  int row, int col) const {
+  if (pen.row == row && pen.col == col) return "";
+  if (pen.row == row && pen.col >= 0 && col > pen.col)
+    return stepRight(want, shownRow, row, pen.col, col, pen.look);
+  std::string best = caps_->moveTo(row, col);
+  // The start of the next row, and on from there.
+  if (!caps_->nextLine.empty() && pen.row >= 0 && row == pen.row + 1 &&
+      caps_->nextLine.size() < best.size()) {
+    std::string down = caps_->nextLine;
+    if (col > 0) down += stepRight(want, shownRow, row, 0, col, pen.look);
+    if (down.size() < best.size()) best = down;
+  }
+  return best;
+}
+
+void TermPainter::paintRow(const TermPicture& want, int row, TermCell* shownRow, Pen& pen,
+                           std::string& out) const {
+  const TermCell* w = &want.cells[static_cast<size_t>(row) * want.cols];
+  for (int c = 0; c < want.cols; ++c) {
+    if (w[c] == shownRow[c]) continue;
+    char32_t ch;
+    Look l = lookOf(w[c], caps_->colours, &ch);
+    // A blank of the graphic screen is written in the look in force where
+    // that shows it, unless the cell after it changes the look anyway.
+    if (!(l == pen.look) && showsIn(w[c], ch, l, pen.look)) {
+      bool ownLook = false;
+      if (c + 1 < want.cols && !(w[c + 1] == shownRow[c + 1])) {
+        char32_t next;
+        const Look nl = lookOf(w[c + 1], caps_->colours, &next);
+        ownLook = !(nl == pen.look) && !showsIn(w[c + 1], next, nl, pen.look);
+      }
+      if (!ownLook) l = pen.look;
+    }
+    out += moveFrom(pen, want, shownRow, row, c);
+    out += lookChange(pen.look, l);
+    out += utf8(ch);
+    shownRow[c] = w[c];
+    pen = {row, c + 1, l};
+  }
+}
+
+TermPainter::Shift TermPainter::bestShift(const TermPicture& want, int row,
+                                          const TermCell* shownRow) const {
+  Shift best;
+  if (caps_->dch.empty()) return best;
+  const TermCell* w = &want.cells[static_cast<size_t>(row) * want.cols];
+  int bestSaved = kFewestCellsShifted - 1;
+  for (int by = 1; by <= kLongestShift && by < want.cols; ++by) {
+    int from = 0, saved = 0;
+    for (int c = 0; c <= want.cols - by; ++c) {
+      const bool same = c < want.cols - by && w[c] == shownRow[c + by];
+      if (same) {
+        if (!(w[c] == shownRow[c])) ++saved;
+        continue;
+      }
+      if (saved > bestSaved) {
+        bestSaved = saved;
+        best = {by, from, c - 1};
+      }
+      from = c + 1;
+      saved = 0;
+    }
+  }
+  return best;
+}
+
+void TermPainter::shiftRow(const TermPicture& want, int row, const Shift& shift, TermCell* shownRow,
+                           Pen& pen, std::string& out) const {
+  const int cols = want.cols, by = shift.by;
+  out += moveFrom(pen, want, shownRow, row, shift.from);
+  out += caps_->deleteChars(by);
+  std::copy(shownRow + shift.from + by, shownRow + cols, shownRow + shift.from);
+  std::fill(shownRow + cols - by, shownRow + cols, kUnknownCell);
+  pen = {row, shift.from, pen.look};
+  if (shift.to + by < cols - 1) {
+    // What stood right of the part goes back where it was.
+    out += moveFrom(pen, want, shownRow, row, shift.to + 1);
+    out += caps_->insertChars(by);
+    std::copy_backward(shownRow + shift.to + 1, shownRow + cols - by, shownRow + cols);
+    std::fill(shownRow + shift.to + 1, shownRow + shift.to + 1 + by, kUnknownCell);
+    pen = {row, shift.to + 1, pen.look};
+  }
 }
 
 std::string TermPainter::paint(const TermPicture& want) {
@@ -149,28 +256,36 @@ std::string TermPainter::paint(const TermPicture& want) {
     shown_ = blankPicture(want.cols, want.rows);  // a cleared terminal shows blanks
     look_ = Look{};
   }
-  int atRow = -1, atCol = -1;  // where the terminal's cursor stands after the last write
+  Pen pen{-1, -1, look_};
   bool wrote = false;
-  for (int r = 0; r < want.rows; ++r)
-    for (int c = 0; c < want.cols; ++c) {
-      const TermCell& w = want.at(c, r);
-      if (w == shown_.at(c, r)) continue;
-      char32_t ch;
-      const Look l = lookOf(w, caps_->colours, &ch);
-      if (r == atRow && c > atCol)
-        out += stepRight(want, r, atCol, c);
-      else if (r != atRow || c != atCol)
-        out += caps_->moveTo(r, c);
-      out += lookChange(l);
-      look_ = l;
-      out += utf8(ch);
-      cellAt(shown_, c, r) = w;
-      atRow = r;
-      atCol = c + 1;
-      // After the last column the cursor waits to wrap: place it anew.
-      if (atCol == want.cols) atRow = -1;
-      wrote = true;
+  const size_t cols = static_cast<size_t>(want.cols);
+  for (int r = 0; r < want.rows; ++r) {
+    TermCell* shownRow = &shown_.cells[r * cols];
+    const TermCell* w = &want.cells[r * cols];
+    if (std::equal(w, w + cols, shownRow)) continue;
+    plainRow_.assign(shownRow, shownRow + cols);
+    Pen plainPen = pen;
+    std::string plain;
+    paintRow(want, r, plainRow_.data(), plainPen, plain);
+    const Shift shift = full ? Shift{} : bestShift(want, r, shownRow);
+    if (shift.by > 0) {
+      shiftedRow_.assign(shownRow, shownRow + cols);
+      Pen shiftedPen = pen;
+      std::string shifted;
+      shiftRow(want, r, shift, shiftedRow_.data(), shiftedPen, shifted);
+      paintRow(want, r, shiftedRow_.data(), shiftedPen, shifted);
+      if (shifted.size() < plain.size()) {
+        plain.swap(shifted);
+        plainRow_.swap(shiftedRow_);
+        plainPen = shiftedPen;
+      }
     }
+    out += plain;
+    std::copy(plainRow_.begin(), plainRow_.end(), shownRow);
+    pen = plainPen;
+    wrote = true;
+  }
+  look_ = pen.look;
   valid_ = true;
   const int cursor = want.cursorCol < 0 ? 0 : want.solidCursor ? 2 : 1;
   if (cursor &&

@@ -4,6 +4,7 @@
 // the fewest bytes, in one write.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/front/screen_picture.h"
 #include "platform/front/term_caps.h"
@@ -32,20 +33,50 @@ class TermPainter {
   // The bytes that turn what the terminal shows into want (empty: nothing to do).
   // The attributes in force are kept from one paint to the next, so that a
   // change writes only what differs; every paint ends with the cursor placed.
+  // A row whose content moved left (a scrolling plot) is moved by the
+  // terminal where it can delete and insert characters and that is cheaper
+  // than writing the cells again.
   std::string paint(const TermPicture& want);
 
  private:
+  // Where the terminal's cursor stands (row -1: not known; col the number of
+  // columns: waiting to wrap after the last one) and the look in force.
+  struct Pen {
+    int row = -1, col = -1;
+    TermLook look;
+  };
+  // A part of a row, columns from..to, that shows what the terminal shows
+  // by columns to the right.
+  struct Shift {
+    int by = 0, from = 0, to = -1;
+  };
+
   // The fewest bytes from the look in force to `to`.
-  std::string lookChange(const TermLook& to) const;
+  std::string lookChange(const TermLook& from, const TermLook& to) const;
+  // The fewest bytes that take the cursor from the pen to (row, col) of a
+  // row the terminal shows as shownRow.
+  std::string moveFrom(const Pen& pen, const TermPicture& want, const TermCell* shownRow, int row,
+                       int col) const;
   // The fewest bytes that take the cursor from (row, atCol) to (row, col):
   // a move, or the cells in between written again as they are.
-  std::string stepRight(const TermPicture& want, int row, int atCol, int col) const;
+  std::string stepRight(const TermPicture& want, const TermCell* shownRow, int row, int atCol,
+                        int col, const TermLook& look) const;
+  // Writes the cells of the row that differ from shownRow, which then shows want.
+  void paintRow(const TermPicture& want, int row, TermCell* shownRow, Pen& pen,
+                std::string& out) const;
+  // The part of the row that moving it saves the most cells of (by 0: none).
+  Shift bestShift(const TermPicture& want, int row, const TermCell* shownRow) const;
+  // Moves that part on the terminal and in shownRow; the cells it leaves
+  // free are unknown.
+  void shiftRow(const TermPicture& want, int row, const Shift& shift, TermCell* shownRow, Pen& pen,
+                std::string& out) const;
 
   const TermCaps* caps_;
   TermPicture shown_;
   TermLook look_;  // in force on the terminal (after a full paint: plain)
   bool valid_ = false;
-  int shownCursor_ = -2;  // 0 hidden, 1 normal, 2 solid; -2 unknown
+  int shownCursor_ = -2;                         // 0 hidden, 1 normal, 2 solid; -2 unknown
+  std::vector<TermCell> plainRow_, shiftedRow_;  // rows tried both ways
 };
 
 std::string utf8(char32_t c);

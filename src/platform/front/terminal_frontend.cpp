@@ -189,6 +189,11 @@ class TerminalBackend : public KeyFrontEnd {
     noticeUntilMs_ = nowMs() + kNoticeMs;
     lastStatusMs_ = -1;  // the status line is due now
   }
+  // What the keys do is never held back (paced only), for a second.
+  void onInput(const unsigned char* bytes, int n) override {
+    lastKeyMs_ = nowMs();
+    KeyFrontEnd::onInput(bytes, n);
+  }
   // While the screen cannot be shown, the keys cannot be seen to do what
   // they do: Ctrl+C, Esc and q end the program, the others are dropped.
   bool frontKey(const DosKey& k) override {
@@ -220,12 +225,30 @@ class TerminalBackend : public KeyFrontEnd {
   // may watch over a slow link): after a paint of n bytes the next waits
   // until those bytes would have gone, a quarter of a second at the most, and
   // the changes made meanwhile go out together. Keys and small changes,
-  // which are few bytes, are drawn at once.
+  // which are few bytes, are drawn at once. While the screen keeps changing
+  // (a plot scrolling at every reading), a paint that costs more than the
+  // line carried since the last one is held back, half a second at the
+  // most: a later picture is often much cheaper (the plot moved by whole
+  // terminal cells, which the terminal moves itself).
   static constexpr int64_t kPaceBytesPerSecond = 960;
   static constexpr int64_t kLongestPaceMs = 250;
+  static constexpr int64_t kLongestHoldMs = 500;
+  static constexpr size_t kSmallPaint = 48;
   int64_t nextPaintMs_ = -1;  // no paint before this (machine time)
   int64_t paintDueMs_ = -1;   // a paint held back is due then, or -1
-  bool dirty_ = true;         // the whole terminal must be drawn again
+  int64_t lastPaintMs_ = -1;
+  static constexpr int64_t kKeyAnswerMs = 1000;
+  int64_t lastKeyMs_ = -1;
+  // The paint worked out and held back: the painter after it, its bytes,
+  // and what it shows.
+  bool held_ = false;
+  TermPainter heldPainter_{&g_caps};
+  std::string heldOut_;
+  unsigned long heldVersion_ = 0;
+  std::string heldStatus_;
+  // When a paint of so many bytes may go out (now: at once).
+  int64_t paintAllowedMs(size_t bytes, int64_t now) const;
+  bool dirty_ = true;  // the whole terminal must be drawn again
   bool bell_ = false;
   bool speakerOn_ = false;
   int cols_ = 80, rows_ = 24;
@@ -334,6 +357,13 @@ TermPicture TerminalBackend::compose(const TermPicture& screen, const std::strin
   return pic;
 }
 
+int64_t TerminalBackend::paintAllowedMs(size_t bytes, int64_t now) const {
+  if (bytes <= kSmallPaint || lastPaintMs_ < 0) return now;
+  if (lastKeyMs_ >= 0 && now < lastKeyMs_ + kKeyAnswerMs) return now;
+  const int64_t carried = lastPaintMs_ + static_cast<int64_t>(bytes) * 1000 / kPaceBytesPerSecond;
+  return std::max(now, std::min(carried, lastPaintMs_ + kLongestHoldMs));
+}
+
 void TerminalBackend::render() {
   if (!g_active) return;
   const Console& c = console();
@@ -348,28 +378,50 @@ void TerminalBackend::render() {
     lastStatusMs_ = -1;
   }
   const bool statusDue = lastStatusMs_ < 0 || now >= lastStatusMs_ + kStatusRecheckMs;
-  if (!dirty_ && c.version == lastVersion_ && !bell_ && !statusDue) return;
+  if (!dirty_ && c.version == lastVersion_ && !bell_ && !statusDue && !held_) return;
   // Held back: the picture is made once, when the pace lets it out.
   if (!dirty_ && !bell_ && now < nextPaintMs_) {
     paintDueMs_ = nextPaintMs_;
     return;
   }
   paintDueMs_ = -1;
-  const TermPicture screen = terminalPicture(zoom_);
-  const bool statusRoom = rows_ > screen.rows && cols_ >= screen.cols;
-  std::string status = statusRoom ? statusLineText(cols_, now, notice_) : std::string();
-  lastStatusMs_ = now;
-  if (!dirty_ && c.version == lastVersion_ && status == lastStatus_ && !bell_) return;
-  if (dirty_) painter_.invalidate();
+  const bool urgent = dirty_ || bell_;
+  if (!(held_ && !urgent && !statusDue && c.version == heldVersion_)) {
+    const TermPicture screen = terminalPicture(zoom_);
+    const bool statusRoom = rows_ > screen.rows && cols_ >= screen.cols;
+    std::string status = statusRoom ? statusLineText(cols_, now, notice_) : std::string();
+    lastStatusMs_ = now;
+    if (!dirty_ && c.version == lastVersion_ && status == lastStatus_ && !bell_) {
+      held_ = false;
+      return;
+    }
+    heldPainter_ = painter_;
+    if (dirty_) heldPainter_.invalidate();
+    heldOut_ = heldPainter_.paint(compose(screen, status));
+    heldVersion_ = c.version;
+    heldStatus_ = std::move(status);
+  }
+  if (!urgent) {
+    const int64_t allowed = paintAllowedMs(heldOut_.size(), now);
+    if (allowed > now) {
+      held_ = true;
+      paintDueMs_ = allowed;
+      return;
+    }
+  }
+  held_ = false;
   dirty_ = false;
-  lastVersion_ = c.version;
-  lastStatus_ = status;
-  std::string out = painter_.paint(compose(screen, status));
+  lastVersion_ = heldVersion_;
+  lastStatus_ = heldStatus_;
+  painter_ = std::move(heldPainter_);
+  std::string out = std::move(heldOut_);
+  heldOut_.clear();
   if (bell_) out += g_caps.ringBell;
   bell_ = false;
   if (!out.empty()) writeAll(out.data(), out.size());
   const int64_t pace = static_cast<int64_t>(out.size()) * 1000 / kPaceBytesPerSecond;
   nextPaintMs_ = now + (pace < kLongestPaceMs ? pace : kLongestPaceMs);
+  lastPaintMs_ = now;
 }
 
 }  // namespace

@@ -147,6 +147,9 @@ int framebufferWidth() {
 int framebufferHeight() {
   return g.fb ? g.fb->height : 0;
 }
+const uint8_t* framebufferRow(int y) {
+  return g.fb && y >= 0 && y < g.fb->height ? &g.fb->at(0, y) : nullptr;
+}
 int framebufferColours() {
   return g.colours;
 }
@@ -285,6 +288,16 @@ unsigned imagesize(int left, int top, int right, int bottom) {
   return bytes >= 0xFFFF ? 0xFFFFu : static_cast<unsigned>(bytes);
 }
 
+namespace {
+// The columns x0 .. x1 of row y from left to right (inclusive) that lie on the screen.
+bool onScreen(int y, int left, int right, int* x0, int* x1) {
+  if (!g.fb || y < 0 || y >= g.fb->height) return false;
+  *x0 = left < 0 ? 0 : left;
+  *x1 = right >= g.fb->width ? g.fb->width - 1 : right;
+  return *x0 <= *x1;
+}
+}  // namespace
+
 void getimage(int left, int top, int right, int bottom, void* bitmap) {
   Rect r = normalised(left, top, right, bottom);
   auto* out = static_cast<uint8_t*>(bitmap);
@@ -297,9 +310,12 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
   uint8_t* p = out + 4;
   for (int y = r.top; y <= r.bottom; ++y, p += rowBytes) {
     std::memset(p, 0, static_cast<size_t>(rowBytes));
-    for (int i = 0; i <= w; ++i) {
-      unsigned v = getpixel(r.left + i, y);
-      p[i / perByte] |= static_cast<uint8_t>(v << (8 - bpp * (i % perByte + 1)));
+    int x0, x1;
+    if (!onScreen(y, r.left, r.right, &x0, &x1)) continue;
+    const uint8_t* src = &g.fb->at(0, y);
+    for (int x = x0; x <= x1; ++x) {
+      const int i = x - r.left;
+      p[i / perByte] |= static_cast<uint8_t>(src[x] << (8 - bpp * (i % perByte + 1)));
     }
   }
 }
@@ -310,12 +326,14 @@ void putimage(int left, int top, const void* bitmap, int op) {
   const int bpp = bitsPerPixel(), perByte = 8 / bpp, rowBytes = ((w + 1) * bpp + 7) / 8;
   const unsigned mask = static_cast<unsigned>(g.colours - 1);
   const uint8_t* p = in + 4;
-  for (int j = 0; j <= h; ++j, p += rowBytes)
-    for (int i = 0; i <= w; ++i) {
-      int x = left + i, y = top + j;
-      if (!inside(x, y)) continue;
+  for (int j = 0; j <= h; ++j, p += rowBytes) {
+    int x0, x1;
+    if (!onScreen(top + j, left, left + w, &x0, &x1)) continue;
+    uint8_t* dst = &g.fb->at(0, top + j);
+    for (int x = x0; x <= x1; ++x) {
+      const int i = x - left;
       unsigned v = (p[i / perByte] >> (8 - bpp * (i % perByte + 1))) & mask;
-      unsigned old = g.fb->at(x, y);
+      const unsigned old = dst[x];
       switch (op) {
         case XOR_PUT:
           v ^= old;
@@ -332,8 +350,9 @@ void putimage(int left, int top, const void* bitmap, int op) {
         default:
           break;
       }
-      g.fb->at(x, y) = static_cast<uint8_t>(v);
+      dst[x] = static_cast<uint8_t>(v);
     }
+  }
   changed();
 }
 
@@ -360,15 +379,21 @@ void scrollTextCells(int lines, bool up, int top0, int left0, int bottom0, int r
   const int height = bottom0 - top0 + 1;
   if (lines <= 0 || lines >= height) lines = height;
   const uint8_t bg = modeColour(attrBackground(attr));
+  int x0, x1;
   for (int i = 0; i < height; ++i) {
     int row = up ? top0 + i : bottom0 - i;
     int from = up ? row + lines : row - lines;
     bool fromInside = up ? from <= bottom0 : from >= top0;
-    for (int y = 0; y < 8; ++y)
-      for (int x = left0 * 8; x < right0 * 8 + 8; ++x) {
-        int ty = row * 8 + y, fy = from * 8 + y;
-        plot(x, ty, fromInside && inside(x, fy) ? g.fb->at(x, fy) : bg);
-      }
+    for (int y = 0; y < 8; ++y) {
+      const int ty = row * 8 + y, fy = from * 8 + y;
+      if (!onScreen(ty, left0 * 8, right0 * 8 + 7, &x0, &x1)) continue;
+      uint8_t* dst = &g.fb->at(x0, ty);
+      const size_t n = static_cast<size_t>(x1 - x0 + 1);
+      if (fromInside && fy >= 0 && fy < g.fb->height)
+        std::memmove(dst, &g.fb->at(x0, fy), n);
+      else
+        std::memset(dst, bg, n);
+    }
   }
   changed();
 }

@@ -108,6 +108,9 @@ bool graphicsActive();
 int framebufferWidth();   // 0 in text mode
 int framebufferHeight();  // 0 in text mode
 int framebufferColours();
+// The colours of the mode (0 .. framebufferColours() - 1) of a row of pixels,
+// framebufferWidth() of them; nothing off the screen or in text mode.
+const uint8_t* framebufferRow(int y);
 // The CGA palette index (0-15) that a colour of the current mode shows.
 uint8_t paletteIndex(int color);
 
