@@ -488,9 +488,9 @@ std::vector<std::string> entries(const std::string& dir) {
   return names;
 }
 
-// -o FILE over an older FILE: every failure leaves it as it was and leaves
-// nothing beside it; a run that succeeds, or that only skips damaged
-// records, replaces it and keeps its mode.
+// -o FILE over an older FILE: every failure (FILE among the inputs too)
+// leaves it as it was and leaves nothing beside it; a run that succeeds, or
+// that only skips damaged records, replaces it and keeps its mode.
 TEST(VxExport, AFailedRunLeavesAnOlderOutputAsItWas) {
   SimMachine m;
   FileImage img(false);
@@ -527,6 +527,7 @@ TEST(VxExport, AFailedRunLeavesAnOlderOutputAsItWas) {
        1,
        true,
        "a partial record of 5 bytes at the end of the file; skipped"},
+      {{"good.R57", "out.csv"}, false, 1, false, "out.csv: is also an input file"},
       {{"good.R57"}, false, 0, true, ""},
   };
   for (const auto& c : cases) {
