@@ -63,19 +63,18 @@ int exportToOutput(const Options& o, std::FILE* messages, bool progress) {
 
   struct stat st {};
   const bool exists = ::lstat(o.output.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) {
-    if (S_ISDIR(st.st_mode)) {
-      say(messages, o.output, "is a directory");
-      return 1;
-    }
-    return inPlace(o, messages, progress);
+  if (exists && S_ISDIR(st.st_mode)) {
+    say(messages, o.output, "is a directory");
+    return 1;
   }
+  // Through a symbolic link too.
   struct stat target {};
   if (::stat(o.output.c_str(), &target) == 0 && isInput(o, target)) {
     say(messages, o.output, "is also an input file");
     say(messages, o.output, "not written; the older file is left as it was");
     return 1;
   }
+  if (exists && !S_ISREG(st.st_mode)) return inPlace(o, messages, progress);
   const std::string temp = o.output + ".XXXXXX";
   if (temp.size() >= sizeof g_temp) {
     sayError(messages, o.output, "cannot create", ENAMETOOLONG);
