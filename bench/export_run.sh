@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # vxexport on a 100 MB data file (readings at ten a second and a GPS group a
-# second, as the logger writes them), beside its peers in the same run, all
+# second, as the logger writes them), beside its peers in the same run, each
 # on one core and all writing a file:
 #   - bench/export_reference.py, a Python script that writes the same CSV
 #     (the same columns and rows, byte for byte: checked here);
@@ -24,9 +24,10 @@ trap 'rm -rf "$work"' EXIT
 data="$work/BENCH.R57"
 "$build/make_datafile" "$data" "$mb"
 records=$(($(stat -c %s "$data") / 22))
-# One core, the last (the first takes more of the system's own work).
-one="taskset -c $(($(nproc) - 1))"
-command -v taskset >/dev/null 2>&1 || one=""
+# All three are single-threaded: they are left to the scheduler, which
+# gives each an idle core on a shared machine (BENCH_CPU=N pins them to N).
+one=""
+[ -n "${BENCH_CPU:-}" ] && one="taskset -c $BENCH_CPU"
 
 # once LABEL command...: one run; the best CPU time of the runs of LABEL so
 # far is kept in $work/LABEL ("cpu elapsed kilobytes").

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "core/reading_decode.h"
 
@@ -22,11 +24,10 @@ std::string_view body(std::string_view s) {
 }
 
 double number(std::string_view f, bool* ok) {
-  const std::string text(f);
   // Decimal only: an empty field or one that holds anything else is no number.
   bool digit = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
+  for (size_t i = 0; i < f.size(); ++i) {
+    const char c = f[i];
     if (c >= '0' && c <= '9') {
       digit = true;
     } else if (!(c == '.' || ((c == '-' || c == '+') && i == 0))) {
@@ -35,7 +36,12 @@ double number(std::string_view f, bool* ok) {
     }
   }
   *ok = digit;
-  return digit ? fieldValue(text.c_str()) : 0.0;
+  if (!digit) return 0.0;
+  char text[32];  // a field of a sentence is short: no allocation
+  if (f.size() >= sizeof text) return fieldValue(std::string(f).c_str());
+  std::memcpy(text, f.data(), f.size());
+  text[f.size()] = 0;
+  return fieldValue(text);
 }
 
 // ddmm.mmmm (latitude, 2 degree digits) or dddmm.mmmm (longitude, 3).

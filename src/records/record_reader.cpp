@@ -282,12 +282,12 @@ void RecordReader::gatherGps(Item& item, char* rec) {
 
 namespace {
 
-// As Item{}, in place: no temporary to copy, and the texts keep their room.
+// As Item{} but for raw, in place: no temporary to copy, and the texts keep
+// their room.
 void resetItem(Item& item) {
   item.kind = ItemKind::Damaged;
   item.pos = 0;
   item.records = 1;
-  std::memset(item.raw, 0, sizeof item.raw);
   item.identification = Identification{};
   item.header = HeaderRecord{};
   item.line = LineGroup{};
@@ -306,6 +306,7 @@ bool RecordReader::next(Item& item) {
   if (ended_) return false;
   resetItem(item);
   const size_t n = fill(pos_, kRecordLength);
+  if (n < static_cast<size_t>(kRecordLength)) std::memset(item.raw, 0, sizeof item.raw);
   if (n == 0) {
     ended_ = true;
     return false;
@@ -318,9 +319,10 @@ bool RecordReader::next(Item& item) {
     ended_ = true;
     return true;
   }
-  char rec[kRecordLength];
+  // The record is parsed from its copy in the item (the buffer may be
+  // refilled while a group is gathered).
+  char* const rec = item.raw;
   std::memcpy(rec, buf_.data() + (pos_ - bufPos_), kRecordLength);
-  std::memcpy(item.raw, rec, kRecordLength);
   pos_ += kRecordLength;
   if (rec[kRecordLength - 1] != '\n') {
     item.problem = "no line feed at the end of the record";

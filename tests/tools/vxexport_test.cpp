@@ -488,9 +488,9 @@ std::vector<std::string> entries(const std::string& dir) {
   return names;
 }
 
-// -o FILE over an older FILE: every failure leaves it as it was and leaves
-// nothing beside it; a run that succeeds, or that only skips damaged
-// records, replaces it and keeps its mode.
+// -o FILE over an older FILE: every failure (FILE among the inputs too)
+// leaves it as it was and leaves nothing beside it; a run that succeeds, or
+// that only skips damaged records, replaces it and keeps its mode.
 TEST(VxExport, AFailedRunLeavesAnOlderOutputAsItWas) {
   SimMachine m;
   FileImage img(false);
@@ -527,6 +527,7 @@ TEST(VxExport, AFailedRunLeavesAnOlderOutputAsItWas) {
        1,
        true,
        "a partial record of 5 bytes at the end of the file; skipped"},
+      {{"good.R57", "out.csv"}, false, 1, false, "out.csv: is also an input file"},
       {{"good.R57"}, false, 0, true, ""},
   };
   for (const auto& c : cases) {
@@ -571,7 +572,17 @@ TEST(VxExport, AFailedRunLeavesAnOlderOutputAsItWas) {
     EXPECT_EQ(entries(dir), (std::vector<std::string>{"damaged.R57", "empty.R57", "folder",
                                                       "good.R57", "notes.txt", "out.csv"}));
   }
-  for (const char* f : {"good.R57", "damaged.R57", "notes.txt", "empty.R57", "out.csv"})
+  // Nor through a symbolic link to an input.
+  ASSERT_EQ(symlink("good.R57", (dir + "/link.csv").c_str()), 0);
+  Options o;
+  o.output = dir + "/link.csv";
+  o.files = {dir + "/good.R57"};
+  std::FILE* null = std::fopen("/dev/null", "w");
+  EXPECT_EQ(exportToOutput(o, null, false), 1);
+  std::fclose(null);
+  EXPECT_EQ(slurp(dir + "/good.R57"), img.bytes);
+
+  for (const char* f : {"good.R57", "damaged.R57", "notes.txt", "empty.R57", "out.csv", "link.csv"})
     std::remove((dir + "/" + f).c_str());
   rmdir((dir + "/folder").c_str());
   rmdir(dir.c_str());

@@ -32,6 +32,16 @@ void sayError(std::FILE* messages, const std::string& file, const char* what, in
   std::fprintf(messages, "vxexport: %s: %s: %s\n", file.c_str(), what, std::strerror(error));
 }
 
+// True when the output is one of the inputs (a run would replace it).
+bool isInput(const Options& o, const struct stat& out) {
+  for (const std::string& name : o.files) {
+    struct stat in {};
+    if (::stat(name.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+      return true;
+  }
+  return false;
+}
+
 int inPlace(const Options& o, std::FILE* messages, bool progress) {
   std::FILE* out = std::fopen(o.output.c_str(), "wb");
   if (!out) {
@@ -177,13 +187,18 @@ int exportToOutput(const Options& o, std::FILE* messages, bool progress) {
 
   struct stat st {};
   const bool exists = ::lstat(o.output.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) {
-    if (S_ISDIR(st.st_mode)) {
-      say(messages, o.output, "is a directory");
-      return 1;
-    }
-    return inPlace(o, messages, progress);
+  if (exists && S_ISDIR(st.st_mode)) {
+    say(messages, o.output, "is a directory");
+    return 1;
   }
+  // Through a symbolic link too.
+  struct stat target {};
+  if (::stat(o.output.c_str(), &target) == 0 && isInput(o, target)) {
+    say(messages, o.output, "is also an input file");
+    say(messages, o.output, "not written; the older file is left as it was");
+    return 1;
+  }
+  if (exists && !S_ISREG(st.st_mode)) return inPlace(o, messages, progress);
   const std::string temp = o.output + ".XXXXXX";
   if (temp.size() >= sizeof g_temp) {
     sayError(messages, o.output, "cannot create", ENAMETOOLONG);

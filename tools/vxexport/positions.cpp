@@ -50,7 +50,7 @@ void Positioner::place(Row& r, const Fix* before, const Fix* after) const {
 
 void Positioner::row(const Row& r) {
   if (r.hasTime) clock(r.at);
-  queue_.push_back({r, false});
+  queue_.emplace_back(r);
   Waiting& w = queue_.back();
   if (!r.hasTime) {
     w.done = true;

@@ -24,6 +24,7 @@ class Positioner {
 
  private:
   struct Waiting {
+    explicit Waiting(const Row& r) : row(r) {}  // the row copied once, into the queue
     Row row;
     bool done = false;
   };
