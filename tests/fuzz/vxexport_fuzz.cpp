@@ -1,6 +1,10 @@
-// Arbitrary bytes as a data file through a whole run of vxexport, in every
-// format, with and without deleted readings: it ends with a status of 0 or 1,
-// never reads past the file, and writes whole output.
+// Arbitrary bytes as a data file through a whole run of vxexport with -o, in
+// every format and coordinate system: it ends with a status of 0 or 1 and
+// leaves either a whole output or none, never the temporary file beside it.
+// Input: a byte of flags (bit 0 deleted readings, bits 1-3 the gap between
+// fixes, bit 7 the file given twice, as one survey), a byte for the format,
+// the coordinates and the grid, then the data file.
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,46 +13,67 @@
 #include <filesystem>
 #include <string>
 
-#include "export_run.h"
 #include "fuzz_input.h"
 #include "options.h"
+#include "output_file.h"
 
 namespace {
 
-const std::string& inputPath() {
-  static const std::string path = [] {
+const std::string& scratchDir() {
+  static const std::string dir = [] {
     char tmpl[] = "/tmp/fieldlogger-fuzz-XXXXXX";
     const char* made = ::mkdtemp(tmpl);
     if (!made) std::abort();
     static const std::string keep = made;
     std::atexit([] { std::filesystem::remove_all(keep); });
-    return std::string(made) + "/FUZZ.R57";
+    return std::string(made);
   }();
-  return path;
+  return dir;
 }
+
+size_t entries(const std::string& dir) {
+  size_t n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    (void)e;
+    ++n;
+  }
+  return n;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1) return 0;
-  const uint8_t flags = data[0];
-  std::FILE* f = std::fopen(inputPath().c_str(), "wb");
+  FuzzInput in(data, size);
+  const uint8_t flags = in.byte();
+  const uint8_t shape = in.byte();
+  const std::string input = scratchDir() + "/FUZZ.R57";
+  const std::string output = scratchDir() + "/out";
+  std::FILE* f = std::fopen(input.c_str(), "wb");
   if (!f) std::abort();
-  if (size > 1) std::fwrite(data + 1, 1, size - 1, f);
+  const std::string file = in.rest();
+  std::fwrite(file.data(), 1, file.size(), f);
   std::fclose(f);
+  std::filesystem::remove(output);
 
   static std::FILE* sink = std::fopen("/dev/null", "w");
-  const Format formats[] = {Format::Csv, Format::GeoJson, Format::Svg};
-  for (Format format : formats) {
-    Options o;
-    o.format = format;
-    o.deleted = flags & 1;
-    o.maxGap = (flags >> 1) % 8;
-    o.files = {inputPath()};
-    if (flags & 0x80) o.files.push_back(inputPath());  // the same file twice: one survey
-    bool outputFailed = false;
-    const int status = runExport(o, sink, sink, false, &outputFailed);
-    FUZZ_CHECK(status == 0 || status == 1);
-    FUZZ_CHECK(!outputFailed);
-  }
+  static const Format kFormats[] = {Format::Csv,  Format::GeoJson, Format::Svg, Format::Xyz,
+                                    Format::Gpkg, Format::GeoTiff, Format::Map};
+  static const CrsChoice::Kind kSystems[] = {CrsChoice::Kind::Wgs84, CrsChoice::Kind::Utm,
+                                             CrsChoice::Kind::Local};
+  Options o;
+  o.format = kFormats[shape % 7];
+  o.crs.kind = kSystems[(shape / 7) % 3];
+  o.crs.given = true;
+  o.cell = 1000.0 * (1 << ((shape / 21) % 4));  // coarse: a survey's extent is anything here
+  o.algorithm = (shape & 0x80) ? GridAlgorithm::Nearest : GridAlgorithm::InverseDistance;
+  o.deleted = flags & 1;
+  o.maxGap = (flags >> 1) % 8;
+  o.files = {input};
+  if (flags & 0x80) o.files.push_back(input);
+  o.output = output;
+  const int status = exportToOutput(o, sink, false);
+  FUZZ_CHECK(status == 0 || status == 1);
+  // The input, and the output when the run wrote one: nothing else.
+  FUZZ_CHECK(entries(scratchDir()) == (std::filesystem::exists(output) ? 2u : 1u));
   return 0;
 }
