@@ -226,28 +226,14 @@ bool standByDeleteReadings(int logg) {
     return written;
   }
   blankRows(6, 10, 3, 21);
-  ReviewWalk walk;
-  for (;;) {
-    char rec[kRecordLength];
-    const ReviewStop stop = walk.next(rec);
-    if (stop == ReviewStop::FileStart) break;
-    if (stop == ReviewStop::LineStart) {
-      showLineStartBox();
-      readKey();
-      walk.finish();
-      break;
-    }
-    if (stop == ReviewStop::Comment)
-      showCommentBox(rec);
-    else
-      showReadingBox(rec);
-    if (!askDelete()) {
-      walk.keep();
-      break;
-    }
-    walk.remove();
-  }
-  const bool ok = walk.written();
+  struct TextReview {
+    void lineStart() { showLineStartBox(); }
+    void waitKey() { readKey(); }
+    void comment(const char* rec) { showCommentBox(rec); }
+    void reading(const char* rec) { showReadingBox(rec); }
+    bool askDelete() { return ::askDelete(); }
+  } screen;
+  const bool ok = runReview(screen);
   blankRows(11, 15, 2, 22);
   pc::fseek(dat.fileptr, 0, SEEK_END);
   loggingScreen(logg);

@@ -45,3 +45,34 @@ class ReviewWalk {
   char rec_[kRecordLength] = {};
   bool ok_ = true;
 };
+
+// The whole review as both logging screens run it, with what they show and
+// ask given by the screen: screen.lineStart() (then a key is waited for with
+// screen.waitKey()), screen.comment(rec), screen.reading(rec), and
+// screen.askDelete() (true: delete it and go on). False when the disk refused
+// a deletion.
+template <class Screen>
+bool runReview(Screen& screen) {
+  ReviewWalk walk;
+  for (;;) {
+    char rec[kRecordLength];
+    const ReviewStop stop = walk.next(rec);
+    if (stop == ReviewStop::FileStart) break;
+    if (stop == ReviewStop::LineStart) {
+      screen.lineStart();
+      screen.waitKey();
+      walk.finish();
+      break;
+    }
+    if (stop == ReviewStop::Comment)
+      screen.comment(rec);
+    else
+      screen.reading(rec);
+    if (!screen.askDelete()) {
+      walk.keep();
+      break;
+    }
+    walk.remove();
+  }
+  return walk.written();
+}

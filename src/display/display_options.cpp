@@ -283,28 +283,14 @@ int review(bool& written) {
   std::memset(blanks, ' ', static_cast<size_t>((g.lastxpixel + 1) / 8));
   put(1, g.lastrow - 2, blanks);
   put(13, 2, "            ");
-  ReviewWalk walk;
-  for (;;) {
-    char rec[kRecordLength];
-    const ReviewStop stop = walk.next(rec);
-    if (stop == ReviewStop::FileStart) break;
-    if (stop == ReviewStop::LineStart) {
-      reviewLineStart();
-      readKey();
-      walk.finish();
-      break;
-    }
-    if (stop == ReviewStop::Comment)
-      reviewComment(rec);
-    else
-      reviewReading(rec);
-    if (!askDelete()) {
-      walk.keep();
-      break;
-    }
-    walk.remove();
-  }
-  written = walk.written();
+  struct GraphicReview {
+    void lineStart() { reviewLineStart(); }
+    void waitKey() { readKey(); }
+    void comment(const char* rec) { reviewComment(rec); }
+    void reading(const char* rec) { reviewReading(rec); }
+    bool askDelete() { return ::askDelete(); }
+  } screen;
+  written = runReview(screen);
   return 0;
 }
 
