@@ -19,22 +19,20 @@ import tty
 from serial_line import open_line, paced
 
 
-def main():
-    path, log = sys.argv[1], sys.argv[2]
-    rate = float(sys.argv[3]) if len(sys.argv) > 3 else 10.0
+def play(path, log, rate, catpid=None, value_of=lambda i: -(200 + (i * 37) % 400)):
+    """Sends "T$" and value_of(i) as the i-th string; catpid as in the usage."""
     cat_master = None
-    if len(sys.argv) > 4:
+    if catpid is not None:
         cat_master, cat_slave = pty.openpty()
         tty.setraw(cat_slave)
         cat = subprocess.Popen(["cat"], stdin=cat_slave, stdout=subprocess.DEVNULL)
-        with open(sys.argv[4], "w") as f:
+        with open(catpid, "w") as f:
             f.write("%d\n" % cat.pid)
     fd = open_line(path)
     out = open(log, "a", buffering=1)
     for i in paced(rate):
         # Conductivity, vertical dipole, range 100: status 36 ("$"); the value wanders.
-        value = -(200 + (i * 37) % 400)
-        line = "T$%+05d" % value
+        line = "T$%+05d" % value_of(i)
         try:
             os.write(fd, (line + "\r\n").encode("latin-1"))
             if cat_master is not None:
@@ -45,6 +43,11 @@ def main():
     out.close()
     if cat_master is not None:
         cat.kill()
+
+
+def main():
+    rate = float(sys.argv[3]) if len(sys.argv) > 3 else 10.0
+    play(sys.argv[1], sys.argv[2], rate, sys.argv[4] if len(sys.argv) > 4 else None)
 
 
 if __name__ == "__main__":
