@@ -1,9 +1,13 @@
 // Taking values off the front of a fuzzer's input: each take consumes what
 // it reads, and an exhausted input yields zeros and empty strings.
 #pragma once
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 // A property of the code under test: when it fails, says which and stops.
@@ -55,3 +59,16 @@ class FuzzInput {
   const uint8_t* p_;
   size_t left_;
 };
+
+// A folder of this process's own under /tmp, removed when it ends.
+inline const std::string& fuzzScratchDir() {
+  static const std::string dir = [] {
+    char tmpl[] = "/tmp/fieldlogger-fuzz-XXXXXX";
+    const char* made = ::mkdtemp(tmpl);
+    if (!made) std::abort();
+    static const std::string keep = made;
+    std::atexit([] { std::filesystem::remove_all(keep); });
+    return std::string(made);
+  }();
+  return dir;
+}

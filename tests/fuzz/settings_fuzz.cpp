@@ -25,13 +25,8 @@ namespace {
 
 const std::string& scratchDir() {
   static const std::string dir = [] {
-    char tmpl[] = "/tmp/fieldlogger-fuzz-XXXXXX";
-    const char* made = ::mkdtemp(tmpl);
-    if (!made) std::abort();
-    static const std::string keep = made;
-    std::atexit([] { std::filesystem::remove_all(keep); });
-    pc::setWorkingDirectory(made);
-    return std::string(made);
+    pc::setWorkingDirectory(fuzzScratchDir());
+    return fuzzScratchDir();
   }();
   return dir;
 }

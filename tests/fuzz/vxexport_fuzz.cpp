@@ -19,18 +19,6 @@
 
 namespace {
 
-const std::string& scratchDir() {
-  static const std::string dir = [] {
-    char tmpl[] = "/tmp/fieldlogger-fuzz-XXXXXX";
-    const char* made = ::mkdtemp(tmpl);
-    if (!made) std::abort();
-    static const std::string keep = made;
-    std::atexit([] { std::filesystem::remove_all(keep); });
-    return std::string(made);
-  }();
-  return dir;
-}
-
 size_t entries(const std::string& dir) {
   size_t n = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
@@ -46,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in(data, size);
   const uint8_t flags = in.byte();
   const uint8_t shape = in.byte();
-  const std::string input = scratchDir() + "/FUZZ.R57";
-  const std::string output = scratchDir() + "/out";
+  const std::string input = fuzzScratchDir() + "/FUZZ.R57";
+  const std::string output = fuzzScratchDir() + "/out";
   std::FILE* f = std::fopen(input.c_str(), "wb");
   if (!f) std::abort();
   const std::string file = in.rest();
@@ -74,6 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int status = exportToOutput(o, sink, false);
   FUZZ_CHECK(status == 0 || status == 1);
   // The input, and the output when the run wrote one: nothing else.
-  FUZZ_CHECK(entries(scratchDir()) == (std::filesystem::exists(output) ? 2u : 1u));
+  FUZZ_CHECK(entries(fuzzScratchDir()) == (std::filesystem::exists(output) ? 2u : 1u));
   return 0;
 }
