@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -384,8 +385,49 @@ TEST(VxExportMap, AGridOfAPlaneReproducesItAtTheReadings) {
   // A grid beyond 10^8 cells is refused, and says why.
   GridShape shape;
   std::string error;
-  EXPECT_FALSE(gridShape({0.0, 200000.0}, {0.0, 1000.0}, 1.0, &shape, &error));
+  EXPECT_FALSE(gridShape({0.0, 200000.0, 0.0, 1000.0}, 2, 1.0, &shape, &error));
   EXPECT_NE(error.find("200001 by 1001 cells"), std::string::npos) << error;
+}
+
+// The points are kept packed: every position comes back to well under a
+// micrometre, in full blocks and in the one being filled, over a survey
+// tens of kilometres across, a line that keeps one easting, and a jump.
+TEST(VxExportMap, SurveyPointsKeepTheirPositions) {
+  ChannelColumns cols;
+  cols.add(thisModel());
+  SurveyPoints pts(cols);
+  std::vector<double> xs, ys;
+  for (int i = 0; i < 1000; ++i) {
+    const double x = i < 300 ? 612345.678 : 500000 + i * 37.123456789 + (i == 700 ? 40000 : 0);
+    const double y = 5712345.0 + 20000 * std::sin(i * 0.01) + i * 1e-7;
+    xs.push_back(x);
+    ys.push_back(y);
+    pts.add(x, y, 0, static_cast<float>(i));
+  }
+  ASSERT_EQ(pts.size(), 1000u);
+  // Each point within a step of 2^-32 of the extent of the 256 points
+  // around it: 0.23 um for a kilometre.
+  for (size_t b = 0; b < pts.size(); b += 256) {
+    const size_t e = std::min(pts.size(), b + 256);
+    auto span = [&](const std::vector<double>& v) {
+      const auto [lo, hi] = std::minmax_element(v.begin() + b, v.begin() + e);
+      return *hi - *lo;
+    };
+    const double sx = span(xs) / 4294967295.0, sy = span(ys) / 4294967295.0;
+    for (size_t i = b; i < e; ++i) {
+      ASSERT_LE(std::fabs(pts.x(i) - xs[i]), sx + 1e-9) << i;
+      ASSERT_LE(std::fabs(pts.y(i) - ys[i]), sy + 1e-9) << i;
+      ASSERT_EQ(pts.value(i, 0), static_cast<float>(i));
+    }
+  }
+  EXPECT_EQ(pts.x(299), 612345.678);  // a block along one easting
+  EXPECT_EQ(pts.x(999), xs[999]);     // not yet packed
+  const SurveyPoints::Bounds box = pts.bounds();
+  EXPECT_NEAR(box.west, 500000 + 300 * 37.123456789, 1e-5);
+  EXPECT_NEAR(box.east, 612345.678, 1e-9);
+  EXPECT_NEAR(box.north - box.south,
+              *std::max_element(ys.begin(), ys.end()) - *std::min_element(ys.begin(), ys.end()),
+              1e-5);
 }
 
 TEST(VxExportMap, ProfilesBreakWhereTheStationsJumpOrStepBack) {

@@ -64,13 +64,8 @@ bool drawMap(const SurveyPoints& pts, const ChannelColumns& cols, const MapReque
     *error = "no reading has a position to draw";
     return false;
   }
-  double x0 = pts.x[0], x1 = x0, y0 = pts.y[0], y1 = y0;
-  for (size_t i = 0; i < pts.size(); ++i) {
-    x0 = std::min(x0, pts.x[i]);
-    x1 = std::max(x1, pts.x[i]);
-    y0 = std::min(y0, pts.y[i]);
-    y1 = std::max(y1, pts.y[i]);
-  }
+  const SurveyPoints::Bounds box = pts.bounds();
+  double x0 = box.west, x1 = box.east, y0 = box.south, y1 = box.north;
   for (const auto& n : pts.comments) {
     x0 = std::min(x0, n.x);
     x1 = std::max(x1, n.x);
@@ -119,7 +114,7 @@ bool drawMap(const SurveyPoints& pts, const ChannelColumns& cols, const MapReque
     out.put("<path class=\"track\" d=\"M");
     double lx = NAN, ly = NAN;
     for (size_t i = l.first; i < l.end; ++i) {
-      const double x = X(pts.x[i]), y = Y(pts.y[i]);
+      const double x = X(pts.x(i)), y = Y(pts.y(i));
       if (std::fabs(x - lx) < 1 && std::fabs(y - ly) < 1 && i + 1 < l.end) continue;
       if (!std::isnan(lx)) out.put(" L");
       out.put(px(x) + "," + px(y));
@@ -131,7 +126,7 @@ bool drawMap(const SurveyPoints& pts, const ChannelColumns& cols, const MapReque
   const double r = pts.size() > 5000 ? 1.6 : 2.6;
   std::unordered_set<int64_t> taken;  // the pixels with a dot
   for (size_t i = 0; i < pts.size(); ++i) {
-    const double x = X(pts.x[i]), y = Y(pts.y[i]);
+    const double x = X(pts.x(i)), y = Y(pts.y(i));
     if (!taken.insert(std::llround(x) * 1000003 + std::llround(y)).second) continue;
     const float v = col >= 0 ? pts.value(i, col) : NAN;
     out.put("<circle cx=\"" + px(x) + "\" cy=\"" + px(y) + "\" r=\"" + px(r) + "\"");
@@ -142,8 +137,8 @@ bool drawMap(const SurveyPoints& pts, const ChannelColumns& cols, const MapReque
   }
   for (const auto& l : pts.lines) {
     if (l.end == l.first) continue;
-    out.put("<text class=\"line\" x=\"" + px(X(pts.x[l.first]) + 5) + "\" y=\"" +
-            px(Y(pts.y[l.first]) - 5) + "\">" + xmlText(l.name) + "</text>\n");
+    out.put("<text class=\"line\" x=\"" + px(X(pts.x(l.first)) + 5) + "\" y=\"" +
+            px(Y(pts.y(l.first)) - 5) + "\">" + xmlText(l.name) + "</text>\n");
   }
   for (const auto& n : pts.comments) {
     const double cx = X(n.x), cy = Y(n.y);

@@ -25,7 +25,9 @@ bool writeGeoTiff(const SurveyPoints& points, const ChannelColumns& cols, const 
     return false;
   }
   GridShape shape;
-  if (!gridShape(points.x, points.y, req.cell, &shape, error)) return false;
+  if (!gridShape(points.size() ? points.bounds() : SurveyPoints::Bounds{}, points.size(), req.cell,
+                 &shape, error))
+    return false;
 
   gdalStart();
   // The grid goes out a block of rows at a time: GDAL need not keep more
@@ -66,11 +68,9 @@ bool writeGeoTiff(const SurveyPoints& points, const ChannelColumns& cols, const 
   const bool linear = req.algorithm == GridAlgorithm::Linear;
   const long tw = linear ? shape.columns : kTile, th = linear ? shape.rows : kTile;
   const long tilesX = (shape.columns + tw - 1) / tw, tilesY = (shape.rows + th - 1) / th;
-  const long reachX = static_cast<long>(std::ceil(req.radius / (tw * shape.cell)));
-  const long reachY = static_cast<long>(std::ceil(req.radius / (th * shape.cell)));
   const long blockRows = std::max<long>(1, std::min(th, (1L << 20) / tw));
   std::vector<float> buffer(static_cast<size_t>(blockRows * tw));
-  std::vector<uint32_t> order, start;
+  std::vector<uint32_t> reach;  // the readings within the radius of a row of tiles
   std::vector<double> x, y, z;
   bool ok = true;
   for (size_t b = 0; b < bands.size() && ok; ++b) {
@@ -79,25 +79,15 @@ bool writeGeoTiff(const SurveyPoints& points, const ChannelColumns& cols, const 
     band->SetDescription(cols.names()[c].c_str());
     band->SetUnitType(cols.unit(static_cast<int>(c)).c_str());
     band->SetNoDataValue(NAN);
-    // The readings with a value, by the tile they lie in.
-    auto tileOf = [&](size_t i) {
-      const long tx = std::clamp(static_cast<long>((points.x[i] - shape.west) / (tw * shape.cell)),
-                                 0L, tilesX - 1);
-      const long ty = std::clamp(static_cast<long>((shape.north - points.y[i]) / (th * shape.cell)),
-                                 0L, tilesY - 1);
-      return static_cast<size_t>(ty * tilesX + tx);
-    };
-    start.assign(static_cast<size_t>(tilesX * tilesY) + 1, 0);
-    for (size_t i = 0; i < points.size(); ++i)
-      if (!std::isnan(points.value(i, c))) ++start[tileOf(i) + 1];
-    for (size_t t = 1; t < start.size(); ++t) start[t] += start[t - 1];
-    order.resize(start.back());
-    {
-      std::vector<uint32_t> next(start.begin(), start.end() - 1);
-      for (size_t i = 0; i < points.size(); ++i)
-        if (!std::isnan(points.value(i, c))) order[next[tileOf(i)]++] = static_cast<uint32_t>(i);
-    }
-    for (long ty = 0; ty < tilesY && ok; ++ty)
+    for (long ty = 0; ty < tilesY && ok; ++ty) {
+      const double rowTop = shape.north - ty * th * shape.cell + req.radius;
+      const double rowBottom = shape.north - (ty + 1) * th * shape.cell - req.radius;
+      reach.clear();
+      for (size_t i = 0; i < points.size(); ++i) {
+        const double py = points.y(i);
+        if (py >= rowBottom && py <= rowTop && !std::isnan(points.value(i, c)))
+          reach.push_back(static_cast<uint32_t>(i));
+      }
       for (long tx = 0; tx < tilesX && ok; ++tx) {
         const long col0 = tx * tw, row0 = ty * th;
         const long ncols = std::min(tw, shape.columns - col0),
@@ -109,18 +99,13 @@ bool writeGeoTiff(const SurveyPoints& points, const ChannelColumns& cols, const 
         x.clear();
         y.clear();
         z.clear();
-        for (long sy = std::max(0L, ty - reachY); sy <= std::min(tilesY - 1, ty + reachY); ++sy)
-          for (long sx = std::max(0L, tx - reachX); sx <= std::min(tilesX - 1, tx + reachX); ++sx) {
-            const size_t t = static_cast<size_t>(sy * tilesX + sx);
-            for (uint32_t k = start[t]; k < start[t + 1]; ++k) {
-              const uint32_t i = order[k];
-              const double px = points.x[i], py = points.y[i];
-              if (px < left || px > right || py < bottom || py > top) continue;
-              x.push_back(px);
-              y.push_back(py);
-              z.push_back(shownValue(points.value(i, c)));
-            }
-          }
+        for (const uint32_t i : reach) {
+          const auto [px, py] = points.position(i);
+          if (px < left || px > right || py < bottom || py > top) continue;
+          x.push_back(px);
+          y.push_back(py);
+          z.push_back(shownValue(points.value(i, c)));
+        }
         std::unique_ptr<Gridder> g;
         if (!x.empty()) {
           g = std::make_unique<Gridder>(req.algorithm, req.radius, x, y, z);
@@ -130,6 +115,19 @@ bool writeGeoTiff(const SurveyPoints& points, const ChannelColumns& cols, const 
             break;
           }
         }
+        // Each GeoTIFF tile goes to the file, and out of memory, as soon
+        // as its rows are made.
+        long flushed = row0;
+        auto flush = [&](long done) {
+          for (; ok && (flushed + kTile <= done || (done == row0 + nrows && flushed < done));
+               flushed += kTile)
+            for (long bx = col0 / kTile; bx <= (col0 + ncols - 1) / kTile && ok; ++bx)
+              if (band->FlushBlock(static_cast<int>(bx), static_cast<int>(flushed / kTile)) !=
+                  CE_None) {
+                *error = gdalError("cannot write the GeoTIFF");
+                ok = false;
+              }
+        };
         for (long row = row0; row < row0 + nrows && ok; row += blockRows) {
           const long n = std::min(blockRows, row0 + nrows - row);
           if (!g)
@@ -146,8 +144,10 @@ bool writeGeoTiff(const SurveyPoints& points, const ChannelColumns& cols, const 
             *error = gdalError("cannot write the GeoTIFF");
             ok = false;
           }
+          if (ok) flush(row + n);
         }
       }
+    }
   }
   CPLErrorReset();
   GDALClose(ds);

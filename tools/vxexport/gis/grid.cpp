@@ -9,19 +9,13 @@
 
 #include "gdal_setup.h"
 
-bool gridShape(const std::vector<double>& x, const std::vector<double>& y, double cell,
-               GridShape* s, std::string* error) {
-  if (x.empty()) {
+bool gridShape(const SurveyPoints::Bounds& box, size_t count, double cell, GridShape* s,
+               std::string* error) {
+  if (count == 0) {
     *error = "no reading has a position to grid";
     return false;
   }
-  double x0 = x[0], x1 = x[0], y0 = y[0], y1 = y[0];
-  for (size_t i = 1; i < x.size(); ++i) {
-    x0 = std::min(x0, x[i]);
-    x1 = std::max(x1, x[i]);
-    y0 = std::min(y0, y[i]);
-    y1 = std::max(y1, y[i]);
-  }
+  const double x0 = box.west, x1 = box.east, y0 = box.south, y1 = box.north;
   const double c0 = std::round(x0 / cell), c1 = std::round(x1 / cell);
   const double r0 = std::round(y0 / cell), r1 = std::round(y1 / cell);
   const double columns = c1 - c0 + 1, rows = r1 - r0 + 1;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "options.h"
+#include "survey_points.h"
 
 struct GridShape {
   double west = 0, north = 0;  // the outer corner of the north-west cell
@@ -19,11 +20,11 @@ struct GridShape {
 
 constexpr double kMaxGridCells = 1e8;
 
-// The grid over points (x, y) with nodes on multiples of cell; false with
-// the reason when there are no points or it would hold more than
-// kMaxGridCells cells.
-bool gridShape(const std::vector<double>& x, const std::vector<double>& y, double cell,
-               GridShape* shape, std::string* error);
+// The grid over count points within box with nodes on multiples of cell;
+// false with the reason when there are no points or it would hold more
+// than kMaxGridCells cells.
+bool gridShape(const SurveyPoints::Bounds& box, size_t count, double cell, GridShape* shape,
+               std::string* error);
 
 // GDAL's description of the algorithm ("invdistnn:power=2:radius=..."),
 // the one gdal_grid takes with -a; no-data is NaN.
