@@ -221,6 +221,7 @@ class TerminalBackend : public KeyFrontEnd {
   // most this often while the screen stays as it is.
   static constexpr int64_t kStatusRecheckMs = 250;
   int64_t lastStatusMs_ = -1;
+  int lastScreenCols_ = 0, lastScreenRows_ = 0;  // the size of the screen last turned into cells
   // The terminal is paced as a 9600-baud line would carry it (a field user
   // may watch over a slow link): after a paint of n bytes the next waits
   // until those bytes would have gone, a quarter of a second at the most, and
@@ -234,6 +235,13 @@ class TerminalBackend : public KeyFrontEnd {
   static constexpr int64_t kLongestPaceMs = 250;
   static constexpr int64_t kLongestHoldMs = 500;
   static constexpr size_t kSmallPaint = 48;
+  // While the screen changes by itself (readings streaming in, no key for a
+  // second), paints are at least kStreamPaceMs apart and a change held back
+  // goes out at most kStreamHoldMs after the last paint; in between, a paint
+  // waits for the next wake-up the machine has anyway (the next reading),
+  // so a stream of readings costs no wake-ups of its own.
+  static constexpr int64_t kStreamPaceMs = 150;
+  static constexpr int64_t kStreamHoldMs = 250;
   int64_t nextPaintMs_ = -1;  // no paint before this (machine time)
   int64_t paintDueMs_ = -1;   // a paint held back is due then, or -1
   int64_t lastPaintMs_ = -1;
@@ -379,15 +387,33 @@ void TerminalBackend::render() {
   }
   const bool statusDue = lastStatusMs_ < 0 || now >= lastStatusMs_ + kStatusRecheckMs;
   if (!dirty_ && c.version == lastVersion_ && !bell_ && !statusDue && !held_) return;
+  // Only the status line may have changed: it is looked at without
+  // turning the screen into cells again.
+  if (!dirty_ && !bell_ && !held_ && c.version == lastVersion_ && lastScreenRows_ > 0) {
+    const bool statusRoom = rows_ > lastScreenRows_ && cols_ >= lastScreenCols_;
+    const std::string status = statusRoom ? statusLineText(cols_, now, notice_) : std::string();
+    if (status == lastStatus_) {
+      lastStatusMs_ = now;
+      paintDueMs_ = -1;
+      return;
+    }
+  }
   // Held back: the picture is made once, when the pace lets it out.
   if (!dirty_ && !bell_ && now < nextPaintMs_) {
     paintDueMs_ = nextPaintMs_;
+    return;
+  }
+  const bool keyAnswer = lastKeyMs_ >= 0 && now < lastKeyMs_ + kKeyAnswerMs;
+  if (!dirty_ && !bell_ && !keyAnswer && lastPaintMs_ >= 0 && now < lastPaintMs_ + kStreamPaceMs) {
+    paintDueMs_ = std::max(nextPaintMs_, lastPaintMs_ + kStreamHoldMs);
     return;
   }
   paintDueMs_ = -1;
   const bool urgent = dirty_ || bell_;
   if (!(held_ && !urgent && !statusDue && c.version == heldVersion_)) {
     const TermPicture screen = terminalPicture(zoom_);
+    lastScreenCols_ = screen.cols;
+    lastScreenRows_ = screen.rows;
     const bool statusRoom = rows_ > screen.rows && cols_ >= screen.cols;
     std::string status = statusRoom ? statusLineText(cols_, now, notice_) : std::string();
     lastStatusMs_ = now;
