@@ -1,5 +1,8 @@
 #include "display/display_data.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "core/logging_run.h"
 #include "core/model.h"
 #include "core/plot_state.h"
@@ -15,15 +18,15 @@ namespace {
 // value, row 8 the second; a row without a label is blanked.
 struct Line {
   const char* label;
-  const char* format;
+  int width, decimals;  // the value as printf's %width.decimalsf shows it
   const char* unit;
   int blanks;
 };
 constexpr Line blanks(int n) {
-  return {nullptr, nullptr, nullptr, n};
+  return {nullptr, 0, 0, nullptr, n};
 }
 constexpr Line value(const char* label, const char* unit) {
-  return {label, "%s%9.2f%s", unit, 0};
+  return {label, 9, 2, unit, 0};
 }
 
 // Which pair of rows a reading shows: always the first, or the first for a
@@ -57,19 +60,36 @@ constexpr ModelTable<ValueRows> kRows({
      {Pick::ByReading,
       {value("Cond:", " mS/m"), blanks(18)},
       {blanks(19), value("Inph:", " ppt")}}},
-    {ModelId::VX46,
-     {Pick::Always, {value("Cond:", " mS/m"), {"Separation: ", "%s%2.0f%s", " m", 0}}, {}}},
-    {ModelId::VX95,
-     {Pick::Always, {{"Quad:", "%s%9.1f%s", " mV  ", 0}, {"Inph:", "%s%9.1f%s", " mV ", 0}}, {}}},
+    {ModelId::VX46, {Pick::Always, {value("Cond:", " mS/m"), {"Separation: ", 2, 0, " m", 0}}, {}}},
+    {ModelId::VX95, {Pick::Always, {{"Quad:", 9, 1, " mV  ", 0}, {"Inph:", 9, 1, " mV ", 0}}, {}}},
     {ModelId::FLO42, {Pick::Always, {value("Th  :", " m"), value("Inph:", " ppt")}, {}}},
 });
 
+// v as printf's %width.decimalsf shows it, without the cost of printf (a
+// reading is shown ten times a second and more).
+void putFixed(float v, int width, int decimals) {
+  char buf[64];
+  const auto r = std::isfinite(v) ? std::to_chars(buf, buf + sizeof buf - 1, static_cast<double>(v),
+                                                  std::chars_format::fixed, decimals)
+                                  : std::to_chars_result{buf, std::errc::value_too_large};
+  if (r.ec != std::errc()) {
+    pc::cprintf("%*.*f", width, decimals, static_cast<double>(v));
+    return;
+  }
+  *r.ptr = 0;
+  for (int n = static_cast<int>(r.ptr - buf); n < width; ++n) pc::putch(' ');
+  pc::cputs(buf);
+}
+
 void show(int row, const Line& line, float v) {
   frameGotoxy(4, row);
-  if (line.label)
-    pc::cprintf(line.format, line.label, v, line.unit);
-  else
-    pc::cprintf("%*s", line.blanks, "");
+  if (line.label) {
+    pc::cputs(line.label);
+    putFixed(v, line.width, line.decimals);
+    pc::cputs(line.unit);
+  } else {
+    for (int i = 0; i < line.blanks; ++i) pc::putch(' ');
+  }
 }
 
 // The reading's values on rows 7 and 8 of the text logging screen.
@@ -95,7 +115,7 @@ void showStation(bool graphic) {
     pc::gotoxy(16, 2);
   else
     frameGotoxy(9, 6);
-  pc::cprintf("%9.2f", survey.currStation);
+  putFixed(survey.currStation, 9, 2);
 }
 
 void showTextValues(float cht, float chb, int16_t gain, char marker, char dip, int16_t compcurr) {
