@@ -1,7 +1,7 @@
 #include "display/display_data.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "core/logging_run.h"
 #include "core/model.h"
@@ -65,20 +65,70 @@ constexpr ModelTable<ValueRows> kRows({
     {ModelId::FLO42, {Pick::Always, {value("Th  :", " m"), value("Inph:", " ppt")}, {}}},
 });
 
+// Writes |v| rounded to `decimals` (0 to 2) as printf's %.*f does; false when
+// v is out of the range handled here.
+bool fixedText(float v, int decimals, char* out, int* len) {
+  static const uint64_t kScale[] = {1, 10, 100};
+  if (!std::isfinite(v) || decimals < 0 || decimals > 2) return false;
+  int e = 0;
+  const float m = std::frexp(std::fabs(v), &e);
+  const uint64_t mant = static_cast<uint64_t>(std::ldexp(m, 24));  // |v| = mant * 2^(e - 24)
+  const uint64_t scale = kScale[decimals];
+  const uint64_t n = mant * scale;  // below 2^31
+  const int shift = e - 24;
+  uint64_t q;
+  if (shift >= 0) {
+    if (shift > 30) return false;
+    q = n << shift;
+  } else if (-shift >= 40) {
+    q = 0;  // below a half
+  } else {
+    const int s = -shift;
+    q = n >> s;
+    const uint64_t rest = n & ((uint64_t{1} << s) - 1), half = uint64_t{1} << (s - 1);
+    if (rest > half || (rest == half && (q & 1))) ++q;  // ties to even, as printf
+  }
+  char digits[32];
+  int k = 0;
+  uint64_t whole = q / scale, frac = q % scale;
+  for (int i = 0; i < decimals; ++i, frac /= 10) digits[k++] = static_cast<char>('0' + frac % 10);
+  if (decimals > 0) digits[k++] = '.';
+  do {
+    digits[k++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole);
+  if (std::signbit(v)) digits[k++] = '-';
+  for (int i = 0; i < k; ++i) out[i] = digits[k - 1 - i];
+  *len = k;
+  return true;
+}
+
 // v as printf's %width.decimalsf shows it, without the cost of printf (a
 // reading is shown ten times a second and more).
 void putFixed(float v, int width, int decimals) {
-  char buf[64];
-  const auto r = std::isfinite(v) ? std::to_chars(buf, buf + sizeof buf - 1, static_cast<double>(v),
-                                                  std::chars_format::fixed, decimals)
-                                  : std::to_chars_result{buf, std::errc::value_too_large};
-  if (r.ec != std::errc()) {
+  char buf[32];
+  int len = 0;
+  if (!fixedText(v, decimals, buf, &len)) {
     pc::cprintf("%*.*f", width, decimals, static_cast<double>(v));
     return;
   }
-  *r.ptr = 0;
-  for (int n = static_cast<int>(r.ptr - buf); n < width; ++n) pc::putch(' ');
+  buf[len] = 0;
+  for (int n = len; n < width; ++n) pc::putch(' ');
   pc::cputs(buf);
+}
+
+// n as printf's %widthd shows it.
+void putInt(long n, int width) {
+  char digits[24];
+  int k = 0;
+  unsigned long u = n < 0 ? 0ul - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
+  do {
+    digits[k++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (n < 0) digits[k++] = '-';
+  for (int i = k; i < width; ++i) pc::putch(' ');
+  while (k > 0) pc::putch(digits[--k]);
 }
 
 void show(int row, const Line& line, float v) {
@@ -109,7 +159,7 @@ void showStation(bool graphic) {
       pc::gotoxy(14, 2);
     else
       frameGotoxy(7, 6);
-    pc::cprintf("%1d", run.ireading);
+    putInt(run.ireading, 1);
   }
   if (graphic)
     pc::gotoxy(16, 2);
@@ -122,18 +172,18 @@ void showTextValues(float cht, float chb, int16_t gain, char marker, char dip, i
   const MeterModel& m = thisModel();
   if (m.showsGain) {
     frameGotoxy(9, 9);
-    pc::cprintf("%4d", gain);
+    putInt(gain, 4);
   }
   if (m.showsDipole) {
     frameGotoxy(10, 10);
-    pc::cprintf("%s", dip == 'V' ? "Vertical  " : "Horizontal");
+    pc::cputs(dip == 'V' ? "Vertical  " : "Horizontal");
   }
   showValues(cht, chb, compcurr);
   if (m.hasStatus) {
     frameGotoxy(18, 12);
     pc::cputs("Mkr:");
     frameGotoxy(22, 12);
-    pc::cprintf("%c", survey.instrumentMode == 2 ? 'N' : marker == 'M' ? 'Y' : 'N');
+    pc::putch(survey.instrumentMode == 2 ? 'N' : marker == 'M' ? 'Y' : 'N');
   }
 }
 }  // namespace
