@@ -21,6 +21,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/front/frontend.h"
@@ -207,7 +208,8 @@ class TerminalBackend : public KeyFrontEnd {
   void readSize();
   // The terminal's picture: the field computer's screen (terminalPicture,
   // text or graphics) centred, the status line below it when there is room.
-  TermPicture compose(const TermPicture& screen, const std::string& status);
+  const TermPicture& compose(const TermPicture& screen, const std::string& status);
+  TermPicture composed_;  // compose()'s picture, its buffer kept from paint to paint
   // Asks an xterm-like terminal to grow to the size the screen needs (once
   // for each size needed; terminals that do not grow ignore it).
   void askToGrow(int vc, int vr);
@@ -349,8 +351,13 @@ void TerminalBackend::askToGrow(int vc, int vr) {
   writeAll(ask.data(), ask.size());
 }
 
-TermPicture TerminalBackend::compose(const TermPicture& screen, const std::string& status) {
-  TermPicture pic = blankPicture(cols_, rows_);
+const TermPicture& TerminalBackend::compose(const TermPicture& screen, const std::string& status) {
+  TermPicture& pic = composed_;
+  pic.cols = std::max(cols_, 0);
+  pic.rows = std::max(rows_, 0);
+  pic.cells.assign(static_cast<size_t>(pic.cols) * pic.rows, TermCell{});
+  pic.cursorCol = pic.cursorRow = -1;
+  pic.solidCursor = false;
   const int vc = screen.cols, vr = screen.rows;
   tooSmall_ = cols_ < vc || rows_ < vr;
   if (tooSmall_) {
@@ -439,7 +446,7 @@ void TerminalBackend::render() {
   dirty_ = false;
   lastVersion_ = heldVersion_;
   lastStatus_ = heldStatus_;
-  painter_ = std::move(heldPainter_);
+  std::swap(painter_, heldPainter_);  // the old one's buffers serve the next paint
   std::string out = std::move(heldOut_);
   heldOut_.clear();
   if (bell_) out += g_caps.ringBell;
