@@ -1,5 +1,8 @@
 #include "display/display_data.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "core/logging_run.h"
 #include "core/model.h"
 #include "core/plot_state.h"
@@ -15,15 +18,15 @@ namespace {
 // value, row 8 the second; a row without a label is blanked.
 struct Line {
   const char* label;
-  const char* format;
+  int width, decimals;  // the value as printf's %width.decimalsf shows it
   const char* unit;
   int blanks;
 };
 constexpr Line blanks(int n) {
-  return {nullptr, nullptr, nullptr, n};
+  return {nullptr, 0, 0, nullptr, n};
 }
 constexpr Line value(const char* label, const char* unit) {
-  return {label, "%s%9.2f%s", unit, 0};
+  return {label, 9, 2, unit, 0};
 }
 
 // Which pair of rows a reading shows: always the first, or the first for a
@@ -57,19 +60,86 @@ constexpr ModelTable<ValueRows> kRows({
      {Pick::ByReading,
       {value("Cond:", " mS/m"), blanks(18)},
       {blanks(19), value("Inph:", " ppt")}}},
-    {ModelId::VX46,
-     {Pick::Always, {value("Cond:", " mS/m"), {"Separation: ", "%s%2.0f%s", " m", 0}}, {}}},
-    {ModelId::VX95,
-     {Pick::Always, {{"Quad:", "%s%9.1f%s", " mV  ", 0}, {"Inph:", "%s%9.1f%s", " mV ", 0}}, {}}},
+    {ModelId::VX46, {Pick::Always, {value("Cond:", " mS/m"), {"Separation: ", 2, 0, " m", 0}}, {}}},
+    {ModelId::VX95, {Pick::Always, {{"Quad:", 9, 1, " mV  ", 0}, {"Inph:", 9, 1, " mV ", 0}}, {}}},
     {ModelId::FLO42, {Pick::Always, {value("Th  :", " m"), value("Inph:", " ppt")}, {}}},
 });
 
+// Writes |v| rounded to `decimals` (0 to 2) as printf's %.*f does; false when
+// v is out of the range handled here.
+bool fixedText(float v, int decimals, char* out, int* len) {
+  static const uint64_t kScale[] = {1, 10, 100};
+  if (!std::isfinite(v) || decimals < 0 || decimals > 2) return false;
+  int e = 0;
+  const float m = std::frexp(std::fabs(v), &e);
+  const uint64_t mant = static_cast<uint64_t>(std::ldexp(m, 24));  // |v| = mant * 2^(e - 24)
+  const uint64_t scale = kScale[decimals];
+  const uint64_t n = mant * scale;  // below 2^31
+  const int shift = e - 24;
+  uint64_t q;
+  if (shift >= 0) {
+    if (shift > 30) return false;
+    q = n << shift;
+  } else if (-shift >= 40) {
+    q = 0;  // below a half
+  } else {
+    const int s = -shift;
+    q = n >> s;
+    const uint64_t rest = n & ((uint64_t{1} << s) - 1), half = uint64_t{1} << (s - 1);
+    if (rest > half || (rest == half && (q & 1))) ++q;  // ties to even, as printf
+  }
+  char digits[32];
+  int k = 0;
+  uint64_t whole = q / scale, frac = q % scale;
+  for (int i = 0; i < decimals; ++i, frac /= 10) digits[k++] = static_cast<char>('0' + frac % 10);
+  if (decimals > 0) digits[k++] = '.';
+  do {
+    digits[k++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole);
+  if (std::signbit(v)) digits[k++] = '-';
+  for (int i = 0; i < k; ++i) out[i] = digits[k - 1 - i];
+  *len = k;
+  return true;
+}
+
+// v as printf's %width.decimalsf shows it, without the cost of printf (a
+// reading is shown ten times a second and more).
+void putFixed(float v, int width, int decimals) {
+  char buf[32];
+  int len = 0;
+  if (!fixedText(v, decimals, buf, &len)) {
+    pc::cprintf("%*.*f", width, decimals, static_cast<double>(v));
+    return;
+  }
+  buf[len] = 0;
+  for (int n = len; n < width; ++n) pc::putch(' ');
+  pc::cputs(buf);
+}
+
+// n as printf's %widthd shows it.
+void putInt(long n, int width) {
+  char digits[24];
+  int k = 0;
+  unsigned long u = n < 0 ? 0ul - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
+  do {
+    digits[k++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (n < 0) digits[k++] = '-';
+  for (int i = k; i < width; ++i) pc::putch(' ');
+  while (k > 0) pc::putch(digits[--k]);
+}
+
 void show(int row, const Line& line, float v) {
   frameGotoxy(4, row);
-  if (line.label)
-    pc::cprintf(line.format, line.label, v, line.unit);
-  else
-    pc::cprintf("%*s", line.blanks, "");
+  if (line.label) {
+    pc::cputs(line.label);
+    putFixed(v, line.width, line.decimals);
+    pc::cputs(line.unit);
+  } else {
+    for (int i = 0; i < line.blanks; ++i) pc::putch(' ');
+  }
 }
 
 // The reading's values on rows 7 and 8 of the text logging screen.
@@ -89,31 +159,31 @@ void showStation(bool graphic) {
       pc::gotoxy(14, 2);
     else
       frameGotoxy(7, 6);
-    pc::cprintf("%1d", run.ireading);
+    putInt(run.ireading, 1);
   }
   if (graphic)
     pc::gotoxy(16, 2);
   else
     frameGotoxy(9, 6);
-  pc::cprintf("%9.2f", survey.currStation);
+  putFixed(survey.currStation, 9, 2);
 }
 
 void showTextValues(float cht, float chb, int16_t gain, char marker, char dip, int16_t compcurr) {
   const MeterModel& m = thisModel();
   if (m.showsGain) {
     frameGotoxy(9, 9);
-    pc::cprintf("%4d", gain);
+    putInt(gain, 4);
   }
   if (m.showsDipole) {
     frameGotoxy(10, 10);
-    pc::cprintf("%s", dip == 'V' ? "Vertical  " : "Horizontal");
+    pc::cputs(dip == 'V' ? "Vertical  " : "Horizontal");
   }
   showValues(cht, chb, compcurr);
   if (m.hasStatus) {
     frameGotoxy(18, 12);
     pc::cputs("Mkr:");
     frameGotoxy(22, 12);
-    pc::cprintf("%c", survey.instrumentMode == 2 ? 'N' : marker == 'M' ? 'Y' : 'N');
+    pc::putch(survey.instrumentMode == 2 ? 'N' : marker == 'M' ? 'Y' : 'N');
   }
 }
 }  // namespace

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/front/frontend.h"
@@ -207,7 +208,8 @@ class TerminalBackend : public KeyFrontEnd {
   void readSize();
   // The terminal's picture: the field computer's screen (terminalPicture,
   // text or graphics) centred, the status line below it when there is room.
-  TermPicture compose(const TermPicture& screen, const std::string& status);
+  const TermPicture& compose(const TermPicture& screen, const std::string& status);
+  TermPicture composed_;  // compose()'s picture, its buffer kept from paint to paint
   // Asks an xterm-like terminal to grow to the size the screen needs (once
   // for each size needed; terminals that do not grow ignore it).
   void askToGrow(int vc, int vr);
@@ -221,6 +223,7 @@ class TerminalBackend : public KeyFrontEnd {
   // most this often while the screen stays as it is.
   static constexpr int64_t kStatusRecheckMs = 250;
   int64_t lastStatusMs_ = -1;
+  int lastScreenCols_ = 0, lastScreenRows_ = 0;  // the size of the screen last turned into cells
   // The terminal is paced as a 9600-baud line would carry it (a field user
   // may watch over a slow link): after a paint of n bytes the next waits
   // until those bytes would have gone, a quarter of a second at the most, and
@@ -234,6 +237,13 @@ class TerminalBackend : public KeyFrontEnd {
   static constexpr int64_t kLongestPaceMs = 250;
   static constexpr int64_t kLongestHoldMs = 500;
   static constexpr size_t kSmallPaint = 48;
+  // While the screen changes by itself (readings streaming in, no key for a
+  // second), paints are at least kStreamPaceMs apart and a change held back
+  // goes out at most kStreamHoldMs after the last paint; in between, a paint
+  // waits for the next wake-up the machine has anyway (the next reading),
+  // so a stream of readings costs no wake-ups of its own.
+  static constexpr int64_t kStreamPaceMs = 150;
+  static constexpr int64_t kStreamHoldMs = 250;
   int64_t nextPaintMs_ = -1;  // no paint before this (machine time)
   int64_t paintDueMs_ = -1;   // a paint held back is due then, or -1
   int64_t lastPaintMs_ = -1;
@@ -341,8 +351,13 @@ void TerminalBackend::askToGrow(int vc, int vr) {
   writeAll(ask.data(), ask.size());
 }
 
-TermPicture TerminalBackend::compose(const TermPicture& screen, const std::string& status) {
-  TermPicture pic = blankPicture(cols_, rows_);
+const TermPicture& TerminalBackend::compose(const TermPicture& screen, const std::string& status) {
+  TermPicture& pic = composed_;
+  pic.cols = std::max(cols_, 0);
+  pic.rows = std::max(rows_, 0);
+  pic.cells.assign(static_cast<size_t>(pic.cols) * pic.rows, TermCell{});
+  pic.cursorCol = pic.cursorRow = -1;
+  pic.solidCursor = false;
   const int vc = screen.cols, vr = screen.rows;
   tooSmall_ = cols_ < vc || rows_ < vr;
   if (tooSmall_) {
@@ -379,15 +394,33 @@ void TerminalBackend::render() {
   }
   const bool statusDue = lastStatusMs_ < 0 || now >= lastStatusMs_ + kStatusRecheckMs;
   if (!dirty_ && c.version == lastVersion_ && !bell_ && !statusDue && !held_) return;
+  // Only the status line may have changed: it is looked at without
+  // turning the screen into cells again.
+  if (!dirty_ && !bell_ && !held_ && c.version == lastVersion_ && lastScreenRows_ > 0) {
+    const bool statusRoom = rows_ > lastScreenRows_ && cols_ >= lastScreenCols_;
+    const std::string status = statusRoom ? statusLineText(cols_, now, notice_) : std::string();
+    if (status == lastStatus_) {
+      lastStatusMs_ = now;
+      paintDueMs_ = -1;
+      return;
+    }
+  }
   // Held back: the picture is made once, when the pace lets it out.
   if (!dirty_ && !bell_ && now < nextPaintMs_) {
     paintDueMs_ = nextPaintMs_;
+    return;
+  }
+  const bool keyAnswer = lastKeyMs_ >= 0 && now < lastKeyMs_ + kKeyAnswerMs;
+  if (!dirty_ && !bell_ && !keyAnswer && lastPaintMs_ >= 0 && now < lastPaintMs_ + kStreamPaceMs) {
+    paintDueMs_ = std::max(nextPaintMs_, lastPaintMs_ + kStreamHoldMs);
     return;
   }
   paintDueMs_ = -1;
   const bool urgent = dirty_ || bell_;
   if (!(held_ && !urgent && !statusDue && c.version == heldVersion_)) {
     const TermPicture screen = terminalPicture(zoom_);
+    lastScreenCols_ = screen.cols;
+    lastScreenRows_ = screen.rows;
     const bool statusRoom = rows_ > screen.rows && cols_ >= screen.cols;
     std::string status = statusRoom ? statusLineText(cols_, now, notice_) : std::string();
     lastStatusMs_ = now;
@@ -413,7 +446,7 @@ void TerminalBackend::render() {
   dirty_ = false;
   lastVersion_ = heldVersion_;
   lastStatus_ = heldStatus_;
-  painter_ = std::move(heldPainter_);
+  std::swap(painter_, heldPainter_);  // the old one's buffers serve the next paint
   std::string out = std::move(heldOut_);
   heldOut_.clear();
   if (bell_) out += g_caps.ringBell;

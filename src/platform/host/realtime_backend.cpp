@@ -50,10 +50,17 @@ int64_t RealtimeBackend::nowMs() {
 int64_t RealtimeBackend::localWallMs() {
   timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
-  std::time_t secs = ts.tv_sec;
-  std::tm tm{};
-  localtime_r(&secs, &tm);
-  const int64_t host = (static_cast<int64_t>(secs) + tm.tm_gmtoff) * 1000 + ts.tv_nsec / 1000000;
+  const std::time_t secs = ts.tv_sec;
+  // The offset from UTC changes on a whole second only: it is looked up
+  // once a second (the machine asks for the time many times a second).
+  if (!offsetSet_ || secs != offsetSecs_) {
+    std::tm tm{};
+    localtime_r(&secs, &tm);
+    offsetSecs_ = secs;
+    gmtOffset_ = tm.tm_gmtoff;
+    offsetSet_ = true;
+  }
+  const int64_t host = (static_cast<int64_t>(secs) + gmtOffset_) * 1000 + ts.tv_nsec / 1000000;
   const int64_t now = nowMs();
   if (!wallSet_ || host - (wallBase_ + now) > 500 || (wallBase_ + now) - host > 500) {
     wallBase_ = host - now;

@@ -43,6 +43,9 @@ class RealtimeBackend : public Backend {
   int64_t startNs_;
   int64_t wallBase_ = 0;  // local time at machine time 0
   bool wallSet_ = false;
+  int64_t offsetSecs_ = 0;  // the host second gmtOffset_ was looked up for
+  long gmtOffset_ = 0;
+  bool offsetSet_ = false;
 };
 
 }  // namespace pc

@@ -60,7 +60,7 @@ int64_t nextDeviceEventMs();
 // buffer has room, POLLOUT while the transmit buffer waits for the line.
 // Returns how many were stored.
 int portPollFds(pollfd* fds, int max);
-// What poll() found on them.
+// What poll() found on them (the descriptors of the last portPollFds(), in its order).
 void portsPolled(const pollfd* fds, int n);
 
 // Asks the program to stop at its next wait (signals, test teardown).

@@ -273,26 +273,32 @@ int64_t nextDeviceEventMs() {
   return best;
 }
 
+// The port each descriptor of the last portPollFds() came from.
+Port* g_polled[4] = {};
+
 int portPollFds(pollfd* fds, int max) {
   int n = 0;
   for (auto& p : g_ports) {
-    if (!p.open || !p.endpoint || n >= max) continue;
+    if (!p.open || !p.endpoint || n >= max || n >= 4) continue;
     int fd = p.endpoint->pollFd();
     // A full buffer takes nothing until the program reads: its descriptor
     // would poll ready for ever. Room on the line matters only while bytes wait.
     short events =
         static_cast<short>((p.rx.size() < kRxCapacity ? POLLIN : 0) | (p.tx.empty() ? 0 : POLLOUT));
-    if (fd >= 0 && events) fds[n++] = {fd, events, 0};
+    if (fd >= 0 && events) {
+      g_polled[n] = &p;
+      fds[n++] = {fd, events, 0};
+    }
   }
   return n;
 }
 
 void portsPolled(const pollfd* fds, int n) {
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < n && i < 4; ++i) {
     if (!fds[i].revents) continue;
-    for (auto& p : g_ports)
-      if (p.open && p.endpoint && p.endpoint->pollFd() == fds[i].fd)
-        p.endpoint->polled(fds[i].revents);
+    Port& p = *g_polled[i];
+    if (p.open && p.endpoint && p.endpoint->pollFd() == fds[i].fd)
+      p.endpoint->polled(fds[i].revents);
   }
 }
 
