@@ -283,21 +283,42 @@ void RecordReader::gatherGps(Item& item, char* rec) {
 namespace {
 
 // As Item{} but for raw, in place: no temporary to copy, and the texts keep
-// their room.
+// their room. Only the part of the kind the item holds can differ from its
+// defaults (the reader fills no other), so only that part is cleared.
 void resetItem(Item& item) {
+  switch (item.kind) {
+    case ItemKind::Identification:
+      item.identification = Identification{};
+      break;
+    case ItemKind::Header:
+      item.header = HeaderRecord{};
+      break;
+    case ItemKind::Line:
+      item.line = LineGroup{};
+      break;
+    case ItemKind::Reading:
+      item.reading = ReadingRecord{};
+      break;
+    case ItemKind::Comment:
+      item.comment = CommentRecord{};
+      break;
+    case ItemKind::Station:
+      item.station = StationRecord{};
+      break;
+    case ItemKind::Gps:
+      item.gps.sentence.clear();
+      item.gps.stamp = TimeOfDay{};
+      item.gps.stamped = false;
+      break;
+    case ItemKind::Deleted:
+      break;
+    case ItemKind::Damaged:
+      item.problem.clear();
+      break;
+  }
   item.kind = ItemKind::Damaged;
   item.pos = 0;
   item.records = 1;
-  item.identification = Identification{};
-  item.header = HeaderRecord{};
-  item.line = LineGroup{};
-  item.reading = ReadingRecord{};
-  item.comment = CommentRecord{};
-  item.station = StationRecord{};
-  item.gps.sentence.clear();
-  item.gps.stamp = TimeOfDay{};
-  item.gps.stamped = false;
-  item.problem.clear();
 }
 
 }  // namespace
