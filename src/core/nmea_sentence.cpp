@@ -24,6 +24,35 @@ std::string_view body(std::string_view s) {
 }
 
 double number(std::string_view f, bool* ok) {
+  // Most fields are digits with at most one point, few enough for the
+  // integer of the digits to be exact: read in one pass, as fieldValue
+  // reads them (the digits as an integer over the power of ten of the
+  // decimals).
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (!f.empty() && f.size() <= 15) {
+    uint64_t digits = 0;
+    int decimals = -1;  // -1: no point
+    size_t i = 0;
+    for (; i < f.size(); ++i) {
+      const char c = f[i];
+      if (c >= '0' && c <= '9') {
+        digits = digits * 10 + static_cast<uint64_t>(c - '0');
+        if (decimals >= 0) ++decimals;
+      } else if (c == '.' && decimals < 0) {
+        decimals = 0;
+      } else {
+        break;
+      }
+    }
+    // At least one digit: not "." alone.
+    if (i == f.size() && f.size() > (decimals >= 0 ? 1u : 0u)) {
+      *ok = true;
+      double v = static_cast<double>(digits);
+      if (decimals > 0) v /= kPow10[decimals];
+      return v;
+    }
+  }
   // Decimal only: an empty field or one that holds anything else is no number.
   bool digit = false;
   for (size_t i = 0; i < f.size(); ++i) {

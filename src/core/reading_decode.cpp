@@ -42,10 +42,11 @@ double field(const char* rr, size_t len, size_t pos, size_t width) {
 
 bool isDigit(char c);
 
-// Blanks, an optional sign, digits with an optional point, blanks.
-bool numberField(const char* rr, size_t len, size_t pos, size_t width) {
+// Blanks, an optional sign, digits with an optional point, blanks: the
+// field's characters as at(0) .. at(width - 1) give them.
+template <class At>
+bool numberFieldOf(At at, size_t width) {
   size_t i = 0;
-  auto at = [&](size_t k) { return pos + k < len ? rr[pos + k] : ' '; };
   while (i < width && at(i) == ' ') ++i;
   if (i < width && (at(i) == '+' || at(i) == '-')) ++i;
   bool digits = false, point = false;
@@ -59,6 +60,12 @@ bool numberField(const char* rr, size_t len, size_t pos, size_t width) {
   }
   while (i < width && at(i) == ' ') ++i;
   return digits && i == width;
+}
+
+// The same of a field of a string, blanks where the string ends inside it.
+bool numberField(const char* rr, size_t len, size_t pos, size_t width) {
+  if (pos + width <= len) return numberFieldOf([f = rr + pos](size_t k) { return f[k]; }, width);
+  return numberFieldOf([&](size_t k) { return pos + k < len ? rr[pos + k] : ' '; }, width);
 }
 
 void put(DecodedReading& r, int slot, float value) {

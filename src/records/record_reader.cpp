@@ -172,6 +172,15 @@ bool readRecord(RecordSource& source, long pos, char* rec) {
 
 TimeOfDay parseTimeOfDay(const char* p) {
   TimeOfDay t;
+  bool plain = true;  // eight digits, as the logger writes them
+  for (int i = 0; i < 8; ++i) plain &= p[i] >= '0' && p[i] <= '9';
+  if (plain) {
+    t.hour = (p[0] - '0') * 10 + (p[1] - '0');
+    t.minute = (p[2] - '0') * 10 + (p[3] - '0');
+    t.second = (p[4] - '0') * 10 + (p[5] - '0');
+    t.hundredths = (p[6] - '0') * 10 + (p[7] - '0');
+    return t;
+  }
   t.hour = digits(p, 2);
   t.minute = digits(p + 2, 2);
   t.second = digits(p + 4, 2);
@@ -283,21 +292,42 @@ void RecordReader::gatherGps(Item& item, char* rec) {
 namespace {
 
 // As Item{} but for raw, in place: no temporary to copy, and the texts keep
-// their room.
+// their room. Only the part of the kind the item holds can differ from its
+// defaults (the reader fills no other), so only that part is cleared.
 void resetItem(Item& item) {
+  switch (item.kind) {
+    case ItemKind::Identification:
+      item.identification = Identification{};
+      break;
+    case ItemKind::Header:
+      item.header = HeaderRecord{};
+      break;
+    case ItemKind::Line:
+      item.line = LineGroup{};
+      break;
+    case ItemKind::Reading:
+      item.reading = ReadingRecord{};
+      break;
+    case ItemKind::Comment:
+      item.comment = CommentRecord{};
+      break;
+    case ItemKind::Station:
+      item.station = StationRecord{};
+      break;
+    case ItemKind::Gps:
+      item.gps.sentence.clear();
+      item.gps.stamp = TimeOfDay{};
+      item.gps.stamped = false;
+      break;
+    case ItemKind::Deleted:
+      break;
+    case ItemKind::Damaged:
+      item.problem.clear();
+      break;
+  }
   item.kind = ItemKind::Damaged;
   item.pos = 0;
   item.records = 1;
-  item.identification = Identification{};
-  item.header = HeaderRecord{};
-  item.line = LineGroup{};
-  item.reading = ReadingRecord{};
-  item.comment = CommentRecord{};
-  item.station = StationRecord{};
-  item.gps.sentence.clear();
-  item.gps.stamp = TimeOfDay{};
-  item.gps.stamped = false;
-  item.problem.clear();
 }
 
 }  // namespace

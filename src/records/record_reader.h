@@ -140,7 +140,9 @@ class RecordReader {
   explicit RecordReader(RecordSource& source, long start = 0);
   // The next item; false at the end of the data. A damaged record is an
   // item of its own, and reading goes on after it; a partial record at the
-  // end is the last item.
+  // end is the last item. The item comes back as a fresh Item would,
+  // filled; of an item passed in again, only the part of the kind it holds
+  // is cleared, so callers read items and change none of their fields.
   bool next(Item& item);
   long position() const { return pos_; }
 

@@ -393,7 +393,10 @@ TEST(VxExport, MidnightAddsADayAndInterpolatesAcrossIt) {
 TEST(VxExport, RowsWaitOnlyForTheNextFix) {
   struct Count : RowSink {
     long n = 0;
-    void row(const Row&) override { ++n; }
+    long outOfOrder = 0;  // rows that left before an earlier one
+    void row(const Row& r) override {
+      if (r.record != ++n) ++outOfOrder;
+    }
   } out;
   Positioner p(500, out);
   Fix f;
@@ -405,12 +408,23 @@ TEST(VxExport, RowsWaitOnlyForTheNextFix) {
     // Ten readings a second and no further fix; half-way the clock is set
     // back by an hour.
     r.at = (i < 50000 ? i : i - 36000) * 10;
+    r.record = i;
     p.row(r);
     most = std::max(most, p.waiting());
   }
+  // Rows that all wait (no time passes) after the queue has turned over:
+  // it grows with its oldest rows anywhere in it.
+  for (long i = 99999; i < 100300; ++i) {
+    Row r;
+    r.hasTime = true;
+    r.at = (99999 - 36000) * 10;  // the time of the last row
+    r.record = i + 1;
+    p.row(r);
+  }
   p.finish();
-  EXPECT_EQ(out.n, 99999);
-  EXPECT_LE(most, 60u);  // the rows of the 5 s gap after the fix, and of a second
+  EXPECT_EQ(out.n, 100300);
+  EXPECT_EQ(out.outOfOrder, 0);  // in file order, however many waited at once
+  EXPECT_LE(most, 60u);          // the rows of the 5 s gap after the fix, and of a second
 }
 
 TEST(VxExport, DamageIsReportedByRecordAndSkipped) {

@@ -14,6 +14,23 @@ CsvWriter::CsvWriter(Output& out, ColumnTable& table) : out_(out), table_(table)
 
 namespace {
 
+// A short text copied inline (most are a few bytes: a call to memcpy would
+// cost more than the copy); only the n bytes at s are read.
+char* copyText(char* p, const char* s, size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::memcpy(p, s, 8);
+    std::memcpy(p + n - 8, s + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(p, s, 4);
+    std::memcpy(p + n - 4, s + n - 4, 4);
+  } else if (n < 4) {
+    for (size_t i = 0; i < n; ++i) p[i] = s[i];
+  } else {
+    std::memcpy(p, s, n);
+  }
+  return p + n;
+}
+
 char* quoted(char* p, std::string_view s) {
   bool quote = false;
   for (char c : s) quote |= c == ',' || c == '"' || c == '\r' || c == '\n';
@@ -55,8 +72,7 @@ char* CsvWriter::format(const std::vector<Value>& values, char* p) {
         break;
       case Encoding::Text:
         if (v->plain) {
-          std::memcpy(p, v->text.data(), v->text.size());
-          p += v->text.size();
+          p = copyText(p, v->text.data(), v->text.size());
         } else {
           p = quoted(p, v->text);
         }

@@ -135,6 +135,15 @@ char* writeRounded(char* p, double v, int decimals) {
 }
 
 char* writeInt(char* p, long v) {
+  // Most are small: a gain, a fix quality, a count of satellites.
+  if (v >= 0 && v < 100) {
+    if (v < 10) {
+      *p = static_cast<char>('0' + v);
+      return p + 1;
+    }
+    std::memcpy(p, kPairs + v * 2, 2);
+    return p + 2;
+  }
   return std::to_chars(p, p + kNumberRoom, v).ptr;
 }
 

@@ -48,10 +48,22 @@ void Positioner::place(Row& r, const Fix* before, const Fix* after) const {
   }
 }
 
+Positioner::Waiting& Positioner::Queue::push(const Row& r) {
+  if (count_ == slots_.size()) {
+    std::vector<Waiting> grown(std::max<size_t>(16, 2 * slots_.size()));
+    for (size_t i = 0; i < count_; ++i) grown[i] = (*this)[i];
+    slots_.swap(grown);
+    head_ = 0;
+  }
+  Waiting& w = (*this)[count_++];
+  w.row = r;
+  w.done = false;
+  return w;
+}
+
 void Positioner::row(const Row& r) {
   if (r.hasTime) clock(r.at);
-  queue_.emplace_back(r);
-  Waiting& w = queue_.back();
+  Waiting& w = queue_.push(r);
   if (!r.hasTime) {
     w.done = true;
   } else if (fixes_ > 0 && r.at <= last_.at) {
@@ -65,7 +77,8 @@ void Positioner::row(const Row& r) {
 void Positioner::fix(const Fix& f) {
   clock(f.at);
   // Rows wait in time order: the first one after the fix ends the search.
-  for (Waiting& w : queue_) {
+  for (size_t i = 0; i < queue_.size(); ++i) {
+    Waiting& w = queue_[i];
     if (w.done) continue;
     if (w.row.at > f.at) break;
     place(w.row, fixes_ > 0 ? &last_ : nullptr, &f);
@@ -87,7 +100,8 @@ void Positioner::clock(LoggerTime t) {
   clockSet_ = true;
   // A later fix can still place a row when it comes within a second of it,
   // or within the gap after the latest fix.
-  for (Waiting& w : queue_) {
+  for (size_t i = 0; i < queue_.size(); ++i) {
+    Waiting& w = queue_[i];
     if (w.done) continue;
     LoggerTime until = w.row.at + kNearest;
     if (fixes_ > 0) until = std::max(until, last_.at + maxGap_);
@@ -99,8 +113,8 @@ void Positioner::clock(LoggerTime t) {
 }
 
 void Positioner::finish() {
-  for (Waiting& w : queue_)
-    if (!w.done) {
+  for (size_t i = 0; i < queue_.size(); ++i)
+    if (Waiting& w = queue_[i]; !w.done) {
       place(w.row, fixes_ > 0 ? &last_ : nullptr, nullptr);
       w.done = true;
     }
@@ -112,6 +126,6 @@ void Positioner::finish() {
 void Positioner::drain() {
   while (!queue_.empty() && queue_.front().done) {
     out_.row(queue_.front().row);
-    queue_.pop_front();
+    queue_.pop();
   }
 }

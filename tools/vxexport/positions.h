@@ -6,7 +6,7 @@
 // them, so memory stays bounded by the rows of one gap whatever the file's
 // size. Rows leave in the order they came.
 #pragma once
-#include <deque>
+#include <vector>
 
 #include "export_row.h"
 
@@ -24,16 +24,34 @@ class Positioner {
 
  private:
   struct Waiting {
-    explicit Waiting(const Row& r) : row(r) {}  // the row copied once, into the queue
     Row row;
     bool done = false;
+  };
+  // The rows waiting, oldest first, in a ring that grows to the most that
+  // ever wait at once: no allocation for each row, and each row copied once,
+  // into its slot.
+  class Queue {
+   public:
+    bool empty() const { return count_ == 0; }
+    size_t size() const { return count_; }
+    Waiting& operator[](size_t i) { return slots_[(head_ + i) & (slots_.size() - 1)]; }
+    Waiting& front() { return slots_[head_]; }
+    Waiting& push(const Row& r);
+    void pop() {
+      head_ = (head_ + 1) & (slots_.size() - 1);
+      --count_;
+    }
+
+   private:
+    std::vector<Waiting> slots_;  // a power of two of them
+    size_t head_ = 0, count_ = 0;
   };
   void place(Row& r, const Fix* before, const Fix* after) const;
   void drain();
 
   LoggerTime maxGap_;
   RowSink& out_;
-  std::deque<Waiting> queue_;
+  Queue queue_;
   Fix last_, beforeLast_;  // the two latest fixes
   int fixes_ = 0;          // how many of those two are there
   LoggerTime now_ = 0;
