@@ -28,7 +28,7 @@ bool splitEndpoint(const std::string& endpointText, const std::string& kind,
 // One option a kind offers: how it is written, what it does, and how its
 // value is taken into the kind's options (false and why for a bad value).
 template <typename Options>
-struct OptionSpec {
+struct OptionRule {
   const char* key;     // "dipole"; a flag has no '=' in its syntax
   const char* syntax;  // "dipole=V|H|both"
   const char* what;    // for --help
@@ -36,12 +36,12 @@ struct OptionSpec {
   bool flag() const { return std::string(syntax).find('=') == std::string::npos; }
 };
 
-// Takes one token by the specs; false (and why) for an unknown option, a
+// Takes one token by the rules; false (and why) for an unknown option, a
 // flag given a value, or a bad (or missing) value.
 template <typename Options>
-bool takeToken(const EndpointToken& t, const std::vector<OptionSpec<Options>>& specs, Options* o,
+bool takeToken(const EndpointToken& t, const std::vector<OptionRule<Options>>& rules, Options* o,
                std::string* error, const std::string& whose) {
-  for (const OptionSpec<Options>& s : specs) {
+  for (const OptionRule<Options>& s : rules) {
     if (t.key != s.key) continue;
     if (s.flag() && t.hasValue) {
       if (error) *error = std::string(s.key) + " takes no value";
@@ -53,11 +53,11 @@ bool takeToken(const EndpointToken& t, const std::vector<OptionSpec<Options>>& s
   return false;
 }
 
-// The --help lines of a table of specs.
+// The --help lines of a table of rules.
 template <typename Options>
-std::vector<pc::EndpointOptionHelp> optionHelp(const std::vector<OptionSpec<Options>>& specs) {
+std::vector<pc::EndpointOptionHelp> optionHelp(const std::vector<OptionRule<Options>>& rules) {
   std::vector<pc::EndpointOptionHelp> help;
-  for (const OptionSpec<Options>& s : specs) help.push_back({s.syntax, s.what});
+  for (const OptionRule<Options>& s : rules) help.push_back({s.syntax, s.what});
   return help;
 }
 

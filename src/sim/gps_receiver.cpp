@@ -17,8 +17,8 @@ int64_t byteTimeUs(int baud) {
 }  // namespace
 
 namespace {
-const std::vector<OptionSpec<GpsOptions>>& gpsOptionSpecs() {
-  static const std::vector<OptionSpec<GpsOptions>> specs = {
+const std::vector<OptionRule<GpsOptions>>& gpsOptionRules() {
+  static const std::vector<OptionRule<GpsOptions>> rules = {
       {"baud", "baud=N", "the receiver's own speed; a port set otherwise hears noise",
        [](const std::string& v, GpsOptions* o, std::string* error) {
          char* end = nullptr;
@@ -36,7 +36,7 @@ const std::vector<OptionSpec<GpsOptions>>& gpsOptionSpecs() {
          return true;
        }},
   };
-  return specs;
+  return rules;
 }
 }  // namespace
 
@@ -48,12 +48,12 @@ bool parseGpsOptions(const std::string& endpointText, GpsOptions* o, std::string
   }
   *o = GpsOptions{};
   for (const EndpointToken& t : tokens) {
-    const auto& specs = gpsOptionSpecs();
-    const bool option = std::any_of(specs.begin(), specs.end(), [&](const auto& s) {
+    const auto& rules = gpsOptionRules();
+    const bool option = std::any_of(rules.begin(), rules.end(), [&](const auto& s) {
       return t.key == s.key && s.flag() != t.hasValue;
     });
     if (option) {
-      if (!takeToken(t, specs, o, error, "the GPS receiver")) return false;
+      if (!takeToken(t, rules, o, error, "the GPS receiver")) return false;
       continue;
     }
     // The rest is the capture's file name, colons and all.
@@ -71,7 +71,7 @@ pc::EndpointKindHelp gpsHelp() {
   return {"sim:gps[:OPTION...][:FILE]",
           "the built-in simulated GPS receiver: GGA, GSA and RMC once a second, walking the survey "
           "line, or playing the capture FILE",
-          optionHelp(gpsOptionSpecs())};
+          optionHelp(gpsOptionRules())};
 }
 
 std::unique_ptr<pc::SerialEndpoint> makeGpsReceiver(const std::string& endpointText,

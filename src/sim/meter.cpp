@@ -101,23 +101,23 @@ bool parseDouble(const std::string& s, double* out) {
 
 }  // namespace
 
-std::vector<OptionSpec<MeterOptions>> meterOptionSpecs(const MeterModel& m) {
-  using Spec = OptionSpec<MeterOptions>;
+std::vector<OptionRule<MeterOptions>> meterOptionRules(const MeterModel& m) {
+  using Rule = OptionRule<MeterOptions>;
   auto fail = [](std::string* error, const char* why) {
     if (error) *error = why;
     return false;
   };
   const StringLayout l = m.layout;
   const bool vx42 = l == StringLayout::Vx42;
-  std::vector<Spec> specs;
-  specs.push_back({"autowheel", "autowheel",
+  std::vector<Rule> rules;
+  rules.push_back({"autowheel", "autowheel",
                    "the survey wheel ticks at walking pace from the start",
                    [](const std::string&, MeterOptions* o, std::string*) {
                      o->autowheel = true;
                      return true;
                    }});
   if (vx42 || l == StringLayout::Vx57B || l == StringLayout::Vx57 || l == StringLayout::Vx46)
-    specs.push_back({"dipole", "dipole=V|H|both", "the dipole of the strings (both: alternately)",
+    rules.push_back({"dipole", "dipole=V|H|both", "the dipole of the strings (both: alternately)",
                      [fail](const std::string& v, MeterOptions* o, std::string* error) {
                        if (v == "V" || v == "v")
                          o->dipole = 'V';
@@ -130,7 +130,7 @@ std::vector<OptionSpec<MeterOptions>> meterOptionSpecs(const MeterModel& m) {
                        return true;
                      }});
   if (vx42)
-    specs.push_back({"component", "component=both|inph", "what the strings carry",
+    rules.push_back({"component", "component=both|inph", "what the strings carry",
                      [fail](const std::string& v, MeterOptions* o, std::string* error) {
                        if (v == "both")
                          o->component = 'B';
@@ -141,7 +141,7 @@ std::vector<OptionSpec<MeterOptions>> meterOptionSpecs(const MeterModel& m) {
                        return true;
                      }});
   else if (l == StringLayout::Vx57D || l == StringLayout::Vx57)
-    specs.push_back({"component", "component=cond|inph|both",
+    rules.push_back({"component", "component=cond|inph|both",
                      "what the strings carry (both: alternately)",
                      [fail](const std::string& v, MeterOptions* o, std::string* error) {
                        if (v == "both")
@@ -155,7 +155,7 @@ std::vector<OptionSpec<MeterOptions>> meterOptionSpecs(const MeterModel& m) {
                        return true;
                      }});
   if (l == StringLayout::Vx46)
-    specs.push_back({"sep", "sep=10|20|40|all", "the coil separation (all: in turn)",
+    rules.push_back({"sep", "sep=10|20|40|all", "the coil separation (all: in turn)",
                      [fail](const std::string& v, MeterOptions* o, std::string* error) {
                        if (v == "10" || v == "20" || v == "40")
                          o->separation = std::atoi(v.c_str());
@@ -165,7 +165,7 @@ std::vector<OptionSpec<MeterOptions>> meterOptionSpecs(const MeterModel& m) {
                          return fail(error, "sep takes 10, 20, 40 or all");
                        return true;
                      }});
-  specs.push_back({"wheelinc", "wheelinc=M", "metres a survey-wheel tick (default 0.2)",
+  rules.push_back({"wheelinc", "wheelinc=M", "metres a survey-wheel tick (default 0.2)",
                    [fail](const std::string& v, MeterOptions* o, std::string* error) {
                      double metres = 0.0;
                      if (!parseDouble(v, &metres) || !(metres > 0.0 && metres <= 100.0))
@@ -173,20 +173,20 @@ std::vector<OptionSpec<MeterOptions>> meterOptionSpecs(const MeterModel& m) {
                      o->wheelStepM = metres;
                      return true;
                    }});
-  specs.push_back({"seed", "seed=N", "the noise of the survey (a whole number)",
+  rules.push_back({"seed", "seed=N", "the noise of the survey (a whole number)",
                    [fail](const std::string& v, MeterOptions* o, std::string* error) {
                      char* end = nullptr;
                      o->seed = std::strtoull(v.c_str(), &end, 10);
                      if (v.empty() || *end) return fail(error, "seed takes a whole number");
                      return true;
                    }});
-  specs.push_back({"garble", "garble=N", "every Nth string goes out as line noise",
+  rules.push_back({"garble", "garble=N", "every Nth string goes out as line noise",
                    [fail](const std::string& v, MeterOptions* o, std::string* error) {
                      o->garble = std::atoi(v.c_str());
                      if (o->garble < 1) return fail(error, "garble takes a whole number above 0");
                      return true;
                    }});
-  specs.push_back({"cut", "cut=FROM-UNTIL", "the cable is pulled from FROM until UNTIL seconds",
+  rules.push_back({"cut", "cut=FROM-UNTIL", "the cable is pulled from FROM until UNTIL seconds",
                    [fail](const std::string& v, MeterOptions* o, std::string* error) {
                      double from = 0.0, until = 0.0;
                      const size_t dash = v.find('-');
@@ -197,7 +197,7 @@ std::vector<OptionSpec<MeterOptions>> meterOptionSpecs(const MeterModel& m) {
                      o->cutUntilMs = std::llround(until * 1000.0);
                      return true;
                    }});
-  return specs;
+  return rules;
 }
 
 bool parseMeterOptions(const std::string& endpointText, MeterOptions* o, std::string* error,
@@ -208,16 +208,16 @@ bool parseMeterOptions(const std::string& endpointText, MeterOptions* o, std::st
     return false;
   }
   *o = MeterOptions{};
-  const auto specs = meterOptionSpecs(m);
+  const auto rules = meterOptionRules(m);
   for (const EndpointToken& t : tokens)
-    if (!takeToken(t, specs, o, error, "the meter of this build")) return false;
+    if (!takeToken(t, rules, o, error, "the meter of this build")) return false;
   return true;
 }
 
 pc::EndpointKindHelp meterHelp(const MeterModel& m) {
   return {"sim:meter[:OPTION...]",
           std::string("the built-in simulated ") + m.name + ", ten reading strings a second",
-          optionHelp(meterOptionSpecs(m))};
+          optionHelp(meterOptionRules(m))};
 }
 
 SimulatedMeter::SimulatedMeter(MeterOptions options, std::string endpointText,

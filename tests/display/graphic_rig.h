@@ -10,7 +10,7 @@
 #include "core/decoded_reading.h"
 #include "scenario/logging_rig.h"
 
-// The plot geometry of this build, as the screen is specified.
+// The plot geometry of this build, as the screen lays it out.
 struct PlotFrame {
   int top, bottom, pen, lastx, lastrow;
 };
