@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/build.h"
+#include "records/record_layout.h"
 
 namespace {
 // How this edition's meter writes its strings.
@@ -115,10 +116,17 @@ std::vector<std::string> LoggingRig::records(const std::string& name) const {
   return out;
 }
 
+std::vector<std::string> LoggingRig::readingsOf(const std::vector<std::string>& records) {
+  std::vector<std::string> out;
+  for (auto& r : records)
+    if (isReadingKind(r[0])) out.push_back(r);
+  return out;
+}
+
 size_t LoggingRig::readingsIn(const std::string& name) const {
   size_t n = 0;
   for (auto& r : records(name))
-    if (r[0] == 'T' || (r[0] >= '2' && r[0] <= '6')) ++n;
+    if (isReadingKind(r[0])) ++n;
   return n;
 }
 

@@ -43,5 +43,7 @@ struct LoggingRig {
   // Records of a data file, 22 bytes each (with the line feed).
   std::vector<std::string> records(const std::string& name) const;
   size_t readingsIn(const std::string& name) const;
+  // The reading records among records (place letters "T" and "2".."6").
+  static std::vector<std::string> readingsOf(const std::vector<std::string>& records);
   bool waitForReadings(const std::string& name, size_t n, int64_t limitMs = 20000);
 };

@@ -17,16 +17,7 @@
 
 namespace {
 
-bool isReading(const std::string& r) {
-  return r[0] == 'T' || (r[0] >= '2' && r[0] <= '6');
-}
-
-std::vector<std::string> readingsOf(const std::vector<std::string>& recs) {
-  std::vector<std::string> out;
-  for (auto& r : recs)
-    if (isReading(r)) out.push_back(r);
-  return out;
-}
+constexpr auto readingsOf = &LoggingRig::readingsOf;  // the reading records of a file
 
 // String i of a stream carries -(100 + i) in its first field.
 std::string numbered(int i, int status) {

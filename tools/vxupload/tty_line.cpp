@@ -1,17 +1,17 @@
 #include "tty_line.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "platform/machine/device_access.h"
 
 namespace {
 
@@ -37,20 +37,6 @@ bool speedCode(int baud, speed_t* out) {
   }
 }
 
-// A device this user may not open: the group that owns it, and how to join
-// it (as the logger says it).
-std::string permissionFix(const std::string& path) {
-  std::string msg = path + ": " + std::strerror(EACCES);
-  struct stat st {};
-  group* g = ::stat(path.c_str(), &st) == 0 ? ::getgrgid(st.st_gid) : nullptr;
-  if (g && st.st_gid != 0)
-    msg += std::string("; it belongs to the group '") + g->gr_name +
-           "': join it with 'sudo usermod -aG " + g->gr_name + " $USER' and log in again";
-  else
-    msg += "; ask for read and write access to it";
-  return msg;
-}
-
 int64_t monotonicMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -67,7 +53,7 @@ bool TtyLine::open(const std::string& path, std::string* error) {
   path_ = path;
   fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) {
-    *error = errno == EACCES ? permissionFix(path) : path + ": " + std::strerror(errno);
+    *error = errno == EACCES ? pc::permissionFix(path) : path + ": " + std::strerror(errno);
     return false;
   }
   if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {

@@ -14,7 +14,6 @@
 #include "platform/host/serial_host.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <linux/serial.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -31,6 +30,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+
+#include "platform/machine/device_access.h"
 
 namespace pc {
 
@@ -95,18 +96,6 @@ bool termiosForLine(termios& t, const LineSettings& line) {
   ::cfsetispeed(&t, speed);
   ::cfsetospeed(&t, speed);
   return true;
-}
-
-std::string permissionFix(const std::string& path) {
-  std::string msg = path + ": " + std::strerror(EACCES);
-  struct stat st {};
-  group* g = ::stat(path.c_str(), &st) == 0 ? ::getgrgid(st.st_gid) : nullptr;
-  if (g && st.st_gid != 0)
-    msg += std::string("; it belongs to the group '") + g->gr_name +
-           "': join it with 'sudo usermod -aG " + g->gr_name + " $USER' and log in again";
-  else
-    msg += "; ask for read and write access to it";
-  return msg;
 }
 
 namespace {

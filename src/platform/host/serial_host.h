@@ -32,8 +32,4 @@ class DsrLatch {
 // Raw mode with the line settings (speed, data bits, parity, stop bits, no
 // flow control). False for a speed termios has no code for.
 bool termiosForLine(termios& t, const LineSettings& line);
-
-// The message for a device that cannot be opened for lack of permission:
-// names the group that owns it, the usual fix.
-std::string permissionFix(const std::string& path);
 }  // namespace pc
