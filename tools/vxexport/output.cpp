@@ -48,55 +48,78 @@ void Output::drain() {
 
 namespace {
 
+// The number of decimal digits of m (1 for 0).
+int digitCount(uint64_t m) {
+  static constexpr uint64_t kTen[] = {1ull,
+                                      10ull,
+                                      100ull,
+                                      1000ull,
+                                      10000ull,
+                                      100000ull,
+                                      1000000ull,
+                                      10000000ull,
+                                      100000000ull,
+                                      1000000000ull,
+                                      10000000000ull,
+                                      100000000000ull,
+                                      1000000000000ull,
+                                      10000000000000ull,
+                                      100000000000000ull,
+                                      1000000000000000ull,
+                                      10000000000000000ull,
+                                      100000000000000000ull,
+                                      1000000000000000000ull,
+                                      10000000000000000000ull};
+  const int bits = 64 - __builtin_clzll(m | 1);
+  const int guess = bits * 1233 >> 12;  // floor(log10(2^bits)), at most one too many
+  return guess + ((m | 1) >= kTen[guess] ? 1 : 0);
+}
+
+// Writes the digits of m right to left, ending at q; returns their start.
+char* digitsBefore(char* q, uint64_t m) {
+  while (m >= 100) {
+    q -= 2;
+    std::memcpy(q, kPairs + m % 100 * 2, 2);
+    m /= 100;
+  }
+  if (m >= 10) {
+    q -= 2;
+    std::memcpy(q, kPairs + m * 2, 2);
+  } else {
+    *--q = static_cast<char>('0' + m);
+  }
+  return q;
+}
+
 // |v| scaled by 10^decimals and rounded, written with its point; trailing
 // zeros of the decimals dropped when trim. |v| * 10^decimals is below 2^63.
+// The length is worked out first and the digits go straight to p, right to
+// left.
 char* writeScaled(char* p, double v, int decimals, bool trim) {
   uint64_t m = static_cast<uint64_t>(static_cast<int64_t>(std::fabs(v) * kPow10[decimals] + 0.5));
   if (v < 0 && m != 0) *p++ = '-';  // no "-0" for a value that rounds to zero
-  // The digits of m, at least decimals + 1 of them, the last ones the
-  // decimals, in the middle of b: copied out in fixed-size moves (p has
-  // room for kNumberRoom bytes).
-  char b[48];
-  char* const end = b + 24;
-  char* q = end;
-  while (m >= 100000000) {  // eight digits at a time in 32-bit steps
-    auto low = static_cast<uint32_t>(m % 100000000);
-    m /= 100000000;
-    for (int i = 0; i < 4; ++i) {
-      q -= 2;
-      std::memcpy(q, kPairs + low % 100 * 2, 2);
-      low /= 100;
-    }
-  }
-  auto n = static_cast<uint32_t>(m);
-  while (n >= 100) {
-    q -= 2;
-    std::memcpy(q, kPairs + n % 100 * 2, 2);
-    n /= 100;
-  }
-  if (n >= 10) {
-    q -= 2;
-    std::memcpy(q, kPairs + n * 2, 2);
-  } else {
-    *--q = static_cast<char>('0' + n);
-  }
-  while (end - q <= decimals) *--q = '0';
-  char* e = end;
-  auto d = static_cast<size_t>(decimals);
+  int d = decimals;
   if (trim)
-    while (d > 0 && e[-1] == '0') {
-      --e;
+    while (d > 0 && m % 10 == 0) {
+      m /= 10;
       --d;
     }
-  const auto whole = static_cast<size_t>(e - q) - d;
-  std::memcpy(p, q, 24);
-  p += whole;
-  if (d > 0) {
-    *p++ = '.';
-    std::memcpy(p, q + whole, 16);
-    p += d;
+  const int digits = digitCount(m);
+  const int whole = digits > d ? digits - d : 1;
+  char* const end = p + whole + (d > 0 ? d + 1 : 0);
+  char* q = end;
+  for (int k = d; k >= 2; k -= 2) {
+    q -= 2;
+    std::memcpy(q, kPairs + m % 100 * 2, 2);
+    m /= 100;
   }
-  return p;
+  if (d % 2 == 1) {
+    *--q = static_cast<char>('0' + m % 10);
+    m /= 10;
+  }
+  if (d > 0) *--q = '.';
+  digitsBefore(q, m);
+  return end;
 }
 
 bool scalable(double v, int decimals) {
