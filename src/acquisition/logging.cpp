@@ -460,7 +460,9 @@ enum class Stored { Ok, DiskFull, Refused };
 
 // Stores a good reading and looks at the free space left.
 Stored record(const Cycle& c) {
-  if (!writeReadingRecord(c.rr, nextPlace(run), c.taken)) return Stored::Refused;
+  // The beep says the reading is stored: it is in the file before it sounds.
+  if (!writeReadingRecord(c.rr, nextPlace(run), c.taken) || (cfg.audioType == 1 && !flushRecords()))
+    return Stored::Refused;
   readingRecorded(survey, run);
   if (survey.instrumentModeSav == 2 && dat.gpsster != -1) dat.gpsster = 1;
   if (cfg.audioType == 1) {
@@ -514,7 +516,7 @@ int loop(Loop& l, const int len) {
     Cycle c;
     const bool timed = survey.instrumentMode == 0;
     const Pass pass = timed ? takeTimed(l, c) : takeWheel(l, c);
-    if (l.gpsRefused) {
+    if (l.gpsRefused || recordsRefused()) {
       endOnDiskFull(l.logg);
       return 0;
     }

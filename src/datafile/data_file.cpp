@@ -9,6 +9,7 @@
 #include "core/model.h"
 #include "core/survey_setup.h"
 #include "platform/machine/files.h"
+#include "platform/machine/machine.h"
 #include "records/record_format.h"
 
 namespace {
@@ -26,6 +27,24 @@ pc::time now() {
   pc::time t{};
   pc::gettime(&t);
   return t;
+}
+
+// Records written but held in the stream: [start, start + bytes) of the
+// file, the first of them held since sinceMs. A flush the disk refused
+// leaves refused set until the next run's file is opened.
+struct Held {
+  long start = -1;
+  size_t bytes = 0;
+  int64_t sinceMs = -1;
+  bool refused = false;
+};
+Held g_held;
+
+void flushHeld() {
+  flushRecords();
+}
+int64_t heldDueMs() {
+  return g_held.start < 0 ? -1 : g_held.sinceMs + pc::kHeldWritesMs;
 }
 
 long fileSize(pc::FILE* f) {
@@ -53,20 +72,36 @@ void dropPartialRecord(long start, size_t len) {
   pc::chsize(f, start + whole);
 }
 
-// Writes whole records with one call and hands them to the operating system.
+// Writes whole records with one call. They go to the operating system at
+// once, or, where the machine lets writes wait for what shows them, with
+// the records held before them (see flushRecords).
 bool putRecords(const char* recs, int count) {
   pc::FILE* f = dat.fileptr;
-  if (!f) return false;
+  if (!f || g_held.refused) return false;
   size_t len = static_cast<size_t>(count) * kRecordLength;
   long start = pc::ftell(f);
-  bool ok = start >= 0 && pc::fwrite(recs, 1, len, f) == len && pc::fflush(f) == 0;
-  if (!ok && start >= 0) dropPartialRecord(start, len);
+  const bool hold = pc::writesMayWait();
+  bool ok = start >= 0 && pc::fwrite(recs, 1, len, f) == len && (hold || pc::fflush(f) == 0);
+  if (ok && hold) {
+    if (g_held.start < 0) {
+      g_held.start = start;
+      g_held.sinceMs = pc::backend().nowMs();
+    }
+    g_held.bytes += len;
+    return true;
+  }
+  if (!ok && start >= 0) {
+    const long from = g_held.start >= 0 ? g_held.start : start;
+    dropPartialRecord(from, static_cast<size_t>(start - from) + len);
+    g_held = Held{};
+  }
   return ok;
 }
 
 // Every kReopenAfter records the file is closed, which puts it on the disk,
 // and opened again at its end.
 bool reopenDataFile() {
+  if (!flushRecords()) return false;
   bool ok = pc::fcommit(dat.fileptr) == 0;
   ok = pc::fclose(dat.fileptr) == 0 && ok;
   dat.fileptr = pc::fopen(dat.datafile, "r+b");
@@ -85,6 +120,8 @@ bool countRecords(int count) {
 
 bool openDataFileForRun() {
   if (dat.fileptr) closeDataFile();
+  g_held = Held{};
+  pc::setHeldWrites({flushHeld, heldDueMs});
   dat.fileptr = pc::fopen(dat.datafile, "w+b");
   dat.iback = 0;
   dat.gpsend = -1;
@@ -93,10 +130,26 @@ bool openDataFileForRun() {
 
 bool closeDataFile() {
   if (!dat.fileptr) return true;
-  bool ok = pc::fcommit(dat.fileptr) == 0;
+  bool ok = flushRecords();
+  ok = pc::fcommit(dat.fileptr) == 0 && ok;
   ok = pc::fclose(dat.fileptr) == 0 && ok;
   dat.fileptr = nullptr;
   return ok;
+}
+
+bool flushRecords() {
+  if (g_held.start < 0) return !g_held.refused;
+  const Held held = g_held;
+  g_held = Held{};
+  pc::FILE* f = dat.fileptr;
+  if (f && pc::fflush(f) == 0) return true;
+  if (f) dropPartialRecord(held.start, held.bytes);
+  g_held.refused = true;
+  return false;
+}
+
+bool recordsRefused() {
+  return g_held.refused;
 }
 
 bool writeRecord(const char* rec) {
@@ -152,7 +205,7 @@ bool writeCommentRecord(const char* text, const pc::time& ended) {
 // the run leaves them there.
 bool writegps(const char* sss, pc::time czasstamp, int dl) {
   (void)dl;  // the format has one record length
-  if (!dat.fileptr) return false;
+  if (!dat.fileptr || !flushRecords()) return false;
   const bool manualMode = survey.instrumentModeSav == 2;
   long here = pc::ftell(dat.fileptr);
   long replacedEnd = -1;  // end of the group being replaced
@@ -185,15 +238,15 @@ bool writegps(const char* sss, pc::time czasstamp, int dl) {
   int count = formatGpsGroup(group.data(), group.size(), sss, czasstamp);
   if (!putRecords(group.data(), count)) return false;
   dat.gpsend = pc::ftell(dat.fileptr);
-  if (dat.gpsend < replacedEnd && fileSize(dat.fileptr) == replacedEnd &&
-      pc::chsize(dat.fileptr, dat.gpsend) != 0)
+  if (dat.gpsend < replacedEnd && (!flushRecords() || (fileSize(dat.fileptr) == replacedEnd &&
+                                                       pc::chsize(dat.fileptr, dat.gpsend) != 0)))
     return false;
   return countRecords(count);
 }
 
 bool readRecordAt(long pos, char* rec) {
   pc::FILE* f = dat.fileptr;
-  if (!f || pos < 0 || pc::fseek(f, pos, SEEK_SET) != 0) return false;
+  if (!f || !flushRecords() || pos < 0 || pc::fseek(f, pos, SEEK_SET) != 0) return false;
   bool whole = pc::fread(rec, 1, kRecordLength, f) == static_cast<size_t>(kRecordLength);
   pc::fseek(f, pos, SEEK_SET);
   return whole;
@@ -201,7 +254,8 @@ bool readRecordAt(long pos, char* rec) {
 
 bool markDeleted(long pos) {
   pc::FILE* f = dat.fileptr;
-  if (!f || !wholeRecordAt(f, pos) || pc::fseek(f, pos, SEEK_SET) != 0) return false;
+  if (!f || !flushRecords() || !wholeRecordAt(f, pos) || pc::fseek(f, pos, SEEK_SET) != 0)
+    return false;
   bool ok = pc::fputs("X", f) == 0 && pc::fflush(f) == 0;
   pc::fseek(f, pos, SEEK_SET);
   return ok;

@@ -3,10 +3,15 @@
 // settings, survey setup and file name.
 //
 // The writers work on dat.fileptr at its current position. Each record goes
-// to the operating system before the writer returns (flushed), and to the
-// disk at every reopen point and when the file is closed. A writer returns
-// false when the disk refused the record (or there is no open file); the file
-// then ends with whole records only, and the run should end as on a full disk.
+// to the operating system before the writer returns (flushed), or, where the
+// machine lets writes wait (a terminal, which paints a few times a second),
+// before the screen next shows anything and at most half a second later:
+// a record always reaches the operating system before anything shows it,
+// with one call for all the records since the last paint. Every record goes
+// to the disk at every reopen point and when the file is closed. A writer
+// returns false when the disk refused the record, or an earlier held one (or
+// there is no open file); the file then ends with whole records only, and the
+// run should end as on a full disk.
 #pragma once
 #include "platform/machine/clock.h"
 #include "records/record_layout.h"
@@ -16,6 +21,11 @@ bool openDataFileForRun();
 // Syncs the file to the disk and closes it; fileptr becomes null. True when
 // no file is open.
 bool closeDataFile();
+// Puts out the records held back; false when the disk refused them (the
+// file then ends on its last whole record) or refused some before.
+bool flushRecords();
+// A held record was refused: the run should end as on a full disk.
+bool recordsRefused();
 // Writes one record at the current position, then applies the reopen rule.
 bool writeRecord(const char* rec);
 bool writeHeader();      // identification and "H" records

@@ -316,4 +316,69 @@ TEST_F(DataFile, DeletedRecordIsMarkedInPlace) {
   EXPECT_EQ(bytes().size(), 7u * 22);
 }
 
+// A machine whose screen paints: records wait for the next paint, half a
+// second at most.
+class PaintingBackend : public pc::Backend {
+ public:
+  int64_t nowMs() override { return now; }
+  int64_t localWallMs() override { return SimMachine::defaultStart() + now; }
+  void idle(int64_t deadlineMs) override { now = deadlineMs; }
+  bool showsHeldWrites() const override { return true; }
+  int64_t now = 0;
+};
+
+class HeldRecords : public DataFile {
+ protected:
+  void SetUp() override {
+    pc::setBackend(&painting);
+    DataFile::SetUp();
+  }
+  void TearDown() override {
+    DataFile::TearDown();
+    pc::setBackend(&m.backend());
+  }
+  PaintingBackend painting;
+};
+
+TEST_F(HeldRecords, WaitForThePaintOrHalfASecond) {
+  startRun();
+  ASSERT_TRUE(writeReadingRecord("TP11111111111", 1, kStamp));
+  EXPECT_EQ(bytes(), "");  // held, in order
+  pc::flushHeldWrites();   // what a paint does first
+  const std::string first = newFileBytes() + readingRecord('T', "12345678");
+  EXPECT_EQ(bytes(), first);
+
+  painting.now = 2000;
+  ASSERT_TRUE(writeReadingRecord("TP11111111111", 2, kStamp));
+  pc::rest(-1);  // nothing else to wake for: the held record sets the rest's end
+  EXPECT_EQ(painting.now, 2000 + pc::kHeldWritesMs);
+  EXPECT_EQ(bytes(), first + readingRecord('2', "12345678"));
+
+  // Reading back, and the end of the run, put out what is held first.
+  ASSERT_TRUE(writeNewStation());
+  char rec[kRecordLength];
+  ASSERT_TRUE(readRecordAt(8 * 22, rec));
+  EXPECT_EQ(std::string(rec, 1), "S");
+  ASSERT_TRUE(writeCommentRecord("LAST", kStamp));  // over the station: the position was left there
+  ASSERT_TRUE(closeDataFile());
+  EXPECT_EQ(bytes(), first + readingRecord('2', "12345678") + "CLAST        12345678\n");
+}
+
+TEST_F(HeldRecords, ARefusedFlushEndsTheRun) {
+  startRun();
+  pc::flushHeldWrites();
+  ASSERT_TRUE(writeReadingRecord("TP11111111111", 1, kStamp));  // held: not tried yet
+  pc::setWritesFail(true);
+  EXPECT_FALSE(recordsRefused());
+  EXPECT_FALSE(flushRecords());  // the disk says no
+  EXPECT_TRUE(recordsRefused());
+  EXPECT_FALSE(writeNewStation());
+  pc::setWritesFail(false);
+  EXPECT_FALSE(writeNewStation());  // the run is over
+  EXPECT_FALSE(closeDataFile());
+  EXPECT_EQ(bytes(), newFileBytes());  // whole records only
+  EXPECT_TRUE(openDataFileForRun());   // a new run starts afresh
+  EXPECT_FALSE(recordsRefused());
+}
+
 }  // namespace

@@ -168,6 +168,7 @@ class TerminalBackend : public KeyFrontEnd {
   explicit TerminalBackend(int zoom) : zoom_(zoom) {}
   ~TerminalBackend() override { shutdownFrontEnd(); }
   bool start(std::string* error);
+  bool showsHeldWrites() const override { return true; }
   void speaker(unsigned hz) override {
     if (hz > 0 && !speakerOn_) bell_ = true;
     speakerOn_ = hz > 0;
@@ -238,12 +239,14 @@ class TerminalBackend : public KeyFrontEnd {
   static constexpr int64_t kLongestHoldMs = 500;
   static constexpr size_t kSmallPaint = 48;
   // While the screen changes by itself (readings streaming in, no key for a
-  // second), paints are at least kStreamPaceMs apart and a change held back
+  // second), paints are at least kStreamPaceMs apart (three or four a
+  // second: each is a wake-up of the terminal and, with the records held
+  // for it, of the disk) and a change held back
   // goes out at most kStreamHoldMs after the last paint; in between, a paint
   // waits for the next wake-up the machine has anyway (the next reading),
   // so a stream of readings costs no wake-ups of its own.
-  static constexpr int64_t kStreamPaceMs = 150;
-  static constexpr int64_t kStreamHoldMs = 250;
+  static constexpr int64_t kStreamPaceMs = 250;
+  static constexpr int64_t kStreamHoldMs = 350;
   int64_t nextPaintMs_ = -1;  // no paint before this (machine time)
   int64_t paintDueMs_ = -1;   // a paint held back is due then, or -1
   int64_t lastPaintMs_ = -1;
@@ -451,7 +454,10 @@ void TerminalBackend::render() {
   heldOut_.clear();
   if (bell_) out += g_caps.ringBell;
   bell_ = false;
-  if (!out.empty()) writeAll(out.data(), out.size());
+  if (!out.empty()) {
+    flushHeldWrites();  // what the screen shows is in its file first
+    writeAll(out.data(), out.size());
+  }
   const int64_t pace = static_cast<int64_t>(out.size()) * 1000 / kPaceBytesPerSecond;
   nextPaintMs_ = now + (pace < kLongestPaceMs ? pace : kLongestPaceMs);
   lastPaintMs_ = now;

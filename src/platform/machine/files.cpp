@@ -1,6 +1,7 @@
 #include "platform/machine/files.h"
 
 #include <dirent.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -385,6 +386,13 @@ int ferror(FILE* f) {
 }
 
 int fflush(FILE* f) {
+  // A medium that refuses writes refuses what the stream holds as well.
+  if (g_writesFail && __fpending(f->f) > 0) {
+    __fpurge(f->f);
+    f->failed = true;
+    f->pos = -1;
+    return -1;
+  }
   if (std::fflush(f->f) != 0) {
     f->failed = true;
     f->pos = -1;

@@ -35,7 +35,18 @@ int g_fruitless = 0;
 constexpr int kIdlePolls = 4;  // fruitless polls in a row before the machine rests
 int64_t g_lastRestMs = 0;
 int64_t g_watchMs = -1;
+HeldWrites g_held;
 }  // namespace
+
+void setHeldWrites(HeldWrites writes) {
+  g_held = writes;
+}
+bool writesMayWait() {
+  return g_held.flush && backend().showsHeldWrites();
+}
+void flushHeldWrites() {
+  if (g_held.flush) g_held.flush();
+}
 
 void setBackend(Backend* b) {
   g_backend = b ? b : &g_nullBackend;
@@ -60,8 +71,14 @@ static void checkHalt() {
 
 void rest(int64_t deadlineMs) {
   checkHalt();
+  int64_t due = -1;
+  if (!backend().showsHeldWrites())
+    flushHeldWrites();
+  else if (g_held.dueMs && (due = g_held.dueMs()) >= 0 && (deadlineMs < 0 || due < deadlineMs))
+    deadlineMs = due;
   backend().idle(deadlineMs);
   g_lastRestMs = backend().nowMs();
+  if (due >= 0 && g_lastRestMs >= due) flushHeldWrites();
   traceWake(g_lastRestMs);
   pumpPorts();
   checkHalt();

@@ -22,6 +22,11 @@ class Backend {
   virtual void idle(int64_t deadlineMs) = 0;
   // The speaker: frequency in Hz, 0 off.
   virtual void speaker(unsigned hz) { (void)hz; }
+  // True: the back end puts the held writes out itself, right before it
+  // shows anything (a terminal paint), so they wait for what shows them.
+  // False: whatever the program has drawn may be looked at whenever the
+  // machine rests (a test, a screenshot), so they go out at every rest.
+  virtual bool showsHeldWrites() const { return false; }
 };
 
 // Thrown out of any waiting call when the machine is being shut down (a test
@@ -51,6 +56,22 @@ void rest(int64_t deadlineMs);
 void watchClockUntil(int64_t ms);
 constexpr int64_t kIdleQuantumMs = 5;
 constexpr int64_t kServeEveryMs = 50;
+
+// Writes the program may hold back (the data file's records, put out
+// together instead of with a call each): out before the back end shows
+// anything, at every rest where it does not say it does, and at dueMs()
+// at the latest. flush() puts out what is held; dueMs() is -1 while
+// nothing is. One set at a time (null functions: none).
+struct HeldWrites {
+  void (*flush)() = nullptr;
+  int64_t (*dueMs)() = nullptr;
+};
+void setHeldWrites(HeldWrites writes);
+// Whether a write may be held now: a set is there and the back end shows them.
+bool writesMayWait();
+void flushHeldWrites();
+// How long held writes may wait, machine time.
+constexpr int64_t kHeldWritesMs = 500;
 
 // Moves bytes between the endpoints of open ports and the kit's buffers.
 void pumpPorts();
