@@ -9,7 +9,8 @@
 #     /proc/PID/schedstat, in nanoseconds);
 #   - at most 4 system calls a reading (strace -c -f attached for a while;
 #     strace is installed with apt-get where it is missing): the wake-up, the
-#     read of the string, the record's write and the screen's; what the data
+#     read of the string, and at every paint (three or four a second) the
+#     screen's write and that of the records it shows; what the data
 #     file's reopen point every 100 records and the free-space look take is
 #     shown beside them and held below 0.1 a reading;
 #   - every reading the screen showed is in the file after SIGKILL;
