@@ -205,7 +205,7 @@ bool writeCommentRecord(const char* text, const pc::time& ended) {
 // the run leaves them there.
 bool writegps(const char* sss, pc::time czasstamp, int dl) {
   (void)dl;  // the format has one record length
-  if (!dat.fileptr || !flushRecords()) return false;
+  if (!dat.fileptr || recordsRefused()) return false;
   const bool manualMode = survey.instrumentModeSav == 2;
   long here = pc::ftell(dat.fileptr);
   long replacedEnd = -1;  // end of the group being replaced
@@ -218,6 +218,7 @@ bool writegps(const char* sss, pc::time czasstamp, int dl) {
     case 0:
       if (here == dat.gpsend) {
         replacedEnd = here;
+        if (!flushRecords()) return false;
         pc::fseek(dat.fileptr, dat.gpsplace, SEEK_SET);
       } else {
         ++dat.recordgps;
