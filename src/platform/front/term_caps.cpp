@@ -52,9 +52,18 @@ std::string TermCaps::moveTo(int row, int col) const {
 }
 
 std::string TermCaps::moveRight(int n) const {
-  auto [it, added] = rights_.try_emplace(n);
+  auto [it, added] = sideways_.try_emplace(n);
   if (added) {
     char* s = cuf.empty() ? nullptr : tiparm(cuf.c_str(), n);
+    it->second = s ? padded(s) : "";
+  }
+  return it->second;
+}
+
+std::string TermCaps::moveLeft(int n) const {
+  auto [it, added] = sideways_.try_emplace(-n);
+  if (added) {
+    char* s = cub.empty() ? nullptr : tiparm(cub.c_str(), n);
     it->second = s ? padded(s) : "";
   }
   return it->second;
@@ -124,6 +133,8 @@ bool loadTermCaps(TermCaps* caps, std::string* error, const char* term) {
   caps->reverse = caps->plain.empty() ? "" : cap("rev", "");
   caps->ringBell = cap("bel", "\a");
   caps->cuf = pattern("cuf");
+  caps->cub = pattern("cub");
+  caps->down = cap("cud1", "");
   caps->defaultColours = cap("op", "");
   // Only both together: a row's band moved left is put back together at its end.
   caps->dch = pattern("dch");

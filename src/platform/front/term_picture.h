@@ -35,7 +35,9 @@ class TermPainter {
   // change writes only what differs; every paint ends with the cursor placed.
   // A row whose content moved left (a scrolling plot) is moved by the
   // terminal where it can delete and insert characters and that is cheaper
-  // than writing the cells again.
+  // than writing the cells again; rows moved one under the other have their
+  // deletes done first, down the rows, where moving down and left makes
+  // that cheaper.
   std::string paint(const TermPicture& want);
 
  private:
@@ -70,6 +72,16 @@ class TermPainter {
   // free are unknown.
   void shiftRow(const TermPicture& want, int row, const Shift& shift, TermCell* shownRow, Pen& pen,
                 std::string& out) const;
+  // The two halves of a move: the delete at the part's start, and the
+  // insert after its end that puts back what stood right of it.
+  void deleteStep(const TermPicture& want, int row, const Shift& shift, TermCell* shownRow,
+                  Pen& pen, std::string& out) const;
+  void insertStep(const TermPicture& want, int row, const Shift& shift, TermCell* shownRow,
+                  Pen& pen, std::string& out) const;
+  // The paint just worked out row by row done in another order: every
+  // row's delete first, then the inserts and the cells, from before_ (which
+  // then shows want) and the pen at the paint's start.
+  std::string deletesFirst(const TermPicture& want, Pen& pen);
 
   const TermCaps* caps_;
   TermPicture shown_;
@@ -77,6 +89,8 @@ class TermPainter {
   bool valid_ = false;
   int shownCursor_ = -2;                         // 0 hidden, 1 normal, 2 solid; -2 unknown
   std::vector<TermCell> plainRow_, shiftedRow_;  // rows tried both ways
+  std::vector<TermCell> before_;                 // what the terminal showed before a paint
+  std::vector<Shift> shifts_;                    // the rows' parts moved in a paint
 };
 
 std::string utf8(char32_t c);
