@@ -41,7 +41,7 @@ std::string pattern(const char* name) {
 }
 }  // namespace
 
-std::string TermCaps::moveTo(int row, int col) const {
+const std::string& TermCaps::moveTo(int row, int col) const {
   auto [it, added] = moves_.try_emplace(row << 16 | (col & 0xFFFF));
   if (added) {
     char* s = cup.empty() ? nullptr : tiparm(cup.c_str(), row, col);
@@ -51,7 +51,7 @@ std::string TermCaps::moveTo(int row, int col) const {
   return it->second;
 }
 
-std::string TermCaps::moveRight(int n) const {
+const std::string& TermCaps::moveRight(int n) const {
   auto [it, added] = sideways_.try_emplace(n);
   if (added) {
     char* s = cuf.empty() ? nullptr : tiparm(cuf.c_str(), n);
@@ -60,7 +60,7 @@ std::string TermCaps::moveRight(int n) const {
   return it->second;
 }
 
-std::string TermCaps::moveLeft(int n) const {
+const std::string& TermCaps::moveLeft(int n) const {
   auto [it, added] = sideways_.try_emplace(-n);
   if (added) {
     char* s = cub.empty() ? nullptr : tiparm(cub.c_str(), n);
@@ -69,7 +69,7 @@ std::string TermCaps::moveLeft(int n) const {
   return it->second;
 }
 
-std::string TermCaps::deleteChars(int n) const {
+const std::string& TermCaps::deleteChars(int n) const {
   auto [it, added] = shifts_.try_emplace(n);
   if (added) {
     char* s = dch.empty() ? nullptr : tiparm(dch.c_str(), n);
@@ -78,7 +78,7 @@ std::string TermCaps::deleteChars(int n) const {
   return it->second;
 }
 
-std::string TermCaps::insertChars(int n) const {
+const std::string& TermCaps::insertChars(int n) const {
   auto [it, added] = shifts_.try_emplace(n | 0x10000);
   if (added) {
     char* s = ich.empty() ? nullptr : tiparm(ich.c_str(), n);
@@ -87,7 +87,7 @@ std::string TermCaps::insertChars(int n) const {
   return it->second;
 }
 
-std::string TermCaps::foreground(int n) const {
+const std::string& TermCaps::foreground(int n) const {
   auto [it, added] = colours_.try_emplace(n);
   if (added) {
     char* s = setForeground.empty() ? nullptr : tiparm(setForeground.c_str(), n);
@@ -96,7 +96,7 @@ std::string TermCaps::foreground(int n) const {
   return it->second;
 }
 
-std::string TermCaps::background(int n) const {
+const std::string& TermCaps::background(int n) const {
   auto [it, added] = colours_.try_emplace(n | 0x10000);
   if (added) {
     char* s = setBackground.empty() ? nullptr : tiparm(setBackground.c_str(), n);

@@ -25,20 +25,20 @@ struct TermCaps {
   int colours = 0;                           // how many the terminal has (0: none)
 
   // Cursor to a 0-based row and column.
-  std::string moveTo(int row, int col) const;
+  const std::string& moveTo(int row, int col) const;
   // Cursor n columns to the right or left (empty where the terminal has no
   // such move).
-  std::string moveRight(int n) const;
-  std::string moveLeft(int n) const;
+  const std::string& moveRight(int n) const;
+  const std::string& moveLeft(int n) const;
   // Deletes n characters at the cursor, the rest of the row moving left, or
   // inserts n blanks there, the rest moving right (empty where the terminal
   // cannot). The cursor stays; the cells the row leaves free are blanks of
   // an unknown look.
-  std::string deleteChars(int n) const;
-  std::string insertChars(int n) const;
+  const std::string& deleteChars(int n) const;
+  const std::string& insertChars(int n) const;
   // Text or background in colour n (of the terminal's own numbering).
-  std::string foreground(int n) const;
-  std::string background(int n) const;
+  const std::string& foreground(int n) const;
+  const std::string& background(int n) const;
 
  private:
   // Worked-out sequences: terminfo patterns are interpreted once each (the

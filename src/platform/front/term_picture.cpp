@@ -195,10 +195,11 @@ std::string TermPainter::moveFrom(const Pen& pen, const TermPicture& want, const
 }
 
 void TermPainter::paintRow(const TermPicture& want, int row, TermCell* shownRow, Pen& pen,
-                           std::string& out) const {
+                           std::string& out, size_t limit) const {
   const TermCell* w = &want.cells[static_cast<size_t>(row) * want.cols];
   for (int c = 0; c < want.cols; ++c) {
     if (w[c] == shownRow[c]) continue;
+    if (out.size() > limit) return;
     char32_t ch;
     Look l = lookOf(w[c], caps_->colours, &ch);
     // A blank of the graphic screen is written in the look in force where
@@ -303,30 +304,33 @@ std::string TermPainter::paint(const TermPicture& want) {
   Pen pen{-1, -1, look_};
   bool wrote = false;
   const size_t cols = static_cast<size_t>(want.cols);
-  if (!full) before_ = shown_.cells;
+  if (!full) before_.assign(shown_.cells.begin(), shown_.cells.end());
   shifts_.assign(static_cast<size_t>(want.rows), Shift{});
   int movedRows = 0;
   for (int r = 0; r < want.rows; ++r) {
     TermCell* shownRow = &shown_.cells[r * cols];
     const TermCell* w = &want.cells[r * cols];
     if (std::equal(w, w + cols, shownRow)) continue;
+    // Moved first: writing the cells instead is given up as soon as it
+    // costs more.
+    const Shift shift = full ? Shift{} : bestShift(want, r, shownRow);
+    std::string shifted;
+    Pen shiftedPen = pen;
+    if (shift.by > 0) {
+      shiftedRow_.assign(shownRow, shownRow + cols);
+      shiftRow(want, r, shift, shiftedRow_.data(), shiftedPen, shifted);
+      paintRow(want, r, shiftedRow_.data(), shiftedPen, shifted);
+    }
     plainRow_.assign(shownRow, shownRow + cols);
     Pen plainPen = pen;
     std::string plain;
-    paintRow(want, r, plainRow_.data(), plainPen, plain);
-    const Shift shift = full ? Shift{} : bestShift(want, r, shownRow);
-    if (shift.by > 0) {
-      shiftedRow_.assign(shownRow, shownRow + cols);
-      Pen shiftedPen = pen;
-      std::string shifted;
-      shiftRow(want, r, shift, shiftedRow_.data(), shiftedPen, shifted);
-      paintRow(want, r, shiftedRow_.data(), shiftedPen, shifted);
-      if (shifted.size() < plain.size()) {
-        plain.swap(shifted);
-        plainRow_.swap(shiftedRow_);
-        plainPen = shiftedPen;
-        shifts_[r] = shift;
-      }
+    paintRow(want, r, plainRow_.data(), plainPen, plain,
+             shift.by > 0 ? shifted.size() : std::string::npos);
+    if (shift.by > 0 && shifted.size() < plain.size()) {
+      plain.swap(shifted);
+      plainRow_.swap(shiftedRow_);
+      plainPen = shiftedPen;
+      shifts_[r] = shift;
     }
     out += plain;
     std::copy(plainRow_.begin(), plainRow_.end(), shownRow);

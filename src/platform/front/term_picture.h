@@ -63,9 +63,10 @@ class TermPainter {
   // a move, or the cells in between written again as they are.
   std::string stepRight(const TermPicture& want, const TermCell* shownRow, int row, int atCol,
                         int col, const TermLook& look) const;
-  // Writes the cells of the row that differ from shownRow, which then shows want.
-  void paintRow(const TermPicture& want, int row, TermCell* shownRow, Pen& pen,
-                std::string& out) const;
+  // Writes the cells of the row that differ from shownRow, which then shows
+  // want; or gives up (shownRow and pen part way) once out is longer than limit.
+  void paintRow(const TermPicture& want, int row, TermCell* shownRow, Pen& pen, std::string& out,
+                size_t limit = std::string::npos) const;
   // The part of the row that moving it saves the most cells of (by 0: none).
   Shift bestShift(const TermPicture& want, int row, const TermCell* shownRow) const;
   // Moves that part on the terminal and in shownRow; the cells it leaves
@@ -87,10 +88,20 @@ class TermPainter {
   TermPicture shown_;
   TermLook look_;  // in force on the terminal (after a full paint: plain)
   bool valid_ = false;
-  int shownCursor_ = -2;                         // 0 hidden, 1 normal, 2 solid; -2 unknown
-  std::vector<TermCell> plainRow_, shiftedRow_;  // rows tried both ways
-  std::vector<TermCell> before_;                 // what the terminal showed before a paint
-  std::vector<Shift> shifts_;                    // the rows' parts moved in a paint
+  int shownCursor_ = -2;  // 0 hidden, 1 normal, 2 solid; -2 unknown
+  // A paint's working room: a copy of the painter keeps its own, which it
+  // reuses, instead of taking over the other's.
+  template <typename T>
+  struct Scratch : std::vector<T> {
+    Scratch() = default;
+    Scratch(const Scratch&) {}
+    Scratch& operator=(const Scratch&) { return *this; }
+    Scratch(Scratch&&) = default;
+    Scratch& operator=(Scratch&&) = default;
+  };
+  Scratch<TermCell> plainRow_, shiftedRow_;  // rows tried both ways
+  Scratch<TermCell> before_;                 // what the terminal showed before a paint
+  Scratch<Shift> shifts_;                    // the rows' parts moved in a paint
 };
 
 std::string utf8(char32_t c);
