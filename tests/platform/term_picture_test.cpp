@@ -127,8 +127,8 @@ class CharTerminal {
         n = 5;
       } else if (s[i] == '<') {
         n = static_cast<int>(s.find('>', i) - i) + 1;  // an attribute or the cursor's shape
-      } else if (s[i] == '\r' || s[i] == '\n') {
-        s[i] == '\r' ? col_ = 0 : ++row_;
+      } else if (s[i] == '\r' || s[i] == '\n' || s[i] == '\b') {
+        s[i] == '\r' ? col_ = 0 : s[i] == '\b' ? --col_ : ++row_;
         n = 1;
       } else {
         const auto c = static_cast<unsigned char>(s[i]);
@@ -166,7 +166,7 @@ TEST(TermPainter, AScrollingPlotIsMovedByTheTerminal) {
     pc::TermCaps caps = plainCaps();
     caps.cuf = "<C%p1%d>";
     if (canShift) caps.dch = "<D%p1%d>", caps.ich = "<I%p1%d>";
-    if (can == 2) caps.cub = "<L%p1%d>", caps.down = "\n";
+    if (can == 2) caps.cub = "<L%p1%d>", caps.left = "\b", caps.down = "\n";
     caps.nextLine = "\r\n";
     pc::TermPainter painter(&caps);
     CharTerminal term(24, 4);

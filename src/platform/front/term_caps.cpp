@@ -65,6 +65,11 @@ const std::string& TermCaps::moveLeft(int n) const {
   if (added) {
     char* s = cub.empty() ? nullptr : tiparm(cub.c_str(), n);
     it->second = s ? padded(s) : "";
+    // A few columns: as many single moves (a backspace each) may be shorter.
+    if (!left.empty() && (it->second.empty() || n * left.size() < it->second.size())) {
+      it->second.clear();
+      for (int i = 0; i < n; ++i) it->second += left;
+    }
   }
   return it->second;
 }
@@ -134,6 +139,7 @@ bool loadTermCaps(TermCaps* caps, std::string* error, const char* term) {
   caps->ringBell = cap("bel", "\a");
   caps->cuf = pattern("cuf");
   caps->cub = pattern("cub");
+  caps->left = cap("cub1", "");
   caps->down = cap("cud1", "");
   caps->defaultColours = cap("op", "");
   // Only both together: a row's band moved left is put back together at its end.

@@ -12,9 +12,10 @@ struct TermCaps {
   std::string enterScreen, leaveScreen;  // the alternate screen
   std::string hideCursor, showCursor, blockCursor;
   std::string clearAll, plain, bold, reverse, ringBell;
-  std::string cup;  // the terminfo pattern of cursor positioning
-  std::string cuf;  // the pattern of a move n columns right (or none)
-  std::string cub;  // the pattern of a move n columns left (or none)
+  std::string cup;   // the terminfo pattern of cursor positioning
+  std::string cuf;   // the pattern of a move n columns right (or none)
+  std::string cub;   // the pattern of a move n columns left (or none)
+  std::string left;  // one column left (or none)
   // One row down in the same column (or none). The front end writes its
   // bytes untranslated, so that a line feed stays one.
   std::string down;
