@@ -22,6 +22,8 @@
 # cells changed one paint at a time must add up to the same picture.
 #
 # ZOOM=2 (3, 4) in the environment runs at that zoom in a terminal its size.
+# KEEP=DIR keeps the bytes the logger wrote to the terminal, and when, in DIR
+# (terminal.out, writes.log) and the screen at the end (painted.txt), to look into where they go.
 #
 #   bash bench/graphic_run.sh [PROGRAM] [SECONDS] [pty|sim] [PEER]
 set -u
@@ -161,6 +163,9 @@ PY
 t send-keys -t bench F5; expect bench "Exit Logging"
 t send-keys -t bench y; expect bench "Acquiring Data"
 
+if [ -n "${KEEP:-}" ]; then
+  mkdir -p "$KEEP" && cp "$root/bench/terminal.out" "$root/bench/writes.log" "$root/painted.txt" "$KEEP/"
+fi
 for n in "${names[@]}"; do
   echo "$n ${c0[$n]} ${c1[$n]} ${size0[$n]} ${size1[$n]} $(stat -c %s "$root/$n/terminal.out") $root/$n/writes.log"
 done >"$root/results"

@@ -211,6 +211,17 @@ TEST_F(Graphics, AnAreaSavedWithGetimageIsPutBackPixelForPixel) {
       ASSERT_EQ(pc::getpixel(250 + x, 150 + y), before.at(80 + x, 30 + y)) << x << "," << y;
   pc::putimage(250, 150, saved.data(), pc::XOR_PUT);
   EXPECT_TRUE(litPixels().empty());
+  // Clipped at the left edge too, from part way into a packed byte.
+  pc::putimage(-7, 0, saved.data(), pc::COPY_PUT);
+  for (int y = 0; y < 61; ++y)
+    for (int x = 0; x < 158; ++x)
+      ASSERT_EQ(pc::getpixel(x, y), before.at(87 + x, 30 + y)) << x << "," << y;
+  std::vector<uint8_t> edge(pc::imagesize(-5, 0, 60, 20));  // off the screen: pixels 0
+  pc::getimage(-5, 0, 60, 20, edge.data());
+  pc::putimage(100, 100, edge.data(), pc::COPY_PUT);
+  for (int y = 0; y <= 20; ++y)
+    for (int i = 0; i <= 65; ++i)
+      ASSERT_EQ(pc::getpixel(100 + i, 100 + y), i < 5 ? 0u : before.at(82 + i, 30 + y)) << i;
 }
 
 TEST_F(Graphics, TheBandScrollsTwoPixelsLeftThroughASavedImage) {

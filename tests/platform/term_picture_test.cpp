@@ -118,6 +118,7 @@ class CharTerminal {
       } else if (std::sscanf(s.c_str() + i, "<%c%d>%n", &kind, &a, &n) == 2 && n > 0) {
         std::u32string& r = cells_[row_];
         if (kind == 'C') col_ += a;
+        if (kind == 'L') col_ -= a;
         if (kind == 'D') r = r.substr(0, col_) + r.substr(col_ + a) + std::u32string(a, U'?');
         if (kind == 'I')
           r = (r.substr(0, col_) + std::u32string(a, U'?') + r.substr(col_)).substr(0, cols_);
@@ -126,8 +127,8 @@ class CharTerminal {
         n = 5;
       } else if (s[i] == '<') {
         n = static_cast<int>(s.find('>', i) - i) + 1;  // an attribute or the cursor's shape
-      } else if (s[i] == '\r' || s[i] == '\n') {
-        s[i] == '\r' ? col_ = 0 : ++row_;
+      } else if (s[i] == '\r' || s[i] == '\n' || s[i] == '\b') {
+        s[i] == '\r' ? col_ = 0 : s[i] == '\b' ? --col_ : ++row_;
         n = 1;
       } else {
         const auto c = static_cast<unsigned char>(s[i]);
@@ -155,20 +156,25 @@ class CharTerminal {
 // A plot scrolling left under fixed labels: where the terminal can delete
 // and insert characters, each row's band is moved by it and only the new
 // cells are written; the terminal shows the picture after every paint, by
-// whatever steps the plot moved, and without those capabilities too.
+// whatever steps the plot moved, and without those capabilities too. Where
+// it can also move down a row and left, the deletes go first, down the
+// rows' starts, and then the new cells, down their ends.
 TEST(TermPainter, AScrollingPlotIsMovedByTheTerminal) {
-  for (bool canShift : {true, false}) {
+  size_t oneColumn[3] = {};
+  for (int can : {0, 1, 2}) {  // no shifts; shifts; shifts and moves down and left
+    const bool canShift = can > 0;
     pc::TermCaps caps = plainCaps();
     caps.cuf = "<C%p1%d>";
     if (canShift) caps.dch = "<D%p1%d>", caps.ich = "<I%p1%d>";
+    if (can == 2) caps.cub = "<L%p1%d>", caps.left = "\b", caps.down = "\n";
     caps.nextLine = "\r\n";
     pc::TermPainter painter(&caps);
     CharTerminal term(24, 4);
     auto plot = [](int t) {
       pc::TermPicture p = pc::blankPicture(24, 4);
       for (int x = 0; x < 18; ++x) {
-        const int v = (x + t) * 7 % 11;  // a saw-tooth, one row a column
-        if (v < 4) p.cells[static_cast<size_t>(v) * 24 + x].ch = U'\u2800' + 1 + (x + t) % 200;
+        const int v = (x + t) % 4;  // a saw-tooth, a dot a column
+        p.cells[static_cast<size_t>(v) * 24 + x].ch = U'\u2800' + 1 + (x + t) % 200;
       }
       pc::placeText(p, 19, 0, "100");
       pc::placeText(p, 19, 3, "0");
@@ -190,9 +196,11 @@ TEST(TermPainter, AScrollingPlotIsMovedByTheTerminal) {
       pc::TermPainter again(&caps);
       again.paint(plot(0));
       const std::string one = again.paint(plot(1));
-      EXPECT_NE(one.find("<D1>"), std::string::npos) << one;
+      EXPECT_NE(one.find(can == 2 ? "<D1>\n<D1>\n<D1>\n<D1>" : "<D1>"), std::string::npos) << one;
+      oneColumn[can] = one.size();
     }
   }
+  EXPECT_LT(oneColumn[2], oneColumn[1]);
 }
 
 // The graphic screen's blanks set no text colour of their own: a curve's

@@ -41,7 +41,7 @@ std::string pattern(const char* name) {
 }
 }  // namespace
 
-std::string TermCaps::moveTo(int row, int col) const {
+const std::string& TermCaps::moveTo(int row, int col) const {
   auto [it, added] = moves_.try_emplace(row << 16 | (col & 0xFFFF));
   if (added) {
     char* s = cup.empty() ? nullptr : tiparm(cup.c_str(), row, col);
@@ -51,8 +51,8 @@ std::string TermCaps::moveTo(int row, int col) const {
   return it->second;
 }
 
-std::string TermCaps::moveRight(int n) const {
-  auto [it, added] = rights_.try_emplace(n);
+const std::string& TermCaps::moveRight(int n) const {
+  auto [it, added] = sideways_.try_emplace(n);
   if (added) {
     char* s = cuf.empty() ? nullptr : tiparm(cuf.c_str(), n);
     it->second = s ? padded(s) : "";
@@ -60,7 +60,21 @@ std::string TermCaps::moveRight(int n) const {
   return it->second;
 }
 
-std::string TermCaps::deleteChars(int n) const {
+const std::string& TermCaps::moveLeft(int n) const {
+  auto [it, added] = sideways_.try_emplace(-n);
+  if (added) {
+    char* s = cub.empty() ? nullptr : tiparm(cub.c_str(), n);
+    it->second = s ? padded(s) : "";
+    // A few columns: as many single moves (a backspace each) may be shorter.
+    if (!left.empty() && (it->second.empty() || n * left.size() < it->second.size())) {
+      it->second.clear();
+      for (int i = 0; i < n; ++i) it->second += left;
+    }
+  }
+  return it->second;
+}
+
+const std::string& TermCaps::deleteChars(int n) const {
   auto [it, added] = shifts_.try_emplace(n);
   if (added) {
     char* s = dch.empty() ? nullptr : tiparm(dch.c_str(), n);
@@ -69,7 +83,7 @@ std::string TermCaps::deleteChars(int n) const {
   return it->second;
 }
 
-std::string TermCaps::insertChars(int n) const {
+const std::string& TermCaps::insertChars(int n) const {
   auto [it, added] = shifts_.try_emplace(n | 0x10000);
   if (added) {
     char* s = ich.empty() ? nullptr : tiparm(ich.c_str(), n);
@@ -78,7 +92,7 @@ std::string TermCaps::insertChars(int n) const {
   return it->second;
 }
 
-std::string TermCaps::foreground(int n) const {
+const std::string& TermCaps::foreground(int n) const {
   auto [it, added] = colours_.try_emplace(n);
   if (added) {
     char* s = setForeground.empty() ? nullptr : tiparm(setForeground.c_str(), n);
@@ -87,7 +101,7 @@ std::string TermCaps::foreground(int n) const {
   return it->second;
 }
 
-std::string TermCaps::background(int n) const {
+const std::string& TermCaps::background(int n) const {
   auto [it, added] = colours_.try_emplace(n | 0x10000);
   if (added) {
     char* s = setBackground.empty() ? nullptr : tiparm(setBackground.c_str(), n);
@@ -124,6 +138,9 @@ bool loadTermCaps(TermCaps* caps, std::string* error, const char* term) {
   caps->reverse = caps->plain.empty() ? "" : cap("rev", "");
   caps->ringBell = cap("bel", "\a");
   caps->cuf = pattern("cuf");
+  caps->cub = pattern("cub");
+  caps->left = cap("cub1", "");
+  caps->down = cap("cud1", "");
   caps->defaultColours = cap("op", "");
   // Only both together: a row's band moved left is put back together at its end.
   caps->dch = pattern("dch");

@@ -12,8 +12,13 @@ struct TermCaps {
   std::string enterScreen, leaveScreen;  // the alternate screen
   std::string hideCursor, showCursor, blockCursor;
   std::string clearAll, plain, bold, reverse, ringBell;
-  std::string cup;             // the terminfo pattern of cursor positioning
-  std::string cuf;             // the pattern of a move n columns right (or none)
+  std::string cup;   // the terminfo pattern of cursor positioning
+  std::string cuf;   // the pattern of a move n columns right (or none)
+  std::string cub;   // the pattern of a move n columns left (or none)
+  std::string left;  // one column left (or none)
+  // One row down in the same column (or none). The front end writes its
+  // bytes untranslated, so that a line feed stays one.
+  std::string down;
   std::string dch, ich;        // the patterns deleting and inserting n characters (or none)
   std::string nextLine;        // to the first column of the next row (or none)
   std::string defaultColours;  // both colours back to the terminal's own (or none)
@@ -21,22 +26,25 @@ struct TermCaps {
   int colours = 0;                           // how many the terminal has (0: none)
 
   // Cursor to a 0-based row and column.
-  std::string moveTo(int row, int col) const;
-  // Cursor n columns to the right (empty where the terminal has no such move).
-  std::string moveRight(int n) const;
+  const std::string& moveTo(int row, int col) const;
+  // Cursor n columns to the right or left (empty where the terminal has no
+  // such move).
+  const std::string& moveRight(int n) const;
+  const std::string& moveLeft(int n) const;
   // Deletes n characters at the cursor, the rest of the row moving left, or
   // inserts n blanks there, the rest moving right (empty where the terminal
   // cannot). The cursor stays; the cells the row leaves free are blanks of
   // an unknown look.
-  std::string deleteChars(int n) const;
-  std::string insertChars(int n) const;
+  const std::string& deleteChars(int n) const;
+  const std::string& insertChars(int n) const;
   // Text or background in colour n (of the terminal's own numbering).
-  std::string foreground(int n) const;
-  std::string background(int n) const;
+  const std::string& foreground(int n) const;
+  const std::string& background(int n) const;
 
  private:
-  // Worked-out sequences: terminfo patterns are interpreted once each.
-  mutable std::unordered_map<int, std::string> moves_, rights_, colours_, shifts_;
+  // Worked-out sequences: terminfo patterns are interpreted once each (the
+  // moves left under negative counts).
+  mutable std::unordered_map<int, std::string> moves_, sideways_, colours_, shifts_;
 };
 
 // Reads the entry of the terminal type (by default $TERM); false (and why)

@@ -169,6 +169,21 @@ std::string TermPainter::moveFrom(const Pen& pen, const TermPicture& want, const
   if (pen.row == row && pen.col >= 0 && col > pen.col)
     return stepRight(want, shownRow, row, pen.col, col, pen.look);
   std::string best = caps_->moveTo(row, col);
+  // Moves from where the cursor is, unless it waits to wrap (where
+  // terminals differ): left along the row, or down one and along.
+  if (pen.row >= 0 && pen.col >= 0 && pen.col < want.cols) {
+    if (row == pen.row) {
+      const std::string left = caps_->moveLeft(pen.col - col);
+      if (!left.empty() && left.size() < best.size()) best = left;
+    } else if (row == pen.row + 1 && !caps_->down.empty() && caps_->down.size() < best.size()) {
+      std::string down = caps_->down;
+      if (col > pen.col) down += stepRight(want, shownRow, row, pen.col, col, pen.look);
+      const std::string left = col < pen.col ? caps_->moveLeft(pen.col - col) : "";
+      if (col < pen.col && left.empty()) down = best;
+      down += left;
+      if (down.size() < best.size()) best = down;
+    }
+  }
   // The start of the next row, and on from there.
   if (!caps_->nextLine.empty() && pen.row >= 0 && row == pen.row + 1 &&
       caps_->nextLine.size() < best.size()) {
@@ -180,10 +195,11 @@ std::string TermPainter::moveFrom(const Pen& pen, const TermPicture& want, const
 }
 
 void TermPainter::paintRow(const TermPicture& want, int row, TermCell* shownRow, Pen& pen,
-                           std::string& out) const {
+                           std::string& out, size_t limit) const {
   const TermCell* w = &want.cells[static_cast<size_t>(row) * want.cols];
   for (int c = 0; c < want.cols; ++c) {
     if (w[c] == shownRow[c]) continue;
+    if (out.size() > limit) return;
     char32_t ch;
     Look l = lookOf(w[c], caps_->colours, &ch);
     // A blank of the graphic screen is written in the look in force where
@@ -232,20 +248,49 @@ TermPainter::Shift TermPainter::bestShift(const TermPicture& want, int row,
 
 void TermPainter::shiftRow(const TermPicture& want, int row, const Shift& shift, TermCell* shownRow,
                            Pen& pen, std::string& out) const {
+  deleteStep(want, row, shift, shownRow, pen, out);
+  insertStep(want, row, shift, shownRow, pen, out);
+}
+
+void TermPainter::deleteStep(const TermPicture& want, int row, const Shift& shift,
+                             TermCell* shownRow, Pen& pen, std::string& out) const {
   const int cols = want.cols, by = shift.by;
   out += moveFrom(pen, want, shownRow, row, shift.from);
   out += caps_->deleteChars(by);
   std::copy(shownRow + shift.from + by, shownRow + cols, shownRow + shift.from);
   std::fill(shownRow + cols - by, shownRow + cols, kUnknownCell);
   pen = {row, shift.from, pen.look};
-  if (shift.to + by < cols - 1) {
-    // What stood right of the part goes back where it was.
-    out += moveFrom(pen, want, shownRow, row, shift.to + 1);
-    out += caps_->insertChars(by);
-    std::copy_backward(shownRow + shift.to + 1, shownRow + cols - by, shownRow + cols);
-    std::fill(shownRow + shift.to + 1, shownRow + shift.to + 1 + by, kUnknownCell);
-    pen = {row, shift.to + 1, pen.look};
-  }
+}
+
+void TermPainter::insertStep(const TermPicture& want, int row, const Shift& shift,
+                             TermCell* shownRow, Pen& pen, std::string& out) const {
+  const int cols = want.cols, by = shift.by;
+  if (shift.to + by >= cols - 1) return;
+  // What stood right of the part goes back where it was.
+  out += moveFrom(pen, want, shownRow, row, shift.to + 1);
+  out += caps_->insertChars(by);
+  std::copy_backward(shownRow + shift.to + 1, shownRow + cols - by, shownRow + cols);
+  std::fill(shownRow + shift.to + 1, shownRow + shift.to + 1 + by, kUnknownCell);
+  pen = {row, shift.to + 1, pen.look};
+}
+
+std::string TermPainter::deletesFirst(const TermPicture& want, Pen& pen) {
+  std::string out;
+  const size_t cols = static_cast<size_t>(want.cols);
+  auto rest = [&](int r) {
+    TermCell* row = &before_[r * cols];
+    const TermCell* w = &want.cells[r * cols];
+    if (shifts_[r].by > 0) insertStep(want, r, shifts_[r], row, pen, out);
+    if (!std::equal(w, w + cols, row)) paintRow(want, r, row, pen, out);
+  };
+  // The rows above the first moved one as they come, then down the moved
+  // rows at the start of their parts, then down the rows again.
+  int first = 0;
+  while (first < want.rows && shifts_[first].by == 0) rest(first++);
+  for (int r = first; r < want.rows; ++r)
+    if (shifts_[r].by > 0) deleteStep(want, r, shifts_[r], &before_[r * cols], pen, out);
+  for (int r = first; r < want.rows; ++r) rest(r);
+  return out;
 }
 
 std::string TermPainter::paint(const TermPicture& want) {
@@ -259,31 +304,51 @@ std::string TermPainter::paint(const TermPicture& want) {
   Pen pen{-1, -1, look_};
   bool wrote = false;
   const size_t cols = static_cast<size_t>(want.cols);
+  if (!full) before_.assign(shown_.cells.begin(), shown_.cells.end());
+  shifts_.assign(static_cast<size_t>(want.rows), Shift{});
+  int movedRows = 0;
   for (int r = 0; r < want.rows; ++r) {
     TermCell* shownRow = &shown_.cells[r * cols];
     const TermCell* w = &want.cells[r * cols];
     if (std::equal(w, w + cols, shownRow)) continue;
+    // Moved first: writing the cells instead is given up as soon as it
+    // costs more.
+    const Shift shift = full ? Shift{} : bestShift(want, r, shownRow);
+    std::string shifted;
+    Pen shiftedPen = pen;
+    if (shift.by > 0) {
+      shiftedRow_.assign(shownRow, shownRow + cols);
+      shiftRow(want, r, shift, shiftedRow_.data(), shiftedPen, shifted);
+      paintRow(want, r, shiftedRow_.data(), shiftedPen, shifted);
+    }
     plainRow_.assign(shownRow, shownRow + cols);
     Pen plainPen = pen;
     std::string plain;
-    paintRow(want, r, plainRow_.data(), plainPen, plain);
-    const Shift shift = full ? Shift{} : bestShift(want, r, shownRow);
-    if (shift.by > 0) {
-      shiftedRow_.assign(shownRow, shownRow + cols);
-      Pen shiftedPen = pen;
-      std::string shifted;
-      shiftRow(want, r, shift, shiftedRow_.data(), shiftedPen, shifted);
-      paintRow(want, r, shiftedRow_.data(), shiftedPen, shifted);
-      if (shifted.size() < plain.size()) {
-        plain.swap(shifted);
-        plainRow_.swap(shiftedRow_);
-        plainPen = shiftedPen;
-      }
+    paintRow(want, r, plainRow_.data(), plainPen, plain,
+             shift.by > 0 ? shifted.size() : std::string::npos);
+    if (shift.by > 0 && shifted.size() < plain.size()) {
+      plain.swap(shifted);
+      plainRow_.swap(shiftedRow_);
+      plainPen = shiftedPen;
+      shifts_[r] = shift;
     }
     out += plain;
     std::copy(plainRow_.begin(), plainRow_.end(), shownRow);
     pen = plainPen;
     wrote = true;
+    if (shifts_[r].by > 0) ++movedRows;
+  }
+  // Rows moved one under the other: the deletes at their starts first, one
+  // line feed apart, then their ends, each a move down and back from the
+  // last, where that is cheaper than going across each row twice.
+  if (movedRows > 1) {
+    Pen first{-1, -1, look_};
+    std::string other = deletesFirst(want, first);
+    if (other.size() < out.size()) {
+      out.swap(other);
+      shown_.cells.swap(before_);
+      pen = first;
+    }
   }
   look_ = pen.look;
   valid_ = true;

@@ -35,7 +35,9 @@ class TermPainter {
   // change writes only what differs; every paint ends with the cursor placed.
   // A row whose content moved left (a scrolling plot) is moved by the
   // terminal where it can delete and insert characters and that is cheaper
-  // than writing the cells again.
+  // than writing the cells again; rows moved one under the other have their
+  // deletes done first, down the rows, where moving down and left makes
+  // that cheaper.
   std::string paint(const TermPicture& want);
 
  private:
@@ -61,22 +63,45 @@ class TermPainter {
   // a move, or the cells in between written again as they are.
   std::string stepRight(const TermPicture& want, const TermCell* shownRow, int row, int atCol,
                         int col, const TermLook& look) const;
-  // Writes the cells of the row that differ from shownRow, which then shows want.
-  void paintRow(const TermPicture& want, int row, TermCell* shownRow, Pen& pen,
-                std::string& out) const;
+  // Writes the cells of the row that differ from shownRow, which then shows
+  // want; or gives up (shownRow and pen part way) once out is longer than limit.
+  void paintRow(const TermPicture& want, int row, TermCell* shownRow, Pen& pen, std::string& out,
+                size_t limit = std::string::npos) const;
   // The part of the row that moving it saves the most cells of (by 0: none).
   Shift bestShift(const TermPicture& want, int row, const TermCell* shownRow) const;
   // Moves that part on the terminal and in shownRow; the cells it leaves
   // free are unknown.
   void shiftRow(const TermPicture& want, int row, const Shift& shift, TermCell* shownRow, Pen& pen,
                 std::string& out) const;
+  // The two halves of a move: the delete at the part's start, and the
+  // insert after its end that puts back what stood right of it.
+  void deleteStep(const TermPicture& want, int row, const Shift& shift, TermCell* shownRow,
+                  Pen& pen, std::string& out) const;
+  void insertStep(const TermPicture& want, int row, const Shift& shift, TermCell* shownRow,
+                  Pen& pen, std::string& out) const;
+  // The paint just worked out row by row done in another order: every
+  // row's delete first, then the inserts and the cells, from before_ (which
+  // then shows want) and the pen at the paint's start.
+  std::string deletesFirst(const TermPicture& want, Pen& pen);
 
   const TermCaps* caps_;
   TermPicture shown_;
   TermLook look_;  // in force on the terminal (after a full paint: plain)
   bool valid_ = false;
-  int shownCursor_ = -2;                         // 0 hidden, 1 normal, 2 solid; -2 unknown
-  std::vector<TermCell> plainRow_, shiftedRow_;  // rows tried both ways
+  int shownCursor_ = -2;  // 0 hidden, 1 normal, 2 solid; -2 unknown
+  // A paint's working room: a copy of the painter keeps its own, which it
+  // reuses, instead of taking over the other's.
+  template <typename T>
+  struct Scratch : std::vector<T> {
+    Scratch() = default;
+    Scratch(const Scratch&) {}
+    Scratch& operator=(const Scratch&) { return *this; }
+    Scratch(Scratch&&) = default;
+    Scratch& operator=(Scratch&&) = default;
+  };
+  Scratch<TermCell> plainRow_, shiftedRow_;  // rows tried both ways
+  Scratch<TermCell> before_;                 // what the terminal showed before a paint
+  Scratch<Shift> shifts_;                    // the rows' parts moved in a paint
 };
 
 std::string utf8(char32_t c);

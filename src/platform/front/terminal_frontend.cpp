@@ -230,13 +230,20 @@ class TerminalBackend : public KeyFrontEnd {
   // until those bytes would have gone, a quarter of a second at the most, and
   // the changes made meanwhile go out together. Keys and small changes,
   // which are few bytes, are drawn at once. While the screen keeps changing
-  // (a plot scrolling at every reading), a paint that costs more than the
-  // line carried since the last one is held back, half a second at the
-  // most: a later picture is often much cheaper (the plot moved by whole
-  // terminal cells, which the terminal moves itself).
+  // (a plot scrolling at every reading), a paint that costs more than three
+  // quarters of what the line carried since the last one is held back, half
+  // a second at the most: a later picture is often much cheaper (the plot
+  // moved by whole terminal cells, which the terminal moves itself), and the
+  // stream leaves a quarter of the line to the keys' answers and to whatever
+  // else shares a slow link. After half a second a paint is held only while
+  // it costs more than the whole line carried (a plot moved by part of a
+  // cell, all of it written again, where the next reading moves it by whole
+  // cells), three quarters of a second at the most.
   static constexpr int64_t kPaceBytesPerSecond = 960;
+  static constexpr int64_t kStreamBytesPerSecond = kPaceBytesPerSecond * 3 / 4;
   static constexpr int64_t kLongestPaceMs = 250;
   static constexpr int64_t kLongestHoldMs = 500;
+  static constexpr int64_t kLongestCostlyHoldMs = 750;
   static constexpr size_t kSmallPaint = 48;
   // While the screen changes by itself (readings streaming in, no key for a
   // second), paints are at least kStreamPaceMs apart (three or four a
@@ -297,11 +304,14 @@ bool TerminalBackend::start(std::string* error) {
   std::memcpy(g_resetSeq, reset.data(), g_resetLen);
 
   // Bytes exactly as typed: no signals from Ctrl+C or Ctrl+Z, no flow
-  // control, no CR/LF translation, no echo.
+  // control, no CR/LF translation, no echo. Bytes exactly as written, too:
+  // the painter counts what it sends, and a line feed turned into a carriage
+  // return and a line feed would cost a byte more a row.
   g_ours = g_saved;
   g_ours.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
   g_ours.c_iflag &=
       ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | INPCK);
+  g_ours.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   g_ours.c_cc[VMIN] = 1;
   g_ours.c_cc[VTIME] = 0;
   ::tcsetattr(STDIN_FILENO, TCSANOW, &g_ours);
@@ -378,8 +388,12 @@ const TermPicture& TerminalBackend::compose(const TermPicture& screen, const std
 int64_t TerminalBackend::paintAllowedMs(size_t bytes, int64_t now) const {
   if (bytes <= kSmallPaint || lastPaintMs_ < 0) return now;
   if (lastKeyMs_ >= 0 && now < lastKeyMs_ + kKeyAnswerMs) return now;
-  const int64_t carried = lastPaintMs_ + static_cast<int64_t>(bytes) * 1000 / kPaceBytesPerSecond;
-  return std::max(now, std::min(carried, lastPaintMs_ + kLongestHoldMs));
+  const auto n = static_cast<int64_t>(bytes);
+  int64_t at = lastPaintMs_ + n * 1000 / kStreamBytesPerSecond;
+  if (at > lastPaintMs_ + kLongestHoldMs)
+    at = std::clamp(lastPaintMs_ + n * 1000 / kPaceBytesPerSecond, lastPaintMs_ + kLongestHoldMs,
+                    lastPaintMs_ + kLongestCostlyHoldMs);
+  return std::max(now, at);
 }
 
 void TerminalBackend::render() {

@@ -313,9 +313,12 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
     int x0, x1;
     if (!onScreen(y, r.left, r.right, &x0, &x1)) continue;
     const uint8_t* src = &g.fb->at(0, y);
+    // The pixels packed from the top bits down, a byte at a time.
+    uint8_t* q = p + (x0 - r.left) / perByte;
+    int shift = 8 - bpp * ((x0 - r.left) % perByte + 1);
     for (int x = x0; x <= x1; ++x) {
-      const int i = x - r.left;
-      p[i / perByte] |= static_cast<uint8_t>(src[x] << (8 - bpp * (i % perByte + 1)));
+      *q |= static_cast<uint8_t>(src[x] << shift);
+      if ((shift -= bpp) < 0) shift = 8 - bpp, ++q;
     }
   }
 }
@@ -330,9 +333,11 @@ void putimage(int left, int top, const void* bitmap, int op) {
     int x0, x1;
     if (!onScreen(top + j, left, left + w, &x0, &x1)) continue;
     uint8_t* dst = &g.fb->at(0, top + j);
+    const uint8_t* q = p + (x0 - left) / perByte;
+    int shift = 8 - bpp * ((x0 - left) % perByte + 1);
     for (int x = x0; x <= x1; ++x) {
-      const int i = x - left;
-      unsigned v = (p[i / perByte] >> (8 - bpp * (i % perByte + 1))) & mask;
+      unsigned v = (*q >> shift) & mask;
+      if ((shift -= bpp) < 0) shift = 8 - bpp, ++q;
       const unsigned old = dst[x];
       switch (op) {
         case XOR_PUT:
