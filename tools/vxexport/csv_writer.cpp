@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-CsvWriter::CsvWriter(Output& out, ColumnTable& table) : out_(out), table_(table) {
+CsvWriter::CsvWriter(Output& out, ColumnTable& table)
+    : out_(out), table_(table), last_(table.size()) {
   const char* sep = "";
   for (const Column& c : table_.columns()) {
     out_.put(sep);
@@ -63,10 +64,32 @@ void CsvWriter::row(const Row& r) {
   out_.done(format(values, out_.room(bound)));
 }
 
+char* CsvWriter::number(char* p, const Value& v, Remembered& last) {
+  if (last.encoding == v.encoding && last.decimals == v.decimals &&
+      std::memcmp(&last.number, &v.number, sizeof v.number) == 0) {
+    std::memcpy(p, last.text, kRememberedText);
+    return p + last.length;
+  }
+  char* const end = v.encoding == Encoding::Fixed ? writeFixed(p, v.number, v.decimals)
+                                                  : writeRounded(p, v.number, v.decimals);
+  const auto length = static_cast<size_t>(end - p);
+  if (length <= kRememberedText) {
+    last.number = v.number;
+    last.decimals = v.decimals;
+    last.encoding = v.encoding;
+    last.length = static_cast<uint8_t>(length);
+    std::memcpy(last.text, p, kRememberedText);
+  } else {
+    last.encoding = Encoding::Empty;
+  }
+  return end;
+}
+
 char* CsvWriter::format(const std::vector<Value>& values, char* p) {
   const Value* const first = values.data();
   const Value* const end = first + values.size();
-  for (const Value* v = first; v != end; ++v) {
+  Remembered* last = last_.data();
+  for (const Value* v = first; v != end; ++v, ++last) {
     switch (v->encoding) {
       case Encoding::Empty:
         break;
@@ -80,8 +103,15 @@ char* CsvWriter::format(const std::vector<Value>& values, char* p) {
       case Encoding::Flag:
         *p++ = v->flag ? '1' : '0';
         break;
-      default:
-        p = writeNumber(p, *v);
+      case Encoding::Integer:
+        p = writeInt(p, v->integer);
+        break;
+      case Encoding::Significant:
+        p = writeFloat(p, static_cast<float>(v->number));
+        break;
+      case Encoding::Fixed:
+      case Encoding::Rounded:
+        p = number(p, *v, *last);
         break;
     }
     *p++ = ',';

@@ -9,8 +9,9 @@
 #include <string>
 #include <string_view>
 
-// Number spellings, written at p with room for kNumberRoom bytes; each
-// returns the end of what it wrote.
+// Number spellings, written at p with room for kNumberRoom bytes (of which
+// the bytes past the number may be overwritten); each returns the end of
+// what it wrote.
 constexpr size_t kNumberRoom = 400;
 // A channel value: the logger's 32-bit float to seven significant digits,
 // which keeps every decimal the logger shows and drops the float's noise
