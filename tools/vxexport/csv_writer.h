@@ -14,20 +14,15 @@ class CsvWriter : public RowSink {
   void row(const Row& r) override;
 
  private:
-  // The row's fields and line end at p; the end.
-  char* format(const std::vector<Value>& values, char* p);
-  // A Fixed or Rounded number at p, the end: the same number as the last
-  // one of its column (an altitude, a dilution, a latitude along a line)
-  // is copied from that one's text.
+  // A number column's last number and its text.
   static constexpr size_t kRememberedText = 32;
   struct Remembered {
     double number = 0.0;
-    uint8_t decimals = 0;
     Encoding encoding = Encoding::Empty;  // Empty: nothing remembered
     uint8_t length = 0;
     char text[kRememberedText];
   };
-  static char* number(char* p, const Value& v, Remembered& last);
+  struct Fields;
 
   Output& out_;
   ColumnTable& table_;

@@ -255,6 +255,28 @@ char* writeRounded(char* p, double v, int decimals) {
   return writeFixed(p, v, decimals);
 }
 
+template <int D>
+char* writeFixedOf(char* p, double v) {
+  if (!scalable(v, D)) return writeFixed(p, v, D);
+  const uint64_t m = static_cast<uint64_t>(static_cast<int64_t>(std::fabs(v) * kPow10[D] + 0.5));
+  if (v < 0 && m != 0) *p++ = '-';
+  return scaledAt<D>(p, m, false);
+}
+
+template <int D>
+char* writeRoundedOf(char* p, double v) {
+  if (!scalable(v, D)) return writeFixed(p, v, D);
+  const uint64_t m = static_cast<uint64_t>(static_cast<int64_t>(std::fabs(v) * kPow10[D] + 0.5));
+  if (v < 0 && m != 0) *p++ = '-';
+  return scaledAt<D>(p, m, true);
+}
+
+// The decimals the columns have.
+template char* writeFixedOf<2>(char*, double);
+template char* writeFixedOf<8>(char*, double);
+template char* writeRoundedOf<2>(char*, double);
+template char* writeRoundedOf<3>(char*, double);
+
 char* writeInt(char* p, long v) {
   // Most are small: a gain, a fix quality, a count of satellites.
   uint64_t m = static_cast<uint64_t>(v);

@@ -22,6 +22,12 @@ char* writeRounded(char* p, double v, int decimals);
 // A double with exactly `decimals` decimals.
 char* writeFixed(char* p, double v, int decimals);
 char* writeInt(char* p, long v);
+// writeFixed and writeRounded with the decimals fixed when compiled, for 2
+// and 8 decimals (writeFixedOf) and 2 and 3 (writeRoundedOf).
+template <int Decimals>
+char* writeFixedOf(char* p, double v);
+template <int Decimals>
+char* writeRoundedOf(char* p, double v);
 
 class Output {
  public:
