@@ -30,7 +30,10 @@ inline std::string_view positionName(Position::How h) {
 }
 
 template <class Encoder>
-void ColumnTable::encode(const Row& r, Encoder& e) const {
+void ColumnTable::encode(const Row& r, Encoder& to) const {
+  // A copy whose address the encoder's callees never see: the compiler
+  // keeps its state in registers.
+  Encoder e = to;
   e.text(fileText_, filePlain_);
   e.text(rowKindName(r.kind), true);
   e.flag(r.deleted);
@@ -119,4 +122,5 @@ void ColumnTable::encode(const Row& r, Encoder& e) const {
   } else {
     for (int c = 0; c < 5; ++c) e.empty();
   }
+  to = e;
 }

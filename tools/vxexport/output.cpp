@@ -93,8 +93,9 @@ char* digitsBefore(char* q, uint64_t m) {
 }
 
 // The digits of m at p; the end. Most whole parts have three digits or
-// fewer (a coordinate's degrees, an altitude, a station).
-char* digitsAt(char* p, uint64_t m) {
+// fewer (a coordinate's degrees, an altitude, a station). Inlined: a part
+// of nearly every number.
+inline __attribute__((always_inline)) char* digitsAt(char* p, uint64_t m) {
   if (m < 10) {
     *p = static_cast<char>('0' + m);
     return p + 1;
@@ -277,8 +278,7 @@ template char* writeFixedOf<8>(char*, double);
 template char* writeRoundedOf<2>(char*, double);
 template char* writeRoundedOf<3>(char*, double);
 
-char* writeInt(char* p, long v) {
-  // Most are small: a gain, a fix quality, a count of satellites.
+char* writeLong(char* p, long v) {
   uint64_t m = static_cast<uint64_t>(v);
   if (v < 0) {
     *p++ = '-';

@@ -21,7 +21,15 @@ char* writeFloat(char* p, float v);
 char* writeRounded(char* p, double v, int decimals);
 // A double with exactly `decimals` decimals.
 char* writeFixed(char* p, double v, int decimals);
-char* writeInt(char* p, long v);
+char* writeLong(char* p, long v);
+inline char* writeInt(char* p, long v) {
+  // Most are one digit: a fix quality, a place, a count of satellites.
+  if (static_cast<unsigned long>(v) < 10) {
+    *p = static_cast<char>('0' + v);
+    return p + 1;
+  }
+  return writeLong(p, v);
+}
 // writeFixed and writeRounded with the decimals fixed when compiled, for 2
 // and 8 decimals (writeFixedOf) and 2 and 3 (writeRoundedOf).
 template <int Decimals>
