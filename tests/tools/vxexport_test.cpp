@@ -627,7 +627,19 @@ TEST(VxExport, NumberSpellings) {
       {Encoding::Fixed, -0.000000004, 8, "0.00000000"},
       {Encoding::Fixed, 0.125, 0, "0"},
       {Encoding::Fixed, HUGE_VAL, 2, "inf"},
+      {Encoding::Significant, 9.99999999, 0, "10"},  // rounds up into one digit more
+      {Encoding::Significant, 0.000123456, 0, "0.000123456"},
+      {Encoding::Significant, 123456.7, 0, "123456.7"},
+      {Encoding::Rounded, 0.25, 3, "0.25"},
+      {Encoding::Rounded, 12.0005, 3, "12.001"},
+      {Encoding::Rounded, 0.05, 2, "0.05"},
+      {Encoding::Fixed, -0.5, 8, "-0.50000000"},
+      {Encoding::Fixed, 179.999999999, 8, "180.00000000"},
+      {Encoding::Fixed, 1234.005, 2, "1234.01"},
+      {Encoding::Fixed, 999999999.5, 0, "1000000000"},
       {Encoding::Integer, -42, 0, "-42"},
+      {Encoding::Integer, 100, 0, "100"},
+      {Encoding::Integer, 123456789, 0, "123456789"},
   };
   for (const auto& c : cases) {
     Value v;

@@ -9,7 +9,9 @@
 //     each column has a name, the type of its values (for formats that
 //     declare a schema) and, for latitude and longitude, the coordinate it
 //     holds (for formats that place a row by its geometry);
-//   - values(row): for that row, one Value per column, in column order.
+//   - values(row): for that row, one Value per column, in column order;
+//     or encode(row, encoder): the same values handed to the encoder one
+//     after the other (values() is encode() into the table of Values).
 // and spells each Encoding its own way (CSV: an empty field; JSON: null).
 #pragma once
 #include <cstdint>
@@ -80,6 +82,14 @@ class ColumnTable {
 
   // The values of a row, one per column, in column order.
   const std::vector<Value>& values(const Row& r);
+  // The same values without the table of them, for an encoder that writes
+  // each as it comes (column_encode.h): prepare(r), then encode(r, e) calls
+  // one of e's empty(), text(s, plain), flag(f), integer(i),
+  // fixed<decimals>(d), rounded<decimals>(d), significant(f) for each
+  // column in order, with what the Value of that column would hold.
+  void prepare(const Row& r);
+  template <class Encoder>
+  void encode(const Row& r, Encoder& e) const;
   // At least the bytes of the texts among the last row's values, for a
   // bound on the size of a row written.
   size_t textBytes() const { return textBytes_; }
@@ -96,10 +106,14 @@ class ColumnTable {
   int line_ = -1;
   std::string fileText_, lineText_, directionText_, commentText_;
   bool filePlain_ = false, linePlain_ = false, directionPlain_ = false;
+  bool commentPlain_ = false;
   char date_[16] = {}, time_[12] = {};
   int dateOf_[3] = {-1, -1, -1};  // the year, month and day date_ holds
-  size_t dateLength_ = 0;
+  size_t dateLength_ = 0, timeLength_ = 0;
   size_t textBytes_ = 0;
+  // The row's channel values by channel column.
+  std::vector<char> channelHas_;
+  std::vector<float> channelValue_;
 };
 
 // An Integer, Fixed, Rounded or Significant value in the C locale's form

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "platform/machine/cp437.h"
 
@@ -91,39 +92,137 @@ char* digitsBefore(char* q, uint64_t m) {
   return q;
 }
 
-// |v| scaled by 10^decimals and rounded, written with its point; trailing
-// zeros of the decimals dropped when trim. |v| * 10^decimals is below 2^63.
-// The length is worked out first and the digits go straight to p, right to
-// left.
-char* writeScaled(char* p, double v, int decimals, bool trim) {
-  uint64_t m = static_cast<uint64_t>(static_cast<int64_t>(std::fabs(v) * kPow10[decimals] + 0.5));
-  if (v < 0 && m != 0) *p++ = '-';  // no "-0" for a value that rounds to zero
-  int d = decimals;
-  if (trim)
-    while (d > 0 && m % 10 == 0) {
-      m /= 10;
-      --d;
-    }
-  const int digits = digitCount(m);
-  const int whole = digits > d ? digits - d : 1;
-  char* const end = p + whole + (d > 0 ? d + 1 : 0);
-  char* q = end;
-  for (int k = d; k >= 2; k -= 2) {
-    q -= 2;
-    std::memcpy(q, kPairs + m % 100 * 2, 2);
-    m /= 100;
+// The digits of m at p; the end. Most whole parts have three digits or
+// fewer (a coordinate's degrees, an altitude, a station). Inlined: a part
+// of nearly every number.
+inline __attribute__((always_inline)) char* digitsAt(char* p, uint64_t m) {
+  if (m < 10) {
+    *p = static_cast<char>('0' + m);
+    return p + 1;
   }
-  if (d % 2 == 1) {
-    *--q = static_cast<char>('0' + m % 10);
-    m /= 10;
+  if (m < 100) {
+    std::memcpy(p, kPairs + m * 2, 2);
+    return p + 2;
   }
-  if (d > 0) *--q = '.';
-  digitsBefore(q, m);
+  if (m < 1000) {
+    *p = static_cast<char>('0' + m / 100);
+    std::memcpy(p + 1, kPairs + m % 100 * 2, 2);
+    return p + 3;
+  }
+  char* const end = p + digitCount(m);
+  digitsBefore(end, m);
   return end;
 }
 
+constexpr uint64_t tenTo(int n) {
+  return n == 0 ? 1 : 10 * tenTo(n - 1);
+}
+
+// m (below 10^D) as exactly D digits, leading zeros included, ending at q.
+template <int D, typename U>
+void exactDigitsBefore(char* q, U m) {
+  if constexpr (D > 4 && sizeof(U) == 4) {
+    // Two halves, so that each works on a smaller number.
+    exactDigitsBefore<4>(q, static_cast<uint32_t>(m % 10000));
+    exactDigitsBefore<D - 4>(q - 4, static_cast<uint32_t>(m / 10000));
+  } else if constexpr (D >= 2) {
+    std::memcpy(q - 2, kPairs + m % 100 * 2, 2);
+    exactDigitsBefore<D - 2>(q - 2, static_cast<U>(m / 100));
+  } else if constexpr (D == 1) {
+    q[-1] = static_cast<char>('0' + m);
+  }
+}
+
+// The eight decimal digits of m (below 10^8, leading zeros included), one
+// a byte, the first digit in the lowest byte: each step splits every lane
+// of the word in two (4 + 4 digits, then 2 + 2, then 1 + 1), the quotients
+// by multiplying with a reciprocal that is exact in this range.
+uint64_t eightDigits(uint32_t m) {
+  const uint64_t high4 = m / 10000;
+  uint64_t w = high4 | (static_cast<uint64_t>(m - high4 * 10000) << 32);
+  uint64_t q = (w * 10486 >> 20) & 0x0000007F0000007Full;  // each lane / 100
+  w = q | ((w - q * 100) << 16);
+  q = (w * 103 >> 10) & 0x000F000F000F000Full;  // each lane / 10
+  return q | ((w - q * 10) << 8);
+}
+
+// m / 10^D with its point and D decimals at p; trailing zeros of the
+// decimals dropped when trim (and the point with them). The end; up to
+// eight bytes past it are overwritten.
+template <int D>
+char* scaledAt(char* p, uint64_t m, bool trim) {
+  constexpr uint64_t kTen = tenTo(D);
+  using Low = std::conditional_t<(kTen <= UINT32_MAX), uint32_t, uint64_t>;
+  const uint64_t whole = m / kTen;
+  const auto low = static_cast<Low>(m - whole * kTen);
+  p = digitsAt(p, whole);
+  if constexpr (D == 0) {
+    return p;
+  } else {
+    if (trim && low == 0) return p;
+    *p++ = '.';
+    if constexpr (D <= 8) {
+      // The last D of the eight digits, which are low's D digits.
+      const uint64_t digits = eightDigits(low) >> (8 * (8 - D));
+      const uint64_t text = digits | (0x3030303030303030ull >> (8 * (8 - D)));
+      std::memcpy(p, &text, 8);
+      // Trailing zeros are the high bytes of digits left zero.
+      return p + (trim ? 8 - __builtin_clzll(digits) / 8 : D);
+    } else {
+      char* end = p + D;
+      exactDigitsBefore<D>(end, low);
+      if (trim)
+        while (end[-1] == '0') --end;
+      return end;
+    }
+  }
+}
+
+// |v| scaled by 10^decimals and rounded, written with its point; trailing
+// zeros of the decimals dropped when trim. |v| * 10^decimals is below 2^63
+// and decimals at most 15.
+char* writeScaled(char* p, double v, int decimals, bool trim) {
+  const uint64_t m =
+      static_cast<uint64_t>(static_cast<int64_t>(std::fabs(v) * kPow10[decimals] + 0.5));
+  if (v < 0 && m != 0) *p++ = '-';  // no "-0" for a value that rounds to zero
+  switch (decimals) {
+    case 0:
+      return scaledAt<0>(p, m, trim);
+    case 1:
+      return scaledAt<1>(p, m, trim);
+    case 2:
+      return scaledAt<2>(p, m, trim);
+    case 3:
+      return scaledAt<3>(p, m, trim);
+    case 4:
+      return scaledAt<4>(p, m, trim);
+    case 5:
+      return scaledAt<5>(p, m, trim);
+    case 6:
+      return scaledAt<6>(p, m, trim);
+    case 7:
+      return scaledAt<7>(p, m, trim);
+    case 8:
+      return scaledAt<8>(p, m, trim);
+    case 9:
+      return scaledAt<9>(p, m, trim);
+    case 10:
+      return scaledAt<10>(p, m, trim);
+    case 11:
+      return scaledAt<11>(p, m, trim);
+    case 12:
+      return scaledAt<12>(p, m, trim);
+    case 13:
+      return scaledAt<13>(p, m, trim);
+    case 14:
+      return scaledAt<14>(p, m, trim);
+    default:
+      return scaledAt<15>(p, m, trim);
+  }
+}
+
 bool scalable(double v, int decimals) {
-  return std::isfinite(v) && std::fabs(v) < 1e9 && decimals >= 0 && decimals <= 9;
+  return std::fabs(v) < 1e9 && static_cast<unsigned>(decimals) <= 9;  // false for NaN
 }
 
 }  // namespace
@@ -157,17 +256,35 @@ char* writeRounded(char* p, double v, int decimals) {
   return writeFixed(p, v, decimals);
 }
 
-char* writeInt(char* p, long v) {
-  // Most are small: a gain, a fix quality, a count of satellites.
-  if (v >= 0 && v < 100) {
-    if (v < 10) {
-      *p = static_cast<char>('0' + v);
-      return p + 1;
-    }
-    std::memcpy(p, kPairs + v * 2, 2);
-    return p + 2;
+template <int D>
+char* writeFixedOf(char* p, double v) {
+  if (!scalable(v, D)) return writeFixed(p, v, D);
+  const uint64_t m = static_cast<uint64_t>(static_cast<int64_t>(std::fabs(v) * kPow10[D] + 0.5));
+  if (v < 0 && m != 0) *p++ = '-';
+  return scaledAt<D>(p, m, false);
+}
+
+template <int D>
+char* writeRoundedOf(char* p, double v) {
+  if (!scalable(v, D)) return writeFixed(p, v, D);
+  const uint64_t m = static_cast<uint64_t>(static_cast<int64_t>(std::fabs(v) * kPow10[D] + 0.5));
+  if (v < 0 && m != 0) *p++ = '-';
+  return scaledAt<D>(p, m, true);
+}
+
+// The decimals the columns have.
+template char* writeFixedOf<2>(char*, double);
+template char* writeFixedOf<8>(char*, double);
+template char* writeRoundedOf<2>(char*, double);
+template char* writeRoundedOf<3>(char*, double);
+
+char* writeLong(char* p, long v) {
+  uint64_t m = static_cast<uint64_t>(v);
+  if (v < 0) {
+    *p++ = '-';
+    m = 0 - m;
   }
-  return std::to_chars(p, p + kNumberRoom, v).ptr;
+  return digitsAt(p, m);
 }
 
 std::string Output::utf8(std::string_view bytes) {

@@ -9,8 +9,9 @@
 #include <string>
 #include <string_view>
 
-// Number spellings, written at p with room for kNumberRoom bytes; each
-// returns the end of what it wrote.
+// Number spellings, written at p with room for kNumberRoom bytes (of which
+// the bytes past the number may be overwritten); each returns the end of
+// what it wrote.
 constexpr size_t kNumberRoom = 400;
 // A channel value: the logger's 32-bit float to seven significant digits,
 // which keeps every decimal the logger shows and drops the float's noise
@@ -20,7 +21,21 @@ char* writeFloat(char* p, float v);
 char* writeRounded(char* p, double v, int decimals);
 // A double with exactly `decimals` decimals.
 char* writeFixed(char* p, double v, int decimals);
-char* writeInt(char* p, long v);
+char* writeLong(char* p, long v);
+inline char* writeInt(char* p, long v) {
+  // Most are one digit: a fix quality, a place, a count of satellites.
+  if (static_cast<unsigned long>(v) < 10) {
+    *p = static_cast<char>('0' + v);
+    return p + 1;
+  }
+  return writeLong(p, v);
+}
+// writeFixed and writeRounded with the decimals fixed when compiled, for 2
+// and 8 decimals (writeFixedOf) and 2 and 3 (writeRoundedOf).
+template <int Decimals>
+char* writeFixedOf(char* p, double v);
+template <int Decimals>
+char* writeRoundedOf(char* p, double v);
 
 class Output {
  public:
