@@ -1,5 +1,6 @@
 #include "core/reading_decode.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -34,38 +35,63 @@ size_t boundedLength(const char* rr) {
   return n;
 }
 
+constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+bool isDigit(char c);
+
+// A field as the meter writes it (blanks, an optional sign, digits with at
+// most one point, blanks; the string's end counts as blanks), read in
+// place: true with its value in *v, the double fieldValue gives it (the
+// digits as an integer over the power of ten of the decimals). False for
+// any other field: it is no number field, and *v is left alone.
+bool plainField(const char* rr, size_t len, size_t pos, size_t width, double* v) {
+  const size_t end = pos < len ? std::min(len, pos + width) : pos;
+  size_t i = pos;
+  while (i < end && rr[i] == ' ') ++i;
+  bool negative = false;
+  if (i < end && (rr[i] == '+' || rr[i] == '-')) negative = rr[i++] == '-';
+  uint32_t digits = 0;
+  int count = 0, decimals = -1;  // -1: no point
+  for (; i < end; ++i) {
+    const char c = rr[i];
+    if (isDigit(c)) {
+      digits = digits * 10 + static_cast<uint32_t>(c - '0');
+      ++count;
+      if (decimals >= 0) ++decimals;
+    } else if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      break;
+    }
+  }
+  while (i < end && rr[i] == ' ') ++i;
+  if (count == 0 || i != end) return false;
+  double d = static_cast<double>(digits);
+  if (decimals > 0) d /= kPow10[decimals];
+  *v = negative ? -d : d;
+  return true;
+}
+
+// The field's characters, up to the string's end, as fieldValue reads them.
 double field(const char* rr, size_t len, size_t pos, size_t width) {
+  double v;
+  if (plainField(rr, len, pos, width, &v)) return v;
   char buf[8] = {};
   for (size_t i = 0; i < width && pos + i < len; ++i) buf[i] = rr[pos + i];
   return fieldValue(buf);
 }
 
-bool isDigit(char c);
-
-// Blanks, an optional sign, digits with an optional point, blanks: the
-// field's characters as at(0) .. at(width - 1) give them.
-template <class At>
-bool numberFieldOf(At at, size_t width) {
-  size_t i = 0;
-  while (i < width && at(i) == ' ') ++i;
-  if (i < width && (at(i) == '+' || at(i) == '-')) ++i;
-  bool digits = false, point = false;
-  for (; i < width && at(i) != ' '; ++i) {
-    if (isDigit(at(i)))
-      digits = true;
-    else if (at(i) == '.' && !point)
-      point = true;
-    else
-      return false;
-  }
-  while (i < width && at(i) == ' ') ++i;
-  return digits && i == width;
-}
-
-// The same of a field of a string, blanks where the string ends inside it.
-bool numberField(const char* rr, size_t len, size_t pos, size_t width) {
-  if (pos + width <= len) return numberFieldOf([f = rr + pos](size_t k) { return f[k]; }, width);
-  return numberFieldOf([&](size_t k) { return pos + k < len ? rr[pos + k] : ' '; }, width);
+// The numeric fields of each layout's strings.
+struct FieldPlaces {
+  size_t pos1, width1;
+  bool second;  // the layout has a second field
+  size_t pos2, width2;
+};
+FieldPlaces fieldPlaces(StringLayout l) {
+  if (l == StringLayout::Flo42) return {1, 3, true, 5, 3};
+  if (l == StringLayout::Vx57 || l == StringLayout::Vx46) return {2, 5, false, 0, 0};
+  return {2, 5, true, 7, 5};
 }
 
 void put(DecodedReading& r, int slot, float value) {
@@ -227,8 +253,6 @@ double fieldValue(const char* s, const char** end) {
     // strings and NMEA sentences are: the digits as an integer, divided by
     // the power of ten of the decimals, is the nearest double (both exact
     // doubles, one rounding), as the general parser gives it.
-    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const char* p = s;
     uint64_t digits = 0;
     int count = 0, decimals = -1;  // -1: no point
@@ -272,15 +296,10 @@ int statusBits(const char* rr) {
 
 bool readingFieldsValid(const char* rr, const MeterModel& m) {
   const size_t len = boundedLength(rr);
-  switch (m.layout) {
-    case StringLayout::Flo42:
-      return numberField(rr, len, 1, 3) && numberField(rr, len, 5, 3);
-    case StringLayout::Vx57:
-    case StringLayout::Vx46:
-      return numberField(rr, len, 2, 5);
-    default:
-      return numberField(rr, len, 2, 5) && numberField(rr, len, 7, 5);
-  }
+  const FieldPlaces f = fieldPlaces(m.layout);
+  double v;
+  return plainField(rr, len, f.pos1, f.width1, &v) &&
+         (!f.second || plainField(rr, len, f.pos2, f.width2, &v));
 }
 
 bool goodReadingString(const char* rr, int len, const MeterModel& m) {
@@ -295,16 +314,19 @@ int16_t triggerState(const char* rr, int16_t manual, int16_t instrumentModeSav) 
   return 1;
 }
 
-DecodedReading decodeReading(const char* rr, const MeterModel& m, const DecodeSettings& s,
-                             int16_t previousCompcurr) {
+namespace {
+
+// The reading of a string whose fields read f1 and f2 (0 where the layout
+// has no second field).
+DecodedReading decodeFields(const char* rr, const MeterModel& m, const DecodeSettings& s,
+                            int16_t previousCompcurr, double f1, double f2) {
   DecodedReading r;
   r.compcurr = previousCompcurr;
-  const size_t len = boundedLength(rr);
 
   if (m.layout == StringLayout::Flo42) {
     // Thickness in centimetres, then the in-phase, both as bare digits.
-    r.cht = overF(field(rr, len, 1, 3), 100.0f);
-    r.chb = static_cast<float>(field(rr, len, 5, 3));
+    r.cht = overF(f1, 100.0f);
+    r.chb = static_cast<float>(f2);
     put(r, 0, r.cht);
     put(r, 2, r.chb);
     r.dip = 'V';
@@ -359,10 +381,6 @@ DecodedReading decodeReading(const char* rr, const MeterModel& m, const DecodeSe
     }
   }
 
-  const double f1 = field(rr, len, 2, 5);
-  // The second field only where the layout has one.
-  const bool second = m.layout != StringLayout::Vx57 && m.layout != StringLayout::Vx46;
-  const double f2 = second ? field(rr, len, 7, 5) : 0.0;
   switch (m.layout) {
     case StringLayout::Vx42:
       decodeVX42(r, m, s.component, c, f1, f2);
@@ -386,4 +404,27 @@ DecodedReading decodeReading(const char* rr, const MeterModel& m, const DecodeSe
       break;
   }
   return r;
+}
+
+}  // namespace
+
+DecodedReading decodeReading(const char* rr, const MeterModel& m, const DecodeSettings& s,
+                             int16_t previousCompcurr) {
+  const size_t len = boundedLength(rr);
+  const FieldPlaces f = fieldPlaces(m.layout);
+  const double f1 = field(rr, len, f.pos1, f.width1);
+  const double f2 = f.second ? field(rr, len, f.pos2, f.width2) : 0.0;
+  return decodeFields(rr, m, s, previousCompcurr, f1, f2);
+}
+
+bool decodeValidReading(const char* rr, const MeterModel& m, const DecodeSettings& s,
+                        int16_t previousCompcurr, DecodedReading* out) {
+  const size_t len = boundedLength(rr);
+  const FieldPlaces f = fieldPlaces(m.layout);
+  double f1 = 0.0, f2 = 0.0;
+  if (!plainField(rr, len, f.pos1, f.width1, &f1) ||
+      (f.second && !plainField(rr, len, f.pos2, f.width2, &f2)))
+    return false;
+  *out = decodeFields(rr, m, s, previousCompcurr, f1, f2);
+  return true;
 }

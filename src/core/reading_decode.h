@@ -27,6 +27,11 @@ DecodedReading decodeReading(const char* rr, const MeterModel& m, const DecodeSe
 // garbled on the wire or in a file.
 bool readingFieldsValid(const char* rr, const MeterModel& m);
 
+// Both at once: false when the fields are not valid, otherwise true with
+// the reading in *out (decodeReading's, bit for bit).
+bool decodeValidReading(const char* rr, const MeterModel& m, const DecodeSettings& s,
+                        int16_t previousCompcurr, DecodedReading* out);
+
 // A received string is usable when it is long enough and starts with "T".
 bool goodReadingString(const char* rr, int len, const MeterModel& m);
 

@@ -145,7 +145,8 @@ void Walk::reading(const Item& it) {
   char rr[13];
   std::memcpy(rr, rec.text, sizeof rr);
   rr[0] = 'T';
-  if (!readingFieldsValid(rr, *base_.model)) {
+  DecodedReading values;
+  if (!decodeValidReading(rr, *base_.model, decode_, compcurr_, &values)) {
     damaged(it.pos, "a reading string that does not decode (\"" + printable(rec.text, 12) + "\")");
     return;
   }
@@ -153,7 +154,7 @@ void Walk::reading(const Item& it) {
   if (!r.hasTime) damaged(it.pos, "a reading without a time of day; exported without it");
   r.station = station;
   r.place = rec.place;
-  r.values = decodeReading(rr, *base_.model, decode_, compcurr_);
+  r.values = values;
   compcurr_ = r.values.compcurr;
   ++counts_.readings;
   sink_.row(r);
