@@ -30,9 +30,7 @@ float overD(double v, double k) {
 // never look further than a reading string can reach, nor past its end.
 constexpr size_t kLongestField = 12;
 size_t boundedLength(const char* rr) {
-  size_t n = 0;
-  while (n < kLongestField && rr[n]) ++n;
-  return n;
+  return strnlen(rr, kLongestField);
 }
 
 constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,

@@ -1,6 +1,7 @@
 #include "records/record_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/reading_decode.h"
@@ -172,6 +173,23 @@ bool readRecord(RecordSource& source, long pos, char* rec) {
 
 TimeOfDay parseTimeOfDay(const char* p) {
   TimeOfDay t;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // Eight digits, as the logger writes them, all at once: each byte is a
+  // digit when its high half is 3 and adding 6 leaves it so; then each
+  // pair's tens times ten plus its units, in the low byte of the pair.
+  uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull, kThrees = 0x3030303030303030ull;
+  if ((x & kHigh) == kThrees && ((x + 0x0606060606060606ull) & kHigh) == kThrees) {
+    const uint64_t d = x - kThrees;
+    const uint64_t pairs = d * 10 + (d >> 8);
+    t.hour = static_cast<int>(pairs & 0xFF);
+    t.minute = static_cast<int>((pairs >> 16) & 0xFF);
+    t.second = static_cast<int>((pairs >> 32) & 0xFF);
+    t.hundredths = static_cast<int>((pairs >> 48) & 0xFF);
+    return t;
+  }
+#endif
   bool plain = true;  // eight digits, as the logger writes them
   for (int i = 0; i < 8; ++i) plain &= p[i] >= '0' && p[i] <= '9';
   if (plain) {
