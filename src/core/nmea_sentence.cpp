@@ -31,22 +31,21 @@ double number(std::string_view f, bool* ok) {
   static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   if (!f.empty() && f.size() <= 15) {
+    const char* c = f.data();
+    const char* const end = c + f.size();
     uint64_t digits = 0;
-    int decimals = -1;  // -1: no point
-    size_t i = 0;
-    for (; i < f.size(); ++i) {
-      const char c = f[i];
-      if (c >= '0' && c <= '9') {
-        digits = digits * 10 + static_cast<uint64_t>(c - '0');
-        if (decimals >= 0) ++decimals;
-      } else if (c == '.' && decimals < 0) {
-        decimals = 0;
-      } else {
-        break;
-      }
+    while (c < end && *c >= '0' && *c <= '9')
+      digits = digits * 10 + static_cast<uint64_t>(*c++ - '0');
+    const bool point = c < end && *c == '.';
+    int decimals = 0;
+    if (point) {
+      const char* const first = ++c;
+      while (c < end && *c >= '0' && *c <= '9')
+        digits = digits * 10 + static_cast<uint64_t>(*c++ - '0');
+      decimals = static_cast<int>(c - first);
     }
     // At least one digit: not "." alone.
-    if (i == f.size() && f.size() > (decimals >= 0 ? 1u : 0u)) {
+    if (c == end && f.size() > (point ? 1u : 0u)) {
       *ok = true;
       double v = static_cast<double>(digits);
       if (decimals > 0) v /= kPow10[decimals];

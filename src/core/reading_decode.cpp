@@ -49,19 +49,15 @@ bool plainField(const char* rr, size_t len, size_t pos, size_t width, double* v)
   while (i < end && rr[i] == ' ') ++i;
   bool negative = false;
   if (i < end && (rr[i] == '+' || rr[i] == '-')) negative = rr[i++] == '-';
+  const size_t first = i;
   uint32_t digits = 0;
-  int count = 0, decimals = -1;  // -1: no point
-  for (; i < end; ++i) {
-    const char c = rr[i];
-    if (isDigit(c)) {
-      digits = digits * 10 + static_cast<uint32_t>(c - '0');
-      ++count;
-      if (decimals >= 0) ++decimals;
-    } else if (c == '.' && decimals < 0) {
-      decimals = 0;
-    } else {
-      break;
-    }
+  while (i < end && isDigit(rr[i])) digits = digits * 10 + static_cast<uint32_t>(rr[i++] - '0');
+  size_t count = i - first, decimals = 0;
+  if (i < end && rr[i] == '.') {
+    const size_t fraction = ++i;
+    while (i < end && isDigit(rr[i])) digits = digits * 10 + static_cast<uint32_t>(rr[i++] - '0');
+    decimals = i - fraction;
+    count += decimals;
   }
   while (i < end && rr[i] == ' ') ++i;
   if (count == 0 || i != end) return false;

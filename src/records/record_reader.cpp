@@ -263,7 +263,7 @@ size_t RecordReader::fill(long pos, size_t want) {
 }
 
 bool RecordReader::fetch(long pos, char* rec) {
-  if (fill(pos, kRecordLength) < static_cast<size_t>(kRecordLength)) return false;
+  if (have(pos, kRecordLength) < static_cast<size_t>(kRecordLength)) return false;
   std::memcpy(rec, buf_.data() + (pos - bufPos_), kRecordLength);
   return rec[kRecordLength - 1] == '\n';
 }
@@ -353,7 +353,7 @@ void resetItem(Item& item) {
 bool RecordReader::next(Item& item) {
   if (ended_) return false;
   resetItem(item);
-  const size_t n = fill(pos_, kRecordLength);
+  const size_t n = have(pos_, kRecordLength);
   if (n < static_cast<size_t>(kRecordLength)) std::memset(item.raw, 0, sizeof item.raw);
   if (n == 0) {
     ended_ = true;

@@ -149,6 +149,11 @@ class RecordReader {
  private:
   bool fetch(long pos, char* rec);  // a whole record at pos
   size_t fill(long pos, size_t want);
+  // As fill, without a call where the buffer holds the bytes already.
+  size_t have(long pos, size_t want) {
+    const long off = pos - bufPos_;
+    return off >= 0 && static_cast<size_t>(off) + want <= buf_.size() ? want : fill(pos, want);
+  }
   void gatherLine(Item& item, char* rec);
   void gatherGps(Item& item, char* rec);
 
