@@ -167,5 +167,25 @@ TEST(ReadingFieldsValid, TellsGarbledStringsFromTheMetersOwn) {
       {flo, "T1x3 045", false},
       {flo, "T123", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(readingFieldsValid(c.rr, c.m), c.valid) << c.rr;
+  for (const auto& c : cases) {
+    EXPECT_EQ(readingFieldsValid(c.rr, c.m), c.valid) << c.rr;
+    // Checked and decoded at once: the same verdict, and decodeReading's bits.
+    const DecodeSettings s{0, false};
+    DecodedReading once;
+    once.gain = -7;
+    ASSERT_EQ(decodeValidReading(c.rr, c.m, s, 1, &once), c.valid) << c.rr;
+    if (c.valid) {
+      const DecodedReading apart = decodeReading(c.rr, c.m, s, 1);
+      EXPECT_EQ(std::memcmp(&once.cht, &apart.cht, sizeof once.cht), 0) << c.rr;
+      EXPECT_EQ(std::memcmp(&once.chb, &apart.chb, sizeof once.chb), 0) << c.rr;
+      EXPECT_EQ(std::memcmp(once.civh, apart.civh, sizeof once.civh), 0) << c.rr;
+      EXPECT_EQ(std::memcmp(once.ncivh, apart.ncivh, sizeof once.ncivh), 0) << c.rr;
+      EXPECT_EQ(once.dip, apart.dip) << c.rr;
+      EXPECT_EQ(once.gain, apart.gain) << c.rr;
+      EXPECT_EQ(once.mkr, apart.mkr) << c.rr;
+      EXPECT_EQ(once.compcurr, apart.compcurr) << c.rr;
+    } else {
+      EXPECT_EQ(once.gain, -7) << c.rr;  // left alone
+    }
+  }
 }
