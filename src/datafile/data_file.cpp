@@ -65,7 +65,7 @@ bool wholeRecordAt(pc::FILE* f, long pos) {
 void dropPartialRecord(long start, size_t len) {
   pc::FILE* f = dat.fileptr;
   pc::fflush(f);
-  pc::fseek(f, 0, SEEK_END);
+  pc::fseek(f, 0, SEEK_END);  // left at the end, where the run stops
   long size = pc::ftell(f);
   if (size < start || size >= start + static_cast<long>(len)) return;
   long whole = (size - start) / kRecordLength * kRecordLength;

@@ -29,7 +29,10 @@ int placeBefore(long pos) {
   return 0;
 }
 
+// The records held for the next paint go out first: the walk reads the
+// file through its own source, and a refusal ends the run (recordsRefused).
 long endOfFile() {
+  flushRecords();
   pc::fseek(dat.fileptr, 0, SEEK_END);
   return pc::ftell(dat.fileptr);
 }
@@ -74,5 +77,5 @@ void ReviewWalk::finish() {
 }
 
 void ReviewWalk::end() {
-  pc::fseek(dat.fileptr, 0, SEEK_END);
+  endOfFile();
 }

@@ -7,6 +7,7 @@
 #include "core/logger_settings.h"
 #include "core/logging_run.h"
 #include "core/plot_state.h"
+#include "datafile/data_file.h"
 #include "display/graph_geometry.h"
 #include "display/plot_scale.h"
 #include "display/stored_reading.h"
@@ -111,7 +112,8 @@ void plotReading() {
 }
 
 void redrawCurve() {
-  if (!dat.fileptr) return;
+  // Read through a source of its own: what is held for the next paint first.
+  if (!dat.fileptr || !flushRecords()) return;
   PcFileSource source(dat.fileptr);
   int16_t visible[6] = {}, last[6] = {};
   int x = graphGeometry().ixpen;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "core/datafile_state.h"
 #include "core/logger_settings.h"
 #include "core/survey_setup.h"
+#include "datafile/review_walk.h"
+#include "display/curve_plot.h"
 #include "platform/machine/files.h"
 #include "records/record_format.h"
 #include "sim_machine.h"
@@ -362,6 +365,23 @@ TEST_F(HeldRecords, WaitForThePaintOrHalfASecond) {
   ASSERT_TRUE(writeCommentRecord("LAST", kStamp));  // over the station: the position was left there
   ASSERT_TRUE(closeDataFile());
   EXPECT_EQ(bytes(), first + readingRecord('2', "12345678") + "CLAST        12345678\n");
+}
+
+// The delete review and the curve's redraw read the file through sources of
+// their own: what is held goes out first, and a refusal is not lost.
+TEST_F(HeldRecords, ReadersPutThemOutFirst) {
+  const std::function<void()> readers[] = {[] { ReviewWalk walk; }, [] { redrawCurve(); }};
+  for (const auto& read : readers) {
+    ASSERT_TRUE(openDataFileForRun());
+    startRun();
+    pc::flushHeldWrites();
+    ASSERT_TRUE(writeReadingRecord("TP11111111111", 1, kStamp));
+    pc::setWritesFail(true);
+    read();
+    pc::setWritesFail(false);
+    EXPECT_TRUE(recordsRefused());
+    EXPECT_EQ(bytes(), newFileBytes());
+  }
 }
 
 TEST_F(HeldRecords, ARefusedFlushEndsTheRun) {

@@ -71,11 +71,9 @@ static void checkHalt() {
 
 void rest(int64_t deadlineMs) {
   checkHalt();
-  int64_t due = -1;
-  if (!backend().showsHeldWrites())
-    flushHeldWrites();
-  else if (g_held.dueMs && (due = g_held.dueMs()) >= 0 && (deadlineMs < 0 || due < deadlineMs))
-    deadlineMs = due;
+  // Writes are held only on a back end that shows them itself.
+  const int64_t due = g_held.dueMs ? g_held.dueMs() : -1;
+  if (due >= 0 && (deadlineMs < 0 || due < deadlineMs)) deadlineMs = due;
   backend().idle(deadlineMs);
   g_lastRestMs = backend().nowMs();
   if (due >= 0 && g_lastRestMs >= due) flushHeldWrites();

@@ -23,9 +23,9 @@ class Backend {
   // The speaker: frequency in Hz, 0 off.
   virtual void speaker(unsigned hz) { (void)hz; }
   // True: the back end puts the held writes out itself, right before it
-  // shows anything (a terminal paint), so they wait for what shows them.
-  // False: whatever the program has drawn may be looked at whenever the
-  // machine rests (a test, a screenshot), so they go out at every rest.
+  // shows anything (a terminal paint), so they may wait for what shows
+  // them. False: whatever the program has drawn may be looked at whenever
+  // the machine rests (a test, a screenshot), so nothing is held.
   virtual bool showsHeldWrites() const { return false; }
 };
 
@@ -58,10 +58,9 @@ constexpr int64_t kIdleQuantumMs = 5;
 constexpr int64_t kServeEveryMs = 50;
 
 // Writes the program may hold back (the data file's records, put out
-// together instead of with a call each): out before the back end shows
-// anything, at every rest where it does not say it does, and at dueMs()
-// at the latest. flush() puts out what is held; dueMs() is -1 while
-// nothing is. One set at a time (null functions: none).
+// together instead of with a call each) where the back end shows them
+// itself: out before it shows anything, and at dueMs() at the latest. flush() puts out what is
+// held; dueMs() is -1 while nothing is. One set at a time (null functions: none).
 struct HeldWrites {
   void (*flush)() = nullptr;
   int64_t (*dueMs)() = nullptr;
