@@ -105,14 +105,7 @@ void gpsSummary(Messages& m, const std::string& file, const GpsCounts& g) {
 std::FILE* copyOfInput(std::FILE* in) {
   std::FILE* f = std::tmpfile();
   if (!f) return nullptr;
-  char buf[1 << 16];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0)
-    if (std::fwrite(buf, 1, n, f) != n) {
-      std::fclose(f);
-      return nullptr;
-    }
-  if (std::ferror(in) || std::fflush(f) != 0) {
+  if (!copyStream(in, f)) {
     std::fclose(f);
     return nullptr;
   }

@@ -42,6 +42,14 @@ void Output::write(const char* p, size_t n) {
   }
 }
 
+bool copyStream(std::FILE* from, std::FILE* to) {
+  char buf[1 << 16];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, from)) > 0)
+    if (std::fwrite(buf, 1, n, to) != n) return false;
+  return !std::ferror(from) && std::fflush(to) == 0;
+}
+
 void Output::drain() {
   if (used_) write(buf_.get(), used_);
   used_ = 0;
@@ -180,7 +188,7 @@ char* scaledAt(char* p, uint64_t m, bool trim) {
 
 // |v| scaled by 10^decimals and rounded, written with its point; trailing
 // zeros of the decimals dropped when trim. |v| * 10^decimals is below 2^63
-// and decimals at most 15.
+// and decimals at most 11 (writeFloat's most, for values from 1e-4).
 char* writeScaled(char* p, double v, int decimals, bool trim) {
   const uint64_t m =
       static_cast<uint64_t>(static_cast<int64_t>(std::fabs(v) * kPow10[decimals] + 0.5));
@@ -208,16 +216,8 @@ char* writeScaled(char* p, double v, int decimals, bool trim) {
       return scaledAt<9>(p, m, trim);
     case 10:
       return scaledAt<10>(p, m, trim);
-    case 11:
-      return scaledAt<11>(p, m, trim);
-    case 12:
-      return scaledAt<12>(p, m, trim);
-    case 13:
-      return scaledAt<13>(p, m, trim);
-    case 14:
-      return scaledAt<14>(p, m, trim);
     default:
-      return scaledAt<15>(p, m, trim);
+      return scaledAt<11>(p, m, trim);
   }
 }
 
@@ -256,20 +256,25 @@ char* writeRounded(char* p, double v, int decimals) {
   return writeFixed(p, v, decimals);
 }
 
+namespace {
+// writeScaled with the decimals known at compile time.
 template <int D>
-char* writeFixedOf(char* p, double v) {
+char* scaledOf(char* p, double v, bool trim) {
   if (!scalable(v, D)) return writeFixed(p, v, D);
   const uint64_t m = static_cast<uint64_t>(static_cast<int64_t>(std::fabs(v) * kPow10[D] + 0.5));
   if (v < 0 && m != 0) *p++ = '-';
-  return scaledAt<D>(p, m, false);
+  return scaledAt<D>(p, m, trim);
+}
+}  // namespace
+
+template <int D>
+char* writeFixedOf(char* p, double v) {
+  return scaledOf<D>(p, v, false);
 }
 
 template <int D>
 char* writeRoundedOf(char* p, double v) {
-  if (!scalable(v, D)) return writeFixed(p, v, D);
-  const uint64_t m = static_cast<uint64_t>(static_cast<int64_t>(std::fabs(v) * kPow10[D] + 0.5));
-  if (v < 0 && m != 0) *p++ = '-';
-  return scaledAt<D>(p, m, true);
+  return scaledOf<D>(p, v, true);
 }
 
 // The decimals the columns have.

@@ -37,6 +37,10 @@ char* writeFixedOf(char* p, double v);
 template <int Decimals>
 char* writeRoundedOf(char* p, double v);
 
+// Copies what is left of `from` to `to` and flushes `to`; false on a read
+// or write error.
+bool copyStream(std::FILE* from, std::FILE* to);
+
 class Output {
  public:
   // Writes go straight to the file's descriptor in large blocks (after what

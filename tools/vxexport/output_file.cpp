@@ -11,6 +11,7 @@
 #include <string>
 
 #include "export_run.h"
+#include "output.h"
 
 namespace {
 
@@ -110,13 +111,9 @@ struct Scratch {
 bool copyFile(const std::string& from, std::FILE* to) {
   std::FILE* f = std::fopen(from.c_str(), "rb");
   if (!f) return false;
-  char buf[1 << 16];
-  size_t n;
-  bool ok = true;
-  while (ok && (n = std::fread(buf, 1, sizeof buf, f)) > 0) ok = std::fwrite(buf, 1, n, to) == n;
-  ok = ok && !std::ferror(f);
+  const bool ok = copyStream(f, to);
   std::fclose(f);
-  return std::fflush(to) == 0 && ok;
+  return ok;
 }
 
 // GeoPackage and GeoTIFF: written whole in a scratch directory, then
