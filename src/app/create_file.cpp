@@ -140,13 +140,9 @@ void enterName(char* filename) {
 // Creates the file empty. On failure the previous data file stays current,
 // so that nothing later takes the failed name for a created file.
 void createFile(const char* filename) {
-  char previous[sizeof dat.datafile];
-  std::memcpy(previous, dat.datafile, sizeof previous);
-  std::snprintf(dat.datafile, sizeof dat.datafile, "%s", filename);
   dat.fileptr = pc::fopen(filename, "w+b");
   if (!dat.fileptr) {
     writeitem("CANNOT CREATE", 7, 2, kReverseVideo);
-    std::memcpy(dat.datafile, previous, sizeof previous);
     pc::delay(1000);
     return;
   }

@@ -10,7 +10,6 @@
 namespace id_table_detail {
 // Called only where a table is wrong: calls that stop the table from being a
 // constant, so that the compiler names the table and, by these names, why.
-void thisTableLacksARowForSomeIdOrHasOneTooMany();
 void thisTableHasTwoRowsForOneIdOrOneOutOfRange();
 }  // namespace id_table_detail
 
@@ -25,8 +24,6 @@ class IdTable {
   template <size_t N>
   consteval IdTable(const Entry (&entries)[N]) {
     static_assert(N == static_cast<size_t>(Count), "this table needs exactly one row for each id");
-    if (N != static_cast<size_t>(Count))
-      id_table_detail::thisTableLacksARowForSomeIdOrHasOneTooMany();
     bool seen[Count] = {};
     for (const Entry& e : entries) {
       const int k = static_cast<int>(e.id);

@@ -190,15 +190,6 @@ TimeOfDay parseTimeOfDay(const char* p) {
     return t;
   }
 #endif
-  bool plain = true;  // eight digits, as the logger writes them
-  for (int i = 0; i < 8; ++i) plain &= p[i] >= '0' && p[i] <= '9';
-  if (plain) {
-    t.hour = (p[0] - '0') * 10 + (p[1] - '0');
-    t.minute = (p[2] - '0') * 10 + (p[3] - '0');
-    t.second = (p[4] - '0') * 10 + (p[5] - '0');
-    t.hundredths = (p[6] - '0') * 10 + (p[7] - '0');
-    return t;
-  }
   t.hour = digits(p, 2);
   t.minute = digits(p + 2, 2);
   t.second = digits(p + 4, 2);

@@ -147,7 +147,7 @@ bool loadTermCaps(TermCaps* caps, std::string* error, const char* term) {
   caps->ich = pattern("ich");
   if (caps->dch.empty() || caps->ich.empty()) caps->dch.clear(), caps->ich.clear();
   // A carriage return and a line feed as most terminals have them.
-  if (cap("cr", "") == "\r" && cap("cud1", "") == "\n") caps->nextLine = "\r\n";
+  if (cap("cr", "") == "\r" && caps->down == "\n") caps->nextLine = "\r\n";
   caps->setForeground = pattern("setaf");
   caps->setBackground = pattern("setab");
   const int n = tigetnum(const_cast<char*>("colors"));
