@@ -44,7 +44,7 @@ wait_until "! t has-session -t logger 2>/dev/null" 50 || fail "the logger did no
 cd "$work" || exit 1
 base=$(basename "$(ls ./*.R57)")
 "$bindir/vxexport" -f gpkg -o survey.gpkg --crs utm "$base" 2>export.err ||
-  { cat export.err; fail "vxexport to GeoPackage: exit $?"; }
+  { rc=$?; cat export.err; fail "vxexport to GeoPackage: exit $rc"; }
 info=$(ogrinfo -ro -so survey.gpkg readings) || fail "ogrinfo cannot read the GeoPackage"
 echo "$info" | grep -q "Geometry: Point" || fail "readings are not points: $info"
 echo "$info" | grep -q 'ID\["EPSG",32632\]' || fail "not in UTM zone 32N: $info"
@@ -58,7 +58,7 @@ lines=$(ogrinfo -ro -so survey.gpkg lines | sed -n 's/^Feature Count: //p')
 ogrinfo -ro -so survey.gpkg comments | grep -q "Feature Count: 0" || fail "comments layer"
 
 "$bindir/vxexport" -f geotiff --cell 0.5 -o survey.tif "$base" 2>export.err ||
-  { cat export.err; fail "vxexport to GeoTIFF: exit $?"; }
+  { rc=$?; cat export.err; fail "vxexport to GeoTIFF: exit $rc"; }
 grid=$(gdalinfo -stats survey.tif) || fail "gdalinfo cannot read the GeoTIFF"
 echo "$grid" | grep -q 'ID\["EPSG",32632\]' || fail "the grid is not in UTM zone 32N: $grid"
 echo "$grid" | grep -q "Pixel Size = (0.500000000000000,-0.500000000000000)" ||

@@ -60,8 +60,9 @@ key Down Enter
 expect "Create File"
 key Enter
 expect "Create File Menu"
+ls "$work"/grow/*.R57 >/dev/null 2>&1 && fail "a data file before F1"
 key Escape 1
-expect ".R57"
+wait_until "ls '$work'/grow/*.R57 >/dev/null 2>&1" || fail "Esc 1 did not act as F1 (no file created)"
 t kill-session -t grow
 
 # 3. TERM=vt100 and vt102: their padding is worked out, never shown as text.

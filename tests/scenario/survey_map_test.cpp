@@ -134,6 +134,7 @@ TEST(SurveyMap, LinesLieApartAndThePipesCrossThemAtOnePlace) {
     }
   }
   const Line& first = byLine[1];
+  EXPECT_GT(first.n, 150);
   for (int n = 2; n <= 3; ++n) {
     SCOPED_TRACE(n);
     const Line& s = byLine[n];

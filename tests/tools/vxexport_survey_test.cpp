@@ -322,6 +322,7 @@ TEST(VxExportMap, GeoPackageLayersInTheSurveysZone) {
   f = lines->GetNextFeature();
   OGRFeature* g = lines->GetNextFeature();
   ASSERT_TRUE(f && g);
+  EXPECT_STREQ(f->GetFieldAsString("line"), "100");
   EXPECT_STREQ(g->GetFieldAsString("line"), "110");
   EXPECT_STREQ(g->GetFieldAsString("direction"), "W");
   EXPECT_EQ(g->GetFieldAsDouble("first_station"), 4.0);
