@@ -14,7 +14,6 @@
 #include "core/survey_setup.h"
 #include "datafile/data_file.h"
 #include "datafile/disk_space.h"
-#include "datafile/review_walk.h"
 #include "display/curve_plot.h"
 #include "display/display_options.h"
 #include "display/graph_screen.h"
@@ -28,6 +27,7 @@
 #include "records/station_count.h"
 #include "screen/crt.h"
 #include "screen/gen.h"
+#include "screen/review.h"
 #include "settings/setup_menus.h"
 
 namespace {
@@ -228,10 +228,8 @@ bool standByDeleteReadings(int logg) {
   blankRows(6, 10, 3, 21);
   struct TextReview {
     void lineStart() { showLineStartBox(); }
-    void waitKey() { readKey(); }
     void comment(const char* rec) { showCommentBox(rec); }
     void reading(const char* rec) { showReadingBox(rec); }
-    bool askDelete() { return ::askDelete(); }
   } screen;
   const bool ok = runReview(screen);
   blankRows(11, 15, 2, 22);

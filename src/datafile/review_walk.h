@@ -8,14 +8,14 @@
 // never been taken.
 //
 // The walk reads no keys and draws nothing: the logging screen shows what
-// next() stops at and says what becomes of it.
+// next() stops at and says what becomes of it (screen/review.h).
 #pragma once
 #include "records/record_layout.h"
 #include "records/station_count.h"
 
 enum class ReviewStop {
-  Reading,    // a reading: delete() or keep()
-  Comment,    // a comment: delete() or keep()
+  Reading,    // a reading: remove() or keep()
+  Comment,    // a comment: remove() or keep()
   LineStart,  // the start of the line or of a station set by hand: show it, then finish()
   FileStart,  // the start of the file: the walk is over
 };
@@ -45,34 +45,3 @@ class ReviewWalk {
   char rec_[kRecordLength] = {};
   bool ok_ = true;
 };
-
-// The whole review as both logging screens run it, with what they show and
-// ask given by the screen: screen.lineStart() (then a key is waited for with
-// screen.waitKey()), screen.comment(rec), screen.reading(rec), and
-// screen.askDelete() (true: delete it and go on). False when the disk refused
-// a deletion.
-template <class Screen>
-bool runReview(Screen& screen) {
-  ReviewWalk walk;
-  for (;;) {
-    char rec[kRecordLength];
-    const ReviewStop stop = walk.next(rec);
-    if (stop == ReviewStop::FileStart) break;
-    if (stop == ReviewStop::LineStart) {
-      screen.lineStart();
-      screen.waitKey();
-      walk.finish();
-      break;
-    }
-    if (stop == ReviewStop::Comment)
-      screen.comment(rec);
-    else
-      screen.reading(rec);
-    if (!screen.askDelete()) {
-      walk.keep();
-      break;
-    }
-    walk.remove();
-  }
-  return walk.written();
-}

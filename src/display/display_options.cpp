@@ -11,7 +11,6 @@
 #include "core/survey_setup.h"
 #include "datafile/data_file.h"
 #include "datafile/disk_space.h"
-#include "datafile/review_walk.h"
 #include "display/curve_plot.h"
 #include "display/graph_geometry.h"
 #include "display/graph_screen.h"
@@ -23,6 +22,7 @@
 #include "platform/machine/keyboard.h"
 #include "records/station_count.h"
 #include "screen/gen.h"
+#include "screen/review.h"
 #include "settings/inifile.h"
 #include "settings/logger_limits.h"
 
@@ -285,10 +285,8 @@ int review(bool& written) {
   put(13, 2, "            ");
   struct GraphicReview {
     void lineStart() { reviewLineStart(); }
-    void waitKey() { readKey(); }
     void comment(const char* rec) { reviewComment(rec); }
     void reading(const char* rec) { reviewReading(rec); }
-    bool askDelete() { return ::askDelete(); }
   } screen;
   written = runReview(screen);
   return 0;
