@@ -41,7 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (n >= 1 && n <= count) r = digits == r ? std::to_string(n) : noise;
   }
 
-  SimMachine m;
+  // One machine for every input, the logger on the fuzzer's own thread.
+  static SimMachine m(pc::ProgramRuns::OnCallersThread);
+  m.reset();
   auto* pc = m.attach(0, std::make_unique<sim::PcPeer>(o));
   std::map<std::string, std::string> files;
   for (int i = 0; i < count; ++i) {

@@ -47,14 +47,32 @@ int64_t SimMachine::defaultStart() {
 }
 
 SimMachine::SimMachine(int64_t localWallStartMs)
-    : backend_(std::make_unique<pc::VirtualBackend>(localWallStartMs)) {
-  pc::resetMachine();
-  resetState();
+    : SimMachine(pc::ProgramRuns::OnItsOwnThread, localWallStartMs) {}
+
+SimMachine::SimMachine(pc::ProgramRuns runs, int64_t localWallStartMs)
+    : backend_(std::make_unique<pc::VirtualBackend>(localWallStartMs, runs)) {
   char tmpl[] = "/tmp/fieldlogger-test-XXXXXX";
   const char* made = ::mkdtemp(tmpl);
   dir_ = made ? made : "/tmp";
+  powerOn();
+}
+
+void SimMachine::powerOn() {
+  pc::resetMachine();
+  resetState();
   pc::setWorkingDirectory(dir_);
   pc::setBackend(backend_.get());
+}
+
+void SimMachine::reset() {
+  backend_->restart();
+  pc::closeAllFiles();
+  pc::unbindAllPorts();
+  std::error_code ec;
+  if (dir_.rfind("/tmp/fieldlogger-test-", 0) == 0)
+    for (const auto& entry : std::filesystem::directory_iterator(dir_, ec))
+      std::filesystem::remove_all(entry.path(), ec);
+  powerOn();
 }
 
 SimMachine::~SimMachine() {
