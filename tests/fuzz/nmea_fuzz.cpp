@@ -41,7 +41,6 @@ constexpr int kGpsPort = 1;
 constexpr int16_t kSpeedSetting[4] = {4 /* 19200 */, 3 /* 9600 */, 2 /* 4800 */, 4};
 constexpr int kBaud[5] = {1200, 2400, 4800, 9600, 19200};
 constexpr int64_t kPaceMs = 10;  // the port buffer holds far more than 10 ms of bytes
-constexpr int64_t kTickMs = 54;  // shorter than a BIOS tick (54.9 ms): every tick is seen
 
 // The receiver's end of the line: each byte arrives at its own time, and
 // one that arrives while the port is closed is missed, as on a real line.
@@ -78,6 +77,20 @@ class Receiver : public pc::SerialEndpoint {
   std::vector<Byte> bytes_;
   size_t next_ = 0;
 };
+
+// Through a silence the watch acts only where the silence, or the time since
+// the port was opened, passes one of its limits: the ticks until the first
+// of those (at least one).
+long ticksUntilTheWatchActs() {
+  const long now = pc::biostime(0, 0);
+  const long quiet = gpsTicksSince(gps.lastByte, now);
+  const long sinceOpen = gpsTicksSince(gps.lastOpen, now);
+  long next = 0;
+  for (long left :
+       {kGpsQuietTicks + 1 - quiet, kGpsReopenTicks + 1 - quiet, kGpsReopenTicks + 1 - sinceOpen})
+    if (left > 0 && (next == 0 || left < next)) next = left;
+  return next > 0 ? next : 1;
+}
 
 SteppingClock& machineClock() {
   static SteppingClock clock;
@@ -132,8 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The logging loop's part: the reader while bytes wait, else the watch
   // of a silent receiver. The next pass comes at the loop's pace while
-  // bytes are due, and through a silence once a BIOS tick, all that the
-  // watch looks at.
+  // bytes are due, and through a silence at the next tick where the watch
+  // can act.
   openClosePortGps(1);
   const int logg = recording ? kRecording : kMonitoring;
   if (recording) {
@@ -148,9 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
       watchgps(logg);
       const int64_t now = pc::backend().nowMs();
+      const int64_t watch = now + pc::ticksToMs(ticksUntilTheWatchActs());
       const int64_t byte = pc::nextDeviceEventMs();
-      pc::waitUntil(byte >= 0 && byte < now + kTickMs ? std::max(byte, now + kPaceMs)
-                                                      : now + kTickMs);
+      pc::waitUntil(byte >= 0 && byte < watch ? std::max(byte, now + kPaceMs) : watch);
     }
   }
   FUZZ_CHECK(closeDataFile());

@@ -3,6 +3,8 @@
 // as it is on disk, no request touches a file, and Esc brings the logger
 // back to its menu. Input: a byte for the files offered (how many, their
 // sizes), then requests as they are typed, each ended by "+".
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -13,6 +15,13 @@
 #include "fuzz_input.h"
 #include "sim/pc_peer.h"
 #include "sim_machine.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The machine's files in memory where the host has room there: each
+  // input writes, lists and deletes a few.
+  if (::access("/dev/shm", W_OK) == 0) setenv("TMPDIR", "/dev/shm", 1);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in(data, size);
@@ -66,9 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(it != files.end());
     FUZZ_CHECK(it->second == f.bytes);
   }
-  m.advance(500);
+  m.advance(50);
   m.press(Key::Esc);
-  m.advance(500);
+  m.advance(50);
   if (m.showsText("press any key")) m.press(Key::Enter);
   const bool back = m.waitForFrameRow(11, "Delete Files", 60000);
   if (!back) std::fprintf(stderr, "%s\n", m.dump().c_str());

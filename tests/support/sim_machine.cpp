@@ -51,9 +51,12 @@ SimMachine::SimMachine(int64_t localWallStartMs)
 
 SimMachine::SimMachine(pc::ProgramRuns runs, int64_t localWallStartMs)
     : backend_(std::make_unique<pc::VirtualBackend>(localWallStartMs, runs)) {
-  char tmpl[] = "/tmp/fieldlogger-test-XXXXXX";
-  const char* made = ::mkdtemp(tmpl);
-  dir_ = made ? made : "/tmp";
+  // In the folder for temporary files the host names (TMPDIR), as any
+  // program's scratch files.
+  const char* tmp = std::getenv("TMPDIR");
+  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/fieldlogger-test-XXXXXX";
+  ownDir_ = ::mkdtemp(tmpl.data()) != nullptr;
+  dir_ = ownDir_ ? tmpl : "/tmp";
   powerOn();
 }
 
@@ -69,7 +72,7 @@ void SimMachine::reset() {
   pc::closeAllFiles();
   pc::unbindAllPorts();
   std::error_code ec;
-  if (dir_.rfind("/tmp/fieldlogger-test-", 0) == 0)
+  if (ownDir_)
     for (const auto& entry : std::filesystem::directory_iterator(dir_, ec))
       std::filesystem::remove_all(entry.path(), ec);
   powerOn();
@@ -81,7 +84,7 @@ SimMachine::~SimMachine() {
   pc::unbindAllPorts();
   pc::setBackend(nullptr);
   std::error_code ec;
-  if (dir_.rfind("/tmp/fieldlogger-test-", 0) == 0) std::filesystem::remove_all(dir_, ec);
+  if (ownDir_) std::filesystem::remove_all(dir_, ec);
 }
 
 void SimMachine::start() {

@@ -110,6 +110,7 @@ class SimMachine {
   void powerOn();
   std::unique_ptr<pc::VirtualBackend> backend_;
   std::string dir_;
+  bool ownDir_ = false;  // made for this machine, and removed with it
 };
 
 // Text of one screen row of cells as code page 437 bytes (0-based row, columns);
