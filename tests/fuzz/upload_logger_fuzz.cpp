@@ -16,6 +16,10 @@
 #include "sim/pc_peer.h"
 #include "sim_machine.h"
 
+namespace {
+constexpr size_t kRequestKept = 7;  // characters of a request the logger keeps
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The machine's files in memory where the host has room there: each
   // input writes, lists and deletes a few.
@@ -38,15 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (!request.empty()) o.requests.push_back(request);
-  // The logger takes the digits and signs of a request and skips the rest
-  // (noise on the line); the simulated PC fetches only a request that is a
-  // plain number. So that both agree on which requests fetch a file, a
-  // request whose digits make a number has its noise or its digits taken out.
+  // The logger takes the first seven digits and signs of a request and skips
+  // the rest (noise on the line); the simulated PC fetches only a request
+  // that is a plain number. So that both agree on which requests fetch a
+  // file, a request whose digits make a number has its noise or its digits
+  // taken out.
   const int count = 1 + shape % 3;
   for (std::string& r : o.requests) {
     std::string digits, noise;
     for (char c : r) (c == '-' || (c >= '0' && c <= '9') ? digits : noise) += c;
-    const long n = std::strtol(digits.c_str(), nullptr, 10);
+    const long n = std::strtol(digits.substr(0, kRequestKept).c_str(), nullptr, 10);
     if (n >= 1 && n <= count) r = digits == r ? std::to_string(n) : noise;
   }
 
