@@ -6,7 +6,8 @@
 // group. What the data file then holds reads back as whole GPS groups of
 // sentences that came in, each at most as long as a sentence is kept.
 //
-// Input: a flag byte (bit 0 recording, bits 1-2 the line's speed), then the
+// Input: a flag byte (bit 0 recording, bits 1-2 the line's speed, bit 3 a
+// start 2 s before midnight, where the BIOS tick count restarts), then the
 // receiver's bytes, where a byte 0xFF and the one after it are a pause of
 // that many times 10 ms (the longest, 2.55 s, outlasts the silence after
 // which a sentence is given up).
@@ -120,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t flags = in.byte();
   const bool recording = flags & 1;
 
-  machineClock().restart();
+  constexpr int64_t kDayMs = 86400000;
+  machineClock().restart(flags & 8 ? kDayMs - 2000 : kDayMs / 2);
   pc::resetMachine();
   resetState();
   pc::setWorkingDirectory(fuzzScratchDir());

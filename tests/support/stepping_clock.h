@@ -24,7 +24,11 @@ class SteppingClock : public pc::Backend {
     if (next < 0) throw pc::MachineHalt{};  // a wait for a key, which nobody presses here
     if (next > now_) now_ = next;
   }
-  void restart() { now_ = 0; }
+  // Power-on again, at that local time.
+  void restart(int64_t localWallStartMs) {
+    now_ = 0;
+    wallStart_ = localWallStartMs;
+  }
 
  private:
   int64_t now_ = 0;
