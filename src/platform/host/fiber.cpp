@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 #include <ucontext.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -67,15 +68,19 @@ void entry(unsigned high, unsigned low) {
 }  // namespace
 
 Fiber::Fiber(size_t stackBytes) : c_(std::make_unique<Context>()) {
+  // Pages are only taken as the body's stack reaches them; below it, a page
+  // that stops a stack overflow where a thread's would stop.
+  const size_t guard = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  void* area = ::mmap(nullptr, guard + stackBytes, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+  if (area == MAP_FAILED || ::mprotect(area, guard, PROT_NONE) != 0) std::abort();
+  c_->stack = static_cast<char*>(area) + guard;
   c_->stackBytes = stackBytes;
-  // Pages are only taken as the body's stack reaches them.
-  c_->stack = ::mmap(nullptr, stackBytes, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
-  if (c_->stack == MAP_FAILED) std::abort();
 }
 
 Fiber::~Fiber() {
-  ::munmap(c_->stack, c_->stackBytes);
+  const size_t guard = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  ::munmap(static_cast<char*>(c_->stack) - guard, guard + c_->stackBytes);
 }
 
 void Fiber::start(std::function<void()> body) {
