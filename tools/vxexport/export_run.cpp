@@ -359,12 +359,15 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
     if (points && o.format == Format::GeoTiff) {
       GridRequest req;
       req.cell = o.cell;
-      const SurveySpacing spacing = surveySpacing(*points);
+      req.algorithm = o.algorithm;
+      // The spacing, where the radius or the triangulation's tiles need it.
+      const bool linear = o.algorithm == GridAlgorithm::Linear;
+      const SurveySpacing spacing =
+          o.radius <= 0 || linear ? surveySpacing(*points) : SurveySpacing();
       req.radius = o.radius > 0 ? o.radius : defaultRadius(spacing, o.cell);
       if (o.radius <= 0) msg.say("--radius", radiusText(req.radius, spacing, o.cell));
       // Triangles between lines span a line spacing or two.
       req.overlap = std::max(4.0 * spacing.lines, 16.0 * o.cell);
-      req.algorithm = o.algorithm;
       req.epsg = sys.crs.kind == CrsChoice::Kind::Local ? 0 : sys.epsg;
       if (!writeGeoTiff(*points, cols, req, gdalPath, &why)) {
         msg.say(o.output.empty() ? "standard output" : o.output, why);

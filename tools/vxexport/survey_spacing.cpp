@@ -13,6 +13,7 @@ constexpr size_t kSteps = 64;     // steps between readings sampled on each line
 
 struct Point {
   double x, y;
+  bool joined = true;  // to the point before: no jump (a GPS glitch) between them
 };
 
 // A line reduced to at most kVertices of its points, with its box.
@@ -38,9 +39,13 @@ double segmentDistance(Point p, Point a, Point b) {
 double outlineDistance(Point p, const Outline& o) {
   if (o.vertices.size() == 1) return std::hypot(p.x - o.vertices[0].x, p.y - o.vertices[0].y);
   double best = HUGE_VAL;
-  for (size_t i = 0; i + 1 < o.vertices.size(); ++i)
-    best = std::min(best, segmentDistance(p, o.vertices[i], o.vertices[i + 1]));
-  return best;
+  for (size_t i = 0; i + 1 < o.vertices.size(); ++i) {
+    const Point& a = o.vertices[i];
+    const Point& b = o.vertices[i + 1];
+    best = std::min(best, b.joined ? segmentDistance(p, a, b) : std::hypot(p.x - a.x, p.y - a.y));
+  }
+  const Point& last = o.vertices.back();
+  return std::min(best, std::hypot(p.x - last.x, p.y - last.y));
 }
 
 double boxDistance(Point p, const Outline& o) {
@@ -53,25 +58,10 @@ double boxDistance(Point p, const Outline& o) {
 
 SurveySpacing surveySpacing(const SurveyPoints& pts) {
   SurveySpacing s;
-  std::vector<Outline> outlines;
   std::vector<double> steps;
   for (const SurveyPoints::Line& l : pts.lines) {
-    const size_t n = l.end - l.first;
-    if (n == 0) continue;
-    Outline o{{}, HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
-    const size_t every = (n + kVertices - 2) / (kVertices - 1);
-    for (size_t i = l.first;; i = std::min(i + every, l.end - 1)) {
-      const auto [x, y] = pts.position(i);
-      o.vertices.push_back({x, y});
-      o.west = std::min(o.west, x);
-      o.east = std::max(o.east, x);
-      o.south = std::min(o.south, y);
-      o.north = std::max(o.north, y);
-      if (i == l.end - 1) break;
-    }
-    outlines.push_back(std::move(o));
     // Steps of no length (readings taken standing) say nothing of spacing.
-    const size_t stride = std::max<size_t>(1, (n - 1) / kSteps);
+    const size_t stride = std::max<size_t>(1, (l.end - l.first) / kSteps);
     for (size_t i = l.first; i + 1 < l.end; i += stride) {
       const auto [x0, y0] = pts.position(i);
       const auto [x1, y1] = pts.position(i + 1);
@@ -79,6 +69,29 @@ SurveySpacing surveySpacing(const SurveyPoints& pts) {
     }
   }
   s.readings = median(steps);
+  std::vector<Outline> outlines;
+  for (const SurveyPoints::Line& l : pts.lines) {
+    const size_t n = l.end - l.first;
+    if (n == 0) continue;
+    Outline o{{}, HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
+    const size_t every = (n + kVertices - 2) / (kVertices - 1);
+    size_t previous = l.first;
+    for (size_t i = l.first;; i = std::min(i + every, l.end - 1)) {
+      const auto [x, y] = pts.position(i);
+      // A jump of many steps between two points is no part of the line.
+      const bool joined =
+          o.vertices.empty() || std::hypot(x - o.vertices.back().x, y - o.vertices.back().y) <=
+                                    4.0 * static_cast<double>(i - previous) * s.readings + 1e-9;
+      o.vertices.push_back({x, y, joined});
+      previous = i;
+      o.west = std::min(o.west, x);
+      o.east = std::max(o.east, x);
+      o.south = std::min(o.south, y);
+      o.north = std::max(o.north, y);
+      if (i == l.end - 1) break;
+    }
+    outlines.push_back(std::move(o));
+  }
   if (outlines.size() < 2) return s;
 
   std::vector<double> distances;
