@@ -198,7 +198,7 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
     }
     if (!anyFix && !inputs.empty())
       msg.say(o.files.size() == 1 ? inputs[0].name : "the survey",
-              "no GPS fix: drawn in local metres from line and station (--crs local)");
+              "no GPS fix: drawn in local coordinates from line and station (--crs local)");
   }
   if (sys.crs.kind == CrsChoice::Kind::Utm) sys.crs.epsg = utmEpsg(lat, lon);
   if (sys.crs.kind == CrsChoice::Kind::Utm || sys.crs.kind == CrsChoice::Kind::Epsg) {
@@ -211,7 +211,7 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
     sys.epsg = sys.crs.epsg;
     sys.text = sys.proj->name() + " (EPSG:" + std::to_string(sys.epsg) + ")";
   } else if (sys.crs.kind == CrsChoice::Kind::Local) {
-    sys.text = "local metres from line and station";
+    sys.text = "local coordinates from line name and station";
   } else {
     sys.epsg = 4326;
     sys.text = "WGS 84 (EPSG:4326)";
