@@ -207,13 +207,12 @@ bool placeVectorFiles(const Options& o, const std::string& scratch, const std::s
   std::vector<std::string> targets;
   for (const std::string& n : names) {
     targets.push_back(base + n.substr(std::strlen("export")));
-    struct stat st {
-    }, target{};
+    struct stat st {};
     if (::lstat(targets.back().c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       say(messages, targets.back(), "is a directory; nothing written");
       return false;
     }
-    if (::stat(targets.back().c_str(), &target) == 0 && isInput(o, target)) {
+    if (::stat(targets.back().c_str(), &st) == 0 && isInput(o, st)) {
       say(messages, targets.back(), "is also an input file; nothing written");
       return false;
     }
@@ -222,12 +221,12 @@ bool placeVectorFiles(const Options& o, const std::string& scratch, const std::s
   ::umask(mask);
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string from = scratch + "/" + names[i];
-    struct stat st {
-    }, made{};
-    const bool folder = ::lstat(from.c_str(), &made) == 0 && S_ISDIR(made.st_mode);
-    ::chmod(from.c_str(), ::lstat(targets[i].c_str(), &st) == 0 ? st.st_mode & 07777
-                          : folder                              ? 0777 & ~mask
-                                                                : 0666 & ~mask);
+    struct stat st {};
+    const bool folder = ::lstat(from.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const mode_t mode = ::lstat(targets[i].c_str(), &st) == 0 ? st.st_mode & 07777
+                        : folder                              ? 0777 & ~mask
+                                                              : 0666 & ~mask;
+    ::chmod(from.c_str(), mode);
     if (std::rename(from.c_str(), targets[i].c_str()) != 0) {
       std::fprintf(messages, "vxexport: %s: cannot write: %s\n", targets[i].c_str(),
                    std::strerror(errno));

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <set>
 
 #include "file_walk.h"
 #include "gdal_setup.h"
