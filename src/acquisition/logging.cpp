@@ -170,12 +170,13 @@ Pass takeTimed(Loop& l, Cycle& c) {
 
 // The next interval ends one interval after the last one did, so that
 // readings come at the set rate on average whenever the meter sends at
-// least that fast. It never falls more than an interval behind the reading
-// just taken: a meter slower than the rate gives one reading a string, and
-// strings that come back after a gap are not taken in a burst.
+// least that fast. A reading that came when the next interval had already
+// ended (the meter came back from a gap, or sends slower than the rate)
+// starts the schedule anew from itself: the strings that follow it are not
+// taken in a burst, and no reading comes sooner than an interval after it.
 void scheduleNext(Loop& l, long takenMs) {
   long next = l.due + l.intervalMs;
-  if (next < takenMs - l.intervalMs) next = takenMs - l.intervalMs;
+  if (next <= takenMs) next = takenMs + l.intervalMs;
   l.due = next;
 }
 
