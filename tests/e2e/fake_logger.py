@@ -81,7 +81,7 @@ def main():
         if take(b"$", 5):
             while not take(b"#", 0.1):
                 send(b"$")
-            time.sleep(1.5)
+            time.sleep(0.5)  # the logger waits 5 s here; the PC only needs a pause
             for field, size, _ in catalogue:
                 send(field.encode("latin-1") + b"%9d\n" % size)
             send(b"+")

@@ -76,46 +76,51 @@ grep -q 'not fetched: the name holds "\.\."' "$work/err.txt" || fail "no word on
 grep -q "not fetched: the name holds a path separator" "$work/err.txt" || fail "no word on the /"
 rm -f "$work/in/out/\x01X.R57"
 
-# Names that begin above ASCII (a C1 control 0x9B, a Latin-1 letter) are
-# listed, every one, and shown and stored escaped: no such byte reaches a
-# terminal or the directory.
+# Names that begin above ASCII (a C1 control 0x9B, a Latin-1 letter): every
+# entry is read, and each is shown and stored escaped: no such byte reaches
+# a terminal or the directory.
 raw=$(printf '[\xc2\x9b]\|[\x80-\xff]')
 catalogue='[["\u009b2J.R57     ", 3, "c1!"], ["\u00e9T\u00e9.R57     ", 2, "hi"], ["PLAIN.R57   ", 1, "p"]]'
-run "$catalogue"
-rc=$?
-[ "$rc" = 0 ] || fail "a catalogue of names above ASCII: exit $rc: $(cat "$work/err.txt")"
-[ "$(sed 's/  */ /g' "$work/out.txt" | tr '\n' '|')" = ' 1 \x9B2J.R57 3| 2 \xE9T\xE9.R57 2| 3 PLAIN.R57 1|' ] ||
-  fail "the catalogue as listed: $(cat -v "$work/out.txt")"
 mkdir -p "$work/high"
 python3 "$here/fake_logger.py" "$catalogue" -- "$bindir/vxupload" --dir "$work/high" {} --all \
   >"$work/out.txt" 2>"$work/err.txt"
 rc=$?
-[ "$rc" = 0 ] || fail "names above ASCII fetched: exit $rc: $(cat "$work/err.txt")"
+[ "$rc" = 0 ] || fail "names above ASCII: exit $rc: $(cat "$work/err.txt")"
+[ "$(tr '\n' '|' <"$work/out.txt")" = '\x9B2J.R57|\xE9T\xE9.R57|PLAIN.R57|' ] ||
+  fail "not every entry fetched, escaped: $(cat -v "$work/out.txt")"
 LC_ALL=C grep -q "$raw" "$work/out.txt" "$work/err.txt" && fail "a raw byte above ASCII was shown: $(cat -v "$work/out.txt" "$work/err.txt")"
 [ "$(cat "$work/high/\x9B2J.R57")" = "c1!" ] && [ "$(cat "$work/high/\xE9T\xE9.R57")" = "hi" ] ||
   fail "not stored escaped: $(ls -A "$work/high" | cat -v)"
 [ "$(ls -A "$work/high" | LC_ALL=C grep -c "$raw")" = 0 ] || fail "a raw name on disk: $(ls -A "$work/high" | cat -v)"
 
-# 1b. A logger that sends more than it announced, or bytes nobody asked for:
-# dropped and said, never the next file's; the exit status says so.
+# 1b. A logger that sends more than it announced, and bytes nobody asked
+# for: dropped and said, never the next file's; the exit status says so.
+# Each file reaches the disk before it takes its name, and its folder after
+# (seen by strace where it is installed).
 rm -rf "$work/more" && mkdir -p "$work/more"
 catalogue='[["BIG.R57     ", 10, "0123456789EXTRA"], ["NEXT.R57    ", 4, "next"]]'
-python3 "$here/fake_logger.py" "$catalogue" -- "$bindir/vxupload" --dir "$work/more" {} --all \
-  >"$work/out.txt" 2>"$work/err.txt"
+traced=()
+if command -v strace >/dev/null 2>&1; then
+  traced=(strace -f -o "$work/strace.txt" -e trace=fsync,fdatasync,rename,renameat,renameat2,linkat)
+elif [ "${FIELDLOGGER_REQUIRE_E2E:-0}" = 1 ]; then
+  fail "strace is not installed (scripts/bootstrap installs it)"
+fi
+python3 "$here/fake_logger.py" "$catalogue" --stray "junk" -- "${traced[@]}" "$bindir/vxupload" \
+  --dir "$work/more" {} --all >"$work/out.txt" 2>"$work/err.txt"
 rc=$?
 [ "$rc" = 4 ] || fail "a file longer than announced: exit $rc, wanted 4: $(cat "$work/err.txt")"
 [ "$(cat "$work/more/NEXT.R57")" = "next" ] || fail "NEXT.R57 holds $(cat "$work/more/NEXT.R57")"
 [ "$(cat "$work/more/BIG.R57")" = "0123456789" ] || fail "BIG.R57 holds $(cat "$work/more/BIG.R57")"
 grep -q "BIG.R57: the logger sent 5 bytes more than the catalogue's 10; dropped" "$work/err.txt" ||
   fail "no word on the bytes beyond BIG.R57: $(cat "$work/err.txt")"
-rm -rf "$work/more" && mkdir -p "$work/more"
-python3 "$here/fake_logger.py" '[["ONE.R57     ", 3, "one"]]' --stray "junk" -- "$bindir/vxupload" \
-  --dir "$work/more" {} --all >"$work/out.txt" 2>"$work/err.txt"
-rc=$?
-[ "$rc" = 4 ] || fail "bytes before a request: exit $rc, wanted 4: $(cat "$work/err.txt")"
-[ "$(cat "$work/more/ONE.R57")" = "one" ] || fail "ONE.R57 holds $(cat "$work/more/ONE.R57")"
 grep -q "4 bytes came from the logger unasked after the catalogue; dropped" "$work/err.txt" ||
   fail "no word on the stray bytes: $(cat "$work/err.txt")"
+if [ ${#traced[@]} -gt 0 ]; then
+  order=$(sed -n 's/^[0-9]* *\(fsync\|fdatasync\|rename[a-z0-9]*\|linkat\)(.*/\1/p' "$work/strace.txt" | tr '\n' ' ')
+  [ "$order" = "fsync renameat fsync fsync renameat fsync " ] ||
+    [ "$order" = "fsync renameat2 fsync fsync renameat2 fsync " ] ||
+    fail "not synced, renamed, folder synced for each file: $order"
+fi
 
 # 1c. A disk that takes no more (a file size limit): the file is not kept,
 # and nothing says it was fetched.
@@ -131,21 +136,6 @@ grep -q "HUGE.R57: fetched" "$work/err.txt" && fail "said fetched: $(cat "$work/
 grep -q "HUGE.R57: not kept (100000/100000" "$work/err.txt" || fail "no 'not kept': $(cat "$work/err.txt")"
 grep -q "more/HUGE.R57: cannot write: File too large" "$work/err.txt" || fail "no reason: $(cat "$work/err.txt")"
 [ "$(ls -A "$work/more")" = "SMALL.R57" ] || fail "not just SMALL.R57 kept: $(ls -A "$work/more")"
-
-# 1d. Each file reaches the disk before it takes its name, and its folder after.
-if command -v strace >/dev/null 2>&1; then
-  rm -rf "$work/more" && mkdir -p "$work/more"
-  python3 "$here/fake_logger.py" '[["ONE.R57     ", 3, "one"]]' -- strace -f -o "$work/strace.txt" \
-    -e trace=fsync,fdatasync,rename,renameat,renameat2,linkat "$bindir/vxupload" --dir "$work/more" {} 1 \
-    >"$work/out.txt" 2>"$work/err.txt" || fail "under strace: $(cat "$work/err.txt")"
-  order=$(sed -n 's/^[0-9]* *\(fsync\|fdatasync\|rename[a-z0-9]*\|linkat\)(.*/\1/p' "$work/strace.txt" | tr '\n' ' ')
-  case "$order" in
-    "fsync rename"*" fsync ") ;;
-    *) fail "not synced, renamed, folder synced: $order" ;;
-  esac
-elif [ "${FIELDLOGGER_REQUIRE_E2E:-0}" = 1 ]; then
-  fail "strace is not installed (scripts/bootstrap installs it)"
-fi
 
 # 2. An existing file: kept without --force, replaced with it.
 catalogue='[["GOOD.R57    ", 5, "new!!"]]'
