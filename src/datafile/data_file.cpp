@@ -68,9 +68,12 @@ bool syncIfDue(bool now) {
 // false only when it was held records that the disk refused now.
 bool flushHeld() {
   const bool held = g_held.start >= 0;
-  const bool out = flushRecords();
+  return flushRecords() || !held;
+}
+// After the paint that showed them (or when due): the sync, which would
+// otherwise hold the paint up for as long as the disk takes.
+void syncAfterPaint() {
   syncIfDue(false);
-  return out || !held;
 }
 
 int64_t dueMs() {
@@ -191,7 +194,7 @@ bool openDataFileForRun() {
   if (dat.fileptr) closeDataFile();
   g_held = Held{};
   g_unsyncedSinceMs = -1;
-  pc::setHeldWrites({flushHeld, dueMs});
+  pc::setHeldWrites({flushHeld, dueMs, syncAfterPaint});
   dat.fileptr = pc::fopen(dat.datafile, "w+b");
   dat.iback = 0;
   dat.gpsend = -1;

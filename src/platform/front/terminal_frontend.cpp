@@ -475,7 +475,10 @@ void TerminalBackend::render() {
   heldOut_.clear();
   if (bell_) out += g_caps.ringBell;
   bell_ = false;
-  if (!out.empty()) writeAll(out.data(), out.size());
+  if (!out.empty()) {
+    writeAll(out.data(), out.size());
+    heldWritesShown();
+  }
   const int64_t pace = static_cast<int64_t>(out.size()) * 1000 / kPaceBytesPerSecond;
   nextPaintMs_ = now + (pace < kLongestPaceMs ? pace : kLongestPaceMs);
   lastPaintMs_ = now;

@@ -50,6 +50,9 @@ bool writesMayWait() {
 bool flushHeldWrites() {
   return g_held.flush ? g_held.flush() : true;
 }
+void heldWritesShown() {
+  if (g_held.shown) g_held.shown();
+}
 
 namespace {
 // A screen kept before a held write: the text cells and the framebuffer.
@@ -134,7 +137,10 @@ void rest(int64_t deadlineMs) {
   if (due >= 0 && (deadlineMs < 0 || due < deadlineMs)) deadlineMs = due;
   backend().idle(deadlineMs);
   g_lastRestMs = backend().nowMs();
-  if (due >= 0 && g_lastRestMs >= due) flushHeldWrites();
+  if (due >= 0 && g_lastRestMs >= due) {
+    flushHeldWrites();
+    heldWritesShown();
+  }
   traceWake(g_lastRestMs);
   pumpPorts();
   checkHalt();

@@ -59,13 +59,16 @@ constexpr int64_t kServeEveryMs = 50;
 
 // Writes the program may hold back (the data file's records, put out
 // together instead of with a call each) where the back end shows them
-// itself: out before it shows anything, and at dueMs() at the latest (the
-// writer may have more to do then, such as a sync). flush() puts out what
-// is held and answers false when the disk refused some of it; dueMs() is -1
-// while nothing is due. One set at a time (null functions: none).
+// itself: out before it shows anything, and at dueMs() at the latest.
+// flush() puts out what is held and answers false when the disk refused
+// some of it; shown() is the writer's work that waits until what the flush
+// put out is on the screen (a sync of the disk, which would hold the paint
+// up), called after the paint and at dueMs(); dueMs() is -1 while nothing is
+// due. One set at a time (null functions: none).
 struct HeldWrites {
   bool (*flush)() = nullptr;
   int64_t (*dueMs)() = nullptr;
+  void (*shown)() = nullptr;
 };
 void setHeldWrites(HeldWrites writes);
 // Whether a write may be held now: a set is there and the back end shows them.
@@ -74,6 +77,8 @@ bool writesMayWait();
 // what it was before the first of them that did not reach the file, so that
 // what is shown next holds nothing that is not in the file.
 bool flushHeldWrites();
+// The back end showed what flushHeldWrites() put out.
+void heldWritesShown();
 // How long held writes may wait, machine time.
 constexpr int64_t kHeldWritesMs = 500;
 
