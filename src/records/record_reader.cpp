@@ -182,8 +182,7 @@ FileTail fileTail(RecordSource& source, long size) {
   for (long pos = t.wholeEnd - kRecordLength; pos >= 0 && readRecord(source, pos, rec);
        pos -= kRecordLength) {
     const RecordKind k = recordKind(rec[0]);
-    if ((k != RecordKind::GpsPiece && k != RecordKind::GpsFirst) ||
-        rec[kRecordLength - 1] != '\n' || pos == 0)
+    if ((k != RecordKind::GpsPiece && k != RecordKind::GpsFirst) || rec[kRecordLength - 1] != '\n')
       break;
     t.tornGroupPos = pos;
     ++t.tornGroupRecords;
