@@ -65,12 +65,15 @@ void SimMachine::powerOn() {
   resetState();
   pc::setWorkingDirectory(dir_);
   pc::setBackend(backend_.get());
+  // The program runs only while the test waits for it: no lock is needed.
+  pc::setSyncObserver([this](const pc::SyncSeen& s) { syncs_.push_back(s); });
 }
 
 void SimMachine::reset() {
   backend_->restart();
   pc::closeAllFiles();
   pc::unbindAllPorts();
+  syncs_.clear();
   std::error_code ec;
   if (ownDir_)
     for (const auto& entry : std::filesystem::directory_iterator(dir_, ec))
@@ -81,6 +84,7 @@ void SimMachine::reset() {
 SimMachine::~SimMachine() {
   backend_->halt();
   pc::closeAllFiles();
+  pc::setSyncObserver(nullptr);
   pc::unbindAllPorts();
   pc::setBackend(nullptr);
   std::error_code ec;

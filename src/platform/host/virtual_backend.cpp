@@ -18,6 +18,10 @@ void VirtualBackend::handOver(bool toProgram) {
 }
 
 void VirtualBackend::idle(int64_t deadlineMs) {
+  if (showsHeldWrites_) {
+    flushHeldWrites();
+    heldWritesShown();
+  }
   deadline_ = deadlineMs;
   handOver(false);  // the controller decides what happens next
   if (haltRequested()) throw MachineHalt{};
@@ -74,6 +78,7 @@ void VirtualBackend::restart() {
   halt();
   now_ = 0;
   deadline_ = -1;
+  showsHeldWrites_ = false;
   tones.clear();
 }
 
