@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "crs.h"
+#include "export_row.h"
 
 enum class Format { Csv, GeoJson, Svg, Xyz, Gpkg, GeoTiff, Map };
 enum class GridAlgorithm { InverseDistance, Nearest, Linear };
@@ -12,7 +13,8 @@ struct Options {
   Format format = Format::Csv;
   std::string output;  // empty: standard output
   bool deleted = false;
-  double maxGap = 5.0;  // seconds
+  double maxGap = 5.0;                     // seconds
+  unsigned fixQualities = kMeasuredFixes;  // the GGA qualities that place rows
   CrsChoice crs;
   double cell = 0.0;    // metres; 0: not given
   double radius = 0.0;  // metres; 0: a few cells

@@ -1,6 +1,7 @@
 #include "output_file.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,12 +38,51 @@ void sayError(std::FILE* messages, const std::string& file, const char* what, in
 bool isInput(const Options& o, const struct stat& out) {
   for (const std::string& name : o.files) {
     struct stat in {};
-    if (::stat(name.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+    if (name != "-" && ::stat(name.c_str(), &in) == 0 && in.st_dev == out.st_dev &&
+        in.st_ino == out.st_ino)
       return true;
   }
   return false;
 }
 
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// What a file written is on the disk before it is renamed into place, so
+// that a power cut leaves the older file or the new one whole; false with
+// errno set.
+bool syncFile(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  return !S_ISREG(st.st_mode) || ::fsync(fd) == 0;
+}
+
+// The folder after a rename in it, so that the new name is on the disk.
+bool syncFolder(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // Some file systems cannot sync a folder (EINVAL): they keep no more.
+  const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return ok;
+}
+
+bool syncPath(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = syncFile(fd);
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return ok;
+}
+
+// A device, a pipe, or a new file through a symbolic link: written where it
+// is (there is no older file to keep).
 int inPlace(const Options& o, std::FILE* messages, bool progress) {
   std::FILE* out = std::fopen(o.output.c_str(), "wb");
   if (!out) {
@@ -51,7 +91,12 @@ int inPlace(const Options& o, std::FILE* messages, bool progress) {
   }
   bool failed = false;
   int status = runExport(o, out, messages, progress, &failed);
-  if (std::fclose(out) != 0) {
+  const bool synced = failed || (std::fflush(out) == 0 && syncFile(::fileno(out)));
+  if (!synced) {
+    sayError(messages, o.output, "cannot write", errno);
+    status = 1;
+  }
+  if (std::fclose(out) != 0 && !failed && synced) {
     sayError(messages, o.output, "cannot write", errno);
     status = 1;
   }
@@ -117,27 +162,20 @@ bool copyFile(const std::string& from, std::FILE* to) {
 }
 
 // GeoPackage and GeoTIFF: written whole in a scratch directory, then
-// renamed into place (beside it, so on the same file system) or copied to
-// standard output or to what is not a regular file.
-int gdalExport(const Options& o, std::FILE* messages, bool progress) {
+// renamed into place at target (beside it, so on the same file system) or
+// copied to standard output or to what is not a regular file.
+int gdalExport(const Options& o, const std::string& target, std::FILE* messages, bool progress) {
   const bool toStdout = o.output.empty();
   if (toStdout && ::isatty(STDOUT_FILENO)) {
     std::fprintf(messages, "vxexport: will not write a binary file to a terminal (use -o FILE)\n");
     return 2;
   }
   struct stat st {};
-  const bool exists = !toStdout && ::lstat(o.output.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) {
-    say(messages, o.output, "is a directory");
-    return 1;
-  }
-  const bool regular = !toStdout && (!exists || S_ISREG(st.st_mode));
+  const bool exists = !toStdout && ::lstat(target.c_str(), &st) == 0;
+  const bool regularTarget = !toStdout && (!exists || S_ISREG(st.st_mode));
   std::string dir = "/tmp";
   if (const char* t = std::getenv("TMPDIR"); t && *t) dir = t;
-  if (regular) {
-    const size_t slash = o.output.rfind('/');
-    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : o.output.substr(0, slash);
-  }
+  if (regularTarget) dir = folderOf(target);
   Scratch scratch(dir);
   const char* name = toStdout ? "standard output" : o.output.c_str();
   if (scratch.dir.empty()) {
@@ -155,12 +193,18 @@ int gdalExport(const Options& o, std::FILE* messages, bool progress) {
           exists ? "not written; the older file is left as it was" : "not written");
     return status ? status : 1;
   }
-  if (regular) {
+  if (regularTarget) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ::chmod(path.c_str(), ::lstat(o.output.c_str(), &st) == 0 ? st.st_mode & 07777 : 0666 & ~mask);
-    if (std::rename(path.c_str(), o.output.c_str()) != 0) {
+    ::chmod(path.c_str(), ::lstat(target.c_str(), &st) == 0 ? st.st_mode & 07777 : 0666 & ~mask);
+    if (!syncPath(path) || std::rename(path.c_str(), target.c_str()) != 0) {
       std::fprintf(messages, "vxexport: %s: cannot write: %s\n", name, std::strerror(errno));
+      say(messages, o.output,
+          exists ? "not written; the older file is left as it was" : "not written");
+      return 1;
+    }
+    if (!syncFolder(dir)) {
+      sayError(messages, o.output, "cannot write its folder", errno);
       return 1;
     }
     return status;
@@ -179,24 +223,39 @@ int gdalExport(const Options& o, std::FILE* messages, bool progress) {
 
 int exportToOutput(const Options& o, std::FILE* messages, bool progress) {
   bool failed = false;
-  if (gdalFormat(o.format)) return gdalExport(o, messages, progress);
-  if (o.output.empty()) return runExport(o, stdout, messages, progress, &failed);
+  if (o.output.empty()) {
+    if (gdalFormat(o.format)) return gdalExport(o, o.output, messages, progress);
+    return runExport(o, stdout, messages, progress, &failed);
+  }
 
+  // Through a symbolic link, the file it names is replaced (the link stays).
+  std::string target = o.output;
   struct stat st {};
-  const bool exists = ::lstat(o.output.c_str(), &st) == 0;
+  bool exists = ::lstat(target.c_str(), &st) == 0;
+  bool dangling = false;
+  if (exists && S_ISLNK(st.st_mode)) {
+    if (char* real = ::realpath(o.output.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+      exists = ::lstat(target.c_str(), &st) == 0;
+    } else {
+      dangling = true;
+    }
+  }
   if (exists && S_ISDIR(st.st_mode)) {
     say(messages, o.output, "is a directory");
     return 1;
   }
-  // Through a symbolic link too.
-  struct stat target {};
-  if (::stat(o.output.c_str(), &target) == 0 && isInput(o, target)) {
+  // In every format, before anything is written.
+  struct stat resolved {};
+  if (::stat(o.output.c_str(), &resolved) == 0 && isInput(o, resolved)) {
     say(messages, o.output, "is also an input file");
     say(messages, o.output, "not written; the older file is left as it was");
     return 1;
   }
-  if (exists && !S_ISREG(st.st_mode)) return inPlace(o, messages, progress);
-  const std::string temp = o.output + ".XXXXXX";
+  if (gdalFormat(o.format)) return gdalExport(o, dangling ? o.output : target, messages, progress);
+  if (dangling || (exists && !S_ISREG(st.st_mode))) return inPlace(o, messages, progress);
+  const std::string temp = target + ".XXXXXX";
   if (temp.size() >= sizeof g_temp) {
     sayError(messages, o.output, "cannot create", ENAMETOOLONG);
     return 1;
@@ -229,11 +288,15 @@ int exportToOutput(const Options& o, std::FILE* messages, bool progress) {
   ::fchmod(fd, exists ? st.st_mode & 07777 : 0666 & ~mask);
 
   int status = runExport(o, out, messages, progress, &failed);
+  if (!failed && (std::fflush(out) != 0 || !syncFile(fd))) {
+    sayError(messages, o.output, "cannot write", errno);
+    failed = true;
+  }
   if (std::fclose(out) != 0 && !failed) {
     sayError(messages, o.output, "cannot write", errno);
     failed = true;
   }
-  if (!failed && std::rename(g_temp, o.output.c_str()) != 0) {
+  if (!failed && std::rename(g_temp, target.c_str()) != 0) {
     sayError(messages, o.output, "cannot write", errno);
     failed = true;
   }
@@ -241,6 +304,9 @@ int exportToOutput(const Options& o, std::FILE* messages, bool progress) {
     ::unlink(g_temp);
     say(messages, o.output,
         exists ? "not written; the older file is left as it was" : "not written");
+    if (status == 0) status = 1;
+  } else if (!syncFolder(folderOf(target))) {
+    sayError(messages, o.output, "cannot write its folder", errno);
     status = 1;
   }
   forget();

@@ -12,15 +12,26 @@ void gdalStart() {
   CPLSetErrorHandler(CPLQuietErrorHandler);
 }
 
-std::string gdalError(const std::string& otherwise) {
+std::string gdalError(const std::string& what) {
   const char* m = CPLGetLastErrorMsg();
-  return m && *m ? std::string(m) : otherwise;
+  std::string reason = m ? m : "";
+  // SQLite's failures come with the whole statement ("sqlite3_exec(CREATE
+  // TABLE ...) failed: database or disk is full"): the reason only.
+  const size_t failed = reason.rfind(") failed: ");
+  if (reason.rfind("sqlite3_", 0) == 0 && failed != std::string::npos)
+    reason = reason.substr(failed + 10);
+  reason = reason.substr(0, reason.find('\n'));
+  if (reason.size() > 200) reason = reason.substr(0, 200) + "...";
+  return reason.empty() ? what : what + ": " + reason;
 }
 
 OGRSpatialReference* makeReference(int epsg) {
-  if (epsg <= 0) return nullptr;
   auto* srs = new OGRSpatialReference();
-  if (srs->importFromEPSG(epsg) != OGRERR_NONE) {
+  // Local coordinates are an undefined Cartesian system (srs_id -1 in a
+  // GeoPackage), which no GIS takes for degrees or projects anywhere.
+  const OGRErr e = epsg > 0 ? srs->importFromEPSG(epsg)
+                            : srs->importFromWkt("LOCAL_CS[\"Undefined Cartesian SRS\"]");
+  if (e != OGRERR_NONE) {
     srs->Release();
     return nullptr;
   }

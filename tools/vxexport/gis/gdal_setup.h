@@ -7,10 +7,11 @@
 class OGRSpatialReference;
 
 void gdalStart();
-// GDAL's last error message, or `otherwise`.
-std::string gdalError(const std::string& otherwise);
+// `what` ("cannot write the GeoPackage") and the reason of GDAL's last
+// error, on one line (an SQLite failure without its statement).
+std::string gdalError(const std::string& what);
 
 // The spatial reference of an EPSG code (4326 for WGS 84 degrees), with
-// coordinates in longitude-latitude or easting-northing order; nullptr for
-// 0 (local coordinates). The caller releases it.
+// coordinates in longitude-latitude or easting-northing order; for 0 (local
+// coordinates) an undefined Cartesian system. The caller releases it.
 OGRSpatialReference* makeReference(int epsg);
