@@ -6,9 +6,12 @@
 
 class OGRSpatialReference;
 
+// Registers the drivers once; each writer calls it as it starts, and its
+// errors are its own from then on.
 void gdalStart();
-// `what` ("cannot write the GeoPackage") and the reason of GDAL's last
-// error, on one line (an SQLite failure without its statement).
+// `what` ("cannot write the GeoPackage") and the reason of GDAL's first
+// error since gdalStart(), on one line (an SQLite failure without its
+// statement).
 std::string gdalError(const std::string& what);
 
 // The spatial reference of an EPSG code (4326 for WGS 84 degrees), with
