@@ -51,7 +51,7 @@ const char* usageText() {
          "  -f, --format=FORMAT   csv (the default), geojson, svg (profiles), xyz,\n"
          "                        gpkg (GeoPackage), geotiff (a grid) or map (plan view)\n"
          "  -o, --output=FILE     write to FILE instead of standard output ('-')\n"
-         "      --crs=SYSTEM      wgs84 (the default), utm (the zone of the first fix),\n"
+         "      --crs=SYSTEM      wgs84 (the default), utm (the zone of the survey),\n"
          "                        EPSG:N (a projected system) or local (metres from\n"
          "                        line and station)\n"
          "      --cell=METRES     the cell size of the grid (geotiff)\n"
@@ -64,7 +64,8 @@ const char* usageText() {
          "      --max-gap=SECONDS interpolate positions between fixes at most this far\n"
          "                        apart (default 5); otherwise take the nearest fix\n"
          "                        within one second\n"
-         "      --fix-quality=LIST the GGA fix qualities that place readings (default\n"
+         "      --fix-quality=LIST\n"
+         "                        the GGA fix qualities that place readings (default\n"
          "                        1-5; 6 estimated, 7 manual and 8 simulated are not\n"
          "                        measured positions)\n"
          "  -h, --help            show this text and exit\n"
@@ -76,9 +77,12 @@ const char* usageText() {
          "     is exported; or the run failed: a FILE is missing, unreadable, a\n"
          "     directory or not a data file, or the output could not be written (with\n"
          "     -o, the output is then not written and an older one stays as it was);\n"
-         "     or the export could not be made (no fix for a UTM zone, a line name\n"
-         "     --crs local cannot read, nothing to grid or draw, a grid too large)\n"
-         "  2  bad usage, an unknown or unprojected --crs EPSG:N, an unknown --channel\n";
+         "     or the export could not be made (no fix for a UTM zone, a file without\n"
+         "     one in it, a survey too wide for one zone, a line name --crs local\n"
+         "     cannot read, nothing to grid or draw, a grid too large), or the\n"
+         "     output is one of the inputs\n"
+         "  2  bad usage, an unknown or unprojected --crs EPSG:N, a --channel the\n"
+         "     files do not have\n";
 }
 
 const char* versionText() {
