@@ -24,6 +24,7 @@
 
 #include "options.h"
 #include "output_file.h"
+#include "positioned_records.h"
 #include "tools/survey_image.h"
 
 namespace {
@@ -379,6 +380,65 @@ TEST(VxExportRuns, AnUnknownChannelIsAUsageError) {
     EXPECT_EQ(r.status, 2) << args[1];
     EXPECT_NE(r.messages.find("no channel '"), std::string::npos) << r.messages;
   }
+}
+
+// A file's records handed over one at a time as the file grows give the
+// rows, in the same places, that a walk of the whole file gives, and give
+// them while the file is still growing.
+TEST(VxExportRuns, ARecordAtATimeAsTheFileGrows) {
+  Survey s(true);
+  s.line("0", 3, 0, 1);
+  for (int i = 0; i < 30; ++i) s.reading(10 + i, 46.0, 7.0 + i * 1.3e-5);
+  s.comment("fence");
+  s.line("5", 0, 30, -1);
+  for (int i = 0; i < 30; ++i) s.reading(10 + i, 46.00005, 7.0004 - i * 1.3e-5);
+  struct Rows : RowSink {
+    std::vector<Row> rows;
+    void row(const Row& r) override { rows.push_back(r); }
+  };
+  PositionRules rules;
+  Rows whole;
+  {
+    PlacedRows placed(rules, whole);
+    BufferSource source(s.bytes.data(), s.bytes.size());
+    FileCounts counts;
+    std::string error;
+    ASSERT_TRUE(walkFile(source, "f", WalkOptions(), placed, counts, &error)) << error;
+    placed.finish();
+  }
+  Rows grown;
+  PositionedRecords records("f", rules, WalkOptions(), grown);
+  long pos = 0;
+  size_t halfway = 0;
+  // The file as it stands after each reading record: whatever was
+  // written, up to the end of the last whole record.
+  for (size_t size = kRecordLength; size <= s.bytes.size(); size += kRecordLength) {
+    if (s.bytes[size - kRecordLength] != 'T' && size != s.bytes.size()) continue;
+    BufferSource source(s.bytes.data(), size);
+    RecordReader reader(source, pos);
+    Item item;
+    while (reader.next(item)) {
+      std::string error;
+      if (item.pos == 0)
+        ASSERT_TRUE(records.start(item, &error)) << error;
+      else
+        records.record(item);
+    }
+    pos = reader.position();
+    if (size * 2 <= s.bytes.size()) halfway = grown.rows.size();
+  }
+  records.finish();
+  EXPECT_GT(halfway, 10u);  // rows came out while the file grew
+  ASSERT_EQ(grown.rows.size(), whole.rows.size());
+  for (size_t i = 0; i < whole.rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(grown.rows[i].record, whole.rows[i].record);
+    EXPECT_EQ(grown.rows[i].position.how, whole.rows[i].position.how);
+    EXPECT_EQ(grown.rows[i].position.latitude, whole.rows[i].position.latitude);
+    EXPECT_EQ(grown.rows[i].position.longitude, whole.rows[i].position.longitude);
+  }
+  EXPECT_EQ(records.counts().readings, 60);
+  EXPECT_EQ(records.placed().unplaced, 0);
 }
 
 }  // namespace
