@@ -324,13 +324,22 @@ TEST(VxExportRuns, NoFormatHarmsAnInputOrAnOlderOutput) {
 TEST(VxExportRuns, AFullDiskIsOneLineAndKeepsTheOlderOutput) {
   Folder f;
   Survey s(true);
-  s.line("1", 3, 0, 1);
-  for (int i = 0; i < 400; ++i) s.reading(10 + i % 50, 46.0, 7.0 + i * 1e-5);
+  // Ten lines of 40 m, a metre apart.
+  const double east = 1.0 / (111320.0 * std::cos(46.0 * M_PI / 180.0)), north = 1.0 / 111320.0;
+  for (int line = 0; line < 10; ++line) {
+    s.line(std::to_string(line).c_str(), 3, 0, 1);
+    for (int i = 0; i < 40; ++i)
+      s.reading(10 + (i * 7 + line * 13) % 50, 46.0 + line * north, 7.0 + i * east);
+  }
   spit(f / "s.R57", s.bytes);
   for (const char* format : {"gpkg", "geotiff"}) {
     SCOPED_TRACE(format);
+    // The disk holds half of what the file needs.
+    ASSERT_EQ(vxexport({"-f", format, "--cell", "0.1", "-o", f / "whole", f / "s.R57"}).status, 0);
+    const size_t needed = slurp(f / "whole").size();
     spit(f / "out", "older\n");
-    const Ran r = vxexport({"-f", format, "--cell", "0.1", "-o", f / "out", f / "s.R57"}, 20000);
+    const Ran r =
+        vxexport({"-f", format, "--cell", "0.1", "-o", f / "out", f / "s.R57"}, needed / 2);
     EXPECT_EQ(r.status, 1);
     const size_t first = r.messages.find('\n');
     ASSERT_NE(first, std::string::npos);
