@@ -7,6 +7,7 @@
 namespace {
 
 constexpr LoggerTime kLongAgo = LLONG_MIN / 4;
+constexpr LoggerTime kForever = LLONG_MAX;
 
 LoggerTime distance(LoggerTime a, LoggerTime b) {
   return a > b ? a - b : b - a;
@@ -70,9 +71,7 @@ Positioner::Waiting& Positioner::Queue::push() {
     slots_.swap(grown);
     head_ = 0;
   }
-  Waiting& w = (*this)[count_++];
-  w = Waiting();
-  return w;
+  return (*this)[count_++];
 }
 
 // A time this much earlier than the latest is the clock set back, not the
@@ -86,9 +85,11 @@ void Positioner::row(const Row& r) {
   if (r.lineNumber != line_) enterLine(r.lineNumber);
   const bool pauseRow = pauseKind(r);
   if (pauseRow) startPause();
+  if (queue_.empty()) recheck_ = true;  // the first row waiting
   Waiting& w = queue_.push();
   w.row = r;
   w.stretch = stretch_;
+  w.done = w.pauseRow = w.decided = w.still = w.hasBefore = w.hasAfter = false;
   if (!r.hasTime) {
     w.done = true;
   } else {
@@ -124,6 +125,7 @@ void Positioner::fix(const Fix& f) {
   fixes_.push_back({f, stretch_});
   lastFixAt_ = f.at;
   anyFix_ = true;
+  recheck_ = true;
   if (!clockSet_ || f.at > now_) now_ = f.at;
   clockSet_ = true;
   settle();
@@ -151,6 +153,7 @@ void Positioner::enterLine(int lineNumber) {
 void Positioner::closeLine() {
   if (pending_) decidePause(nullptr);
   stretch_ = ++stretches_;
+  recheck_ = true;
   settle();
   fixes_.clear();
   anyFix_ = false;
@@ -166,6 +169,7 @@ void Positioner::startPause() {
   stretch_ = ++stretches_;
   pending_ = true;
   rowAfterPause_ = false;
+  recheck_ = true;
 }
 
 // firstAfter: the first fix after the pause, in time; nullptr for none.
@@ -185,6 +189,7 @@ void Positioner::decidePause(const Fix* firstAfter) {
   }
   if (still) stretch_ = pendingFrom_;
   pending_ = false;
+  recheck_ = true;
 }
 
 bool Positioner::open(int stretch) const {
@@ -198,52 +203,54 @@ LoggerTime Positioner::lowestToCome() const {
   return l;
 }
 
-void Positioner::stretchFixes(int stretch, size_t* first, size_t* end) const {
-  const auto lo = std::partition_point(fixes_.begin(), fixes_.end(),
-                                       [&](const StretchFix& f) { return f.stretch < stretch; });
-  const auto hi = std::partition_point(lo, fixes_.end(),
-                                       [&](const StretchFix& f) { return f.stretch == stretch; });
-  *first = static_cast<size_t>(lo - fixes_.begin());
-  *end = static_cast<size_t>(hi - fixes_.begin());
+Positioner::Around Positioner::around(int stretch, LoggerTime t) const {
+  // Few fixes are kept (those of the rows waiting): looked for from the
+  // newest, where the rows are.
+  Around r;
+  r.end = fixes_.size();
+  while (r.end > 0 && fixes_[r.end - 1].stretch > stretch) --r.end;
+  r.first = r.end;
+  while (r.first > 0 && fixes_[r.first - 1].stretch == stretch) --r.first;
+  r.a = r.end;
+  while (r.a > r.first && fixes_[r.a - 1].fix.at >= t) --r.a;
+  r.b = r.a < r.end && fixes_[r.a].fix.at == t ? r.a : r.a > r.first ? r.a - 1 : r.end;
+  return r;
 }
 
-// Whether a fix still to come could change the row's place.
-bool Positioner::settled(Waiting& w) const {
+// Whether a fix still to come could change the row's place (the fixes of
+// its stretch around it in *near). When not, *until: it is once
+// lowestToCome() passes it, if no fix nor the end of a pause comes first
+// (kForever: only they can settle it).
+bool Positioner::settled(const Waiting& w, LoggerTime* until, Around* near) const {
+  *until = kForever;
   if (!w.row.hasTime) return true;
   if (w.pauseRow) return w.decided;
-  if (!open(w.stretch)) return true;
   // It may yet join the stretch before the pause.
   if (pending_ && mergeable_ && w.stretch == stretch_) return false;
-  size_t first, end;
-  stretchFixes(w.stretch, &first, &end);
+  const Around& r = *near = around(w.stretch, w.row.at);
+  if (!open(w.stretch)) return true;
   const LoggerTime t = w.row.at;
-  // The first fix of the stretch at or after t.
-  const size_t a =
-      static_cast<size_t>(std::partition_point(fixes_.begin() + first, fixes_.begin() + end,
-                                               [&](const StretchFix& f) { return f.fix.at < t; }) -
-                          fixes_.begin());
-  const bool hasAfter = a<end, hasBefore = a> first || (hasAfter && fixes_[a].fix.at == t);
-  // No fix to come is stamped before the latest one there is, and none
-  // before lowestToCome().
-  const LoggerTime coming = lowestToCome();
-  const LoggerTime next = hasAfter ? fixes_[a].fix.at : 0;
-  const LoggerTime last = hasBefore ? fixes_[hasAfter && next == t ? a : a - 1].fix.at : 0;
+  const bool hasAfter = r.a < r.end, hasBefore = r.b < r.end;
+  const LoggerTime next = hasAfter ? fixes_[r.a].fix.at : 0;
+  const LoggerTime last = hasBefore ? fixes_[r.b].fix.at : 0;
   // The fix after the row places it from its side, along the track to the
   // fix beyond it, which may be still to come.
   const bool fromAfter = hasAfter && next - t <= rules_.nearest &&
                          !(hasBefore && (next - last <= rules_.maxGap || t - last <= next - t));
-  if (fromAfter) return a + 1 < end || coming > next + rules_.maxGap;
-  if (hasAfter) return true;
-  // A fix still to come could be the one after it.
-  if (hasBefore) return coming > std::max(last + rules_.maxGap, t + rules_.nearest);
-  return coming > t + rules_.nearest;
+  if (fromAfter ? r.a + 1 < r.end : hasAfter) return true;
+  // No fix to come is stamped before lowestToCome(): once past the reach
+  // of the one beyond, or of one after the row, none can change it.
+  *until = fromAfter   ? next + rules_.maxGap
+           : hasBefore ? std::max(last + rules_.maxGap, t + rules_.nearest)
+                       : t + rules_.nearest;
+  return lowestToCome() > *until;
 }
 
-void Positioner::place(Waiting& w) const {
+void Positioner::place(Waiting& w, const Around& near) const {
   Row& r = w.row;
   if (!r.hasTime) return;
   if (!w.pauseRow) {
-    placeReading(r, w.stretch);
+    placeReading(r, near);
     return;
   }
   if (w.still) {
@@ -260,16 +267,10 @@ void Positioner::place(Waiting& w) const {
   if (best) r.position = at(*best, Position::How::Nearest);
 }
 
-void Positioner::placeReading(Row& r, int stretch) const {
-  size_t first, end;
-  stretchFixes(stretch, &first, &end);
+void Positioner::placeReading(Row& r, const Around& near) const {
+  const size_t first = near.first, end = near.end, a = near.a, b = near.b;
   const LoggerTime t = r.at;
-  // b: the last fix at or before t; a: the first at or after it.
-  size_t a = first;
-  while (a < end && fixes_[a].fix.at < t) ++a;
   const Fix* after = a < end ? &fixes_[a].fix : nullptr;
-  size_t b = a;
-  if (!(after && after->at == t)) b = a > first ? a - 1 : end;
   const Fix* before = b < end ? &fixes_[b].fix : nullptr;
 
   if (before && after && after->at - before->at <= rules_.maxGap) {
@@ -283,29 +284,35 @@ void Positioner::placeReading(Row& r, int stretch) const {
   if (!useBefore && !useAfter) return;
   // Along the track there: that fix and the one beyond it, at most maxGap
   // apart; that fix alone where there is none.
-  const Fix& near = useBefore ? *before : *after;
+  const Fix& nearest = useBefore ? *before : *after;
   const size_t beyond = useBefore ? (b > first ? b - 1 : end) : a + 1;
   if (beyond < end) {
     const Fix& other = fixes_[beyond].fix;
-    const LoggerTime span = useBefore ? near.at - other.at : other.at - near.at;
+    const LoggerTime span = useBefore ? nearest.at - other.at : other.at - nearest.at;
     if (span > 0 && span <= rules_.maxGap) {
-      r.position = useBefore ? along(other, near, t, Position::How::Extrapolated)
-                             : along(near, other, t, Position::How::Extrapolated);
+      r.position = useBefore ? along(other, nearest, t, Position::How::Extrapolated)
+                             : along(nearest, other, t, Position::How::Extrapolated);
       return;
     }
   }
-  r.position = at(near, Position::How::Nearest);
+  r.position = at(nearest, Position::How::Nearest);
 }
 
 void Positioner::settle() {
   if (pending_ && rowAfterPause_ && lowestToCome() > firstAfterPause_ + rules_.maxGap)
     decidePause(nullptr);  // no fix came soon after the pause
+  // Nothing has changed for the oldest row waiting, nor for those after it.
+  if (!recheck_ && lowestToCome() <= until_) return;
+  recheck_ = false;
   // Rows are settled oldest first: one that is not holds up those after it.
+  until_ = kForever;
   for (size_t i = 0; i < queue_.size(); ++i) {
     Waiting& w = queue_[i];
     if (w.done) continue;
-    if (!settled(w)) break;
-    place(w);
+    Around near;
+    if (!settled(w, &until_, &near)) break;
+    until_ = kForever;
+    place(w, near);
     w.done = true;
   }
   while (!queue_.empty() && queue_.front().done) {
@@ -330,12 +337,14 @@ void Positioner::prune() {
     break;
   }
   if (pending_ && mergeable_) stretch = std::min(stretch, pendingFrom_);
-  while (!fixes_.empty()) {
-    const StretchFix& f = fixes_.front();
+  size_t n = 0;
+  while (n < fixes_.size()) {
+    const StretchFix& f = fixes_[n];
     const bool older = f.stretch < stretch;
-    const bool behind = fixes_.size() >= 3 && fixes_[2].stretch == f.stretch &&
-                        fixes_[1].stretch == f.stretch && fixes_[2].fix.at <= t;
+    const bool behind = n + 2 < fixes_.size() && fixes_[n + 2].stretch == f.stretch &&
+                        fixes_[n + 1].stretch == f.stretch && fixes_[n + 2].fix.at <= t;
     if (!older && !behind) break;
-    fixes_.pop_front();
+    ++n;
   }
+  if (n > 0) fixes_.erase(fixes_.begin(), fixes_.begin() + static_cast<long>(n));
 }

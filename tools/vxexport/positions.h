@@ -7,9 +7,11 @@
 // The rules, within one survey line:
 //   - The line is walked in stretches. A comment or a station set by hand
 //     (both typed in Stand-by, where no GPS is stored) ends one, unless the
-//     last fix before the pause and the first fix after it lie within
-//     stillMetres of each other (the operator did not move). A position
-//     never comes from fixes of another stretch, nor of another line.
+//     last fix before the pause and the first fix after it (no later than
+//     maxGap after the walk went on) lie within stillMetres of each other:
+//     the operator did not move. Records of one pause with no reading
+//     between them are one pause. A position never comes from fixes of
+//     another stretch, nor of another line.
 //   - A reading between two fixes of its stretch at most maxGap apart is
 //     interpolated between them in time.
 //   - Otherwise (before the stretch's first fix, after its last one, in a
@@ -33,7 +35,6 @@
 // out once their place is settled, at most maxGap + nearest + slack behind
 // the newest record (sooner where a fix follows them).
 #pragma once
-#include <deque>
 #include <vector>
 
 #include "export_row.h"
@@ -83,7 +84,7 @@ class Positioner {
   };
   // The rows waiting, oldest first, in a ring that grows to the most that
   // ever wait at once: no allocation for each row, and each row copied once,
-  // into its slot.
+  // into its slot (push() hands the slot over as it was).
   class Queue {
    public:
     bool empty() const { return count_ == 0; }
@@ -104,6 +105,12 @@ class Positioner {
     Fix fix;
     int stretch;
   };
+  // The fixes of a row's stretch around its time, as indexes into fixes_:
+  // the stretch's [first, end), a the first at or after the time, b the
+  // last at or before it (end where there is none).
+  struct Around {
+    size_t first = 0, end = 0, a = 0, b = 0;
+  };
 
   void enterLine(int lineNumber);
   void stepBack(LoggerTime t);  // the clock went back: all before it is done
@@ -113,11 +120,10 @@ class Positioner {
   // Places what can be placed, then hands on the rows at the front that are.
   void settle();
   bool open(int stretch) const;
-  bool settled(Waiting& w) const;
-  void place(Waiting& w) const;
-  void placeReading(Row& r, int stretch) const;
-  // The fixes of one stretch, as indexes [first, end) into fixes_.
-  void stretchFixes(int stretch, size_t* first, size_t* end) const;
+  Around around(int stretch, LoggerTime t) const;
+  bool settled(const Waiting& w, LoggerTime* until, Around* near) const;
+  void place(Waiting& w, const Around& near) const;
+  void placeReading(Row& r, const Around& near) const;
   LoggerTime lowestToCome() const;  // no fix still to come is stamped earlier
   void prune();
 
@@ -125,7 +131,7 @@ class Positioner {
   RowSink& out_;
   Queue queue_;
   // The fixes the rows waiting and to come may need, by stretch and time.
-  std::deque<StretchFix> fixes_;
+  std::vector<StretchFix> fixes_;
   int line_ = -1;
   int stretch_ = 0, stretches_ = 0;
   // A pause after the current stretch whose first fix after it has not come.
@@ -141,4 +147,9 @@ class Positioner {
   LoggerTime lastFixAt_ = 0;
   bool anyFix_ = false;       // in this line
   LoggerTime lastRowAt_ = 0;  // of the latest row with a time
+  // The oldest row waiting settles once lowestToCome() passes until_,
+  // unless recheck_ (a fix, a pause, a line, a first row) says to look
+  // again sooner.
+  bool recheck_ = false;
+  LoggerTime until_ = 0;
 };
