@@ -4,6 +4,7 @@
 // qualities, and runs that must not harm a file: an output that is an
 // input, a failed run over an older output, a full disk, a named pipe, a
 // mistaken --channel.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
@@ -12,10 +13,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -317,6 +320,81 @@ TEST(VxExportRuns, NoFormatHarmsAnInputOrAnOlderOutput) {
   const std::string left =
       "test \"$(ls -A '" + f.dir + "' | tr '\\n' ' ')\" = 'b.R57 link nofix.R57 '";
   EXPECT_EQ(std::system(left.c_str()), 0);
+}
+
+// A GDAL vector driver's files (NAME and those beside it) are written as
+// the GeoPackage is: none over an input, however named; through a symbolic
+// link, each replaces the file the link names (in another folder too) and
+// keeps its mode and the link; a link to nothing yet makes the file it
+// names; nothing is left beside them.
+TEST(VxExportRuns, VectorDriversFilesAreWrittenAsTheGeoPackageIs) {
+  Folder f;
+  const std::string data = walk(46.0, 7.0, 20).bytes;
+  spit(f / "b.R57", data);
+  ASSERT_EQ(mkdir((f / "elsewhere").c_str(), 0755), 0);
+  // An input as the output, or as one of the files beside it.
+  ASSERT_EQ(symlink("b.R57", (f / "in.fgb").c_str()), 0);
+  ASSERT_EQ(symlink("b.R57", (f / "s_lines.fgb").c_str()), 0);
+  for (const char* out : {"in.fgb", "s.fgb"}) {
+    const Ran r = vxexport({"-f", "FlatGeobuf", "-o", f / out, f / "b.R57"});
+    EXPECT_EQ(r.status, 1) << out;
+    EXPECT_NE(r.messages.find("is also an input file"), std::string::npos) << r.messages;
+    EXPECT_EQ(slurp(f / "b.R57"), data);
+  }
+  std::remove((f / "in.fgb").c_str());
+  std::remove((f / "s_lines.fgb").c_str());
+
+  // Links to older files in another folder, and to a file not there yet.
+  spit(f / "elsewhere/s.fgb", "older\n");
+  spit(f / "elsewhere/lines.fgb", "older\n");
+  ASSERT_EQ(chmod((f / "elsewhere/s.fgb").c_str(), 0640), 0);
+  ASSERT_EQ(symlink("elsewhere/s.fgb", (f / "s.fgb").c_str()), 0);
+  ASSERT_EQ(symlink("elsewhere/lines.fgb", (f / "s_lines.fgb").c_str()), 0);
+  ASSERT_EQ(symlink("elsewhere/new.fgb", (f / "t.fgb").c_str()), 0);
+  for (const char* out : {"s.fgb", "t.fgb"}) {
+    const Ran r = vxexport({"-f", "FlatGeobuf", "--crs", "utm", "-o", f / out, f / "b.R57"});
+    ASSERT_EQ(r.status, 0) << out << ": " << r.messages;
+  }
+  auto features = [](const std::string& path) {
+    GDALAllRegister();
+    auto* ds = static_cast<GDALDataset*>(
+        GDALOpenEx(path.c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+    if (!ds) return -1L;
+    const long n = static_cast<long>(ds->GetLayer(0)->GetFeatureCount());
+    GDALClose(ds);
+    return n;
+  };
+  EXPECT_EQ(features(f / "elsewhere/s.fgb"), 20);
+  EXPECT_EQ(features(f / "elsewhere/lines.fgb"), 1);
+  EXPECT_EQ(features(f / "elsewhere/new.fgb"), 20);
+  struct stat st {};
+  ASSERT_EQ(stat((f / "elsewhere/s.fgb").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  for (const char* link : {"s.fgb", "s_lines.fgb", "t.fgb"}) {
+    ASSERT_EQ(lstat((f / link).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+  }
+  // The files that were no links are beside the output's name.
+  for (const char* file : {"s_comments.fgb", "t_lines.fgb", "t_comments.fgb"}) {
+    ASSERT_EQ(lstat((f / file).c_str(), &st), 0) << file;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << file;
+  }
+  // Nothing else beside them, in either folder.
+  auto names = [](const std::string& dir) {
+    std::vector<std::string> n;
+    if (DIR* d = opendir(dir.c_str())) {
+      while (const dirent* e = readdir(d))
+        if (e->d_name[0] != '.' || (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")))
+          n.push_back(e->d_name);
+      closedir(d);
+    }
+    std::sort(n.begin(), n.end());
+    return n;
+  };
+  EXPECT_EQ(names(f.dir),
+            (std::vector<std::string>{"b.R57", "elsewhere", "s.fgb", "s_comments.fgb",
+                                      "s_lines.fgb", "t.fgb", "t_comments.fgb", "t_lines.fgb"}));
+  EXPECT_EQ(names(f / "elsewhere"), (std::vector<std::string>{"lines.fgb", "new.fgb", "s.fgb"}));
 }
 
 // A disk that fills while GDAL writes: one line naming the output and the
