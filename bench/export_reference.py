@@ -95,6 +95,8 @@ def gga(sentence):
     quality = int(f[6]) if f[6].isdigit() else 0
     if quality <= 0 or quality > 5:  # no fix, or no measured one
         return None
+    if float(f[2]) % 100 >= 60 or float(f[4]) % 100 >= 60:  # no such minutes
+        return None
     lat = float(f[2]) // 100 + float(f[2]) % 100 / 60
     lon = float(f[4]) // 100 + float(f[4]) % 100 / 60
     return ((-lat if f[3] == "S" else lat), (-lon if f[5] == "W" else lon),
