@@ -61,6 +61,10 @@ std::string recordAndExport(int baudIndex, int direction, std::string* messages)
       EXPECT_TRUE(rig.m.waitForText("New Line Menu"));
       rig.m.press(Key::F1);
       EXPECT_TRUE(rig.m.waitForText("STAND BY"));
+      // In Stand-by the operator goes to the new line's start, as in the
+      // field: recording at once would store the receiver's fix of a
+      // moment before, on the line before.
+      rig.m.advance(3000);
     }
     rig.startRecording();
     rig.m.advance(20000);
