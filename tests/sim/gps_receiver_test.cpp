@@ -207,3 +207,22 @@ TEST(SimulatedGps, SaysWhereTheMeterReadsTheGround) {
 }
 
 }  // namespace
+
+TEST(SimulatedGps, AnglesJustBelowAWholeDegreeCarryIntoIt) {
+  const struct {
+    double degrees;
+    int digits;
+    const char* text;
+  } cases[] = {
+      {46.0, 2, "4600.00000,N"},
+      {46.0 - 1e-9, 2, "4600.00000,N"},  // 45 deg 59.99999994 min, never "4560.00000"
+      {46.5, 2, "4630.00000,N"},
+      {-33.25, 2, "3315.00000,S"},
+      {7.0 - 1e-9, 3, "00700.00000,E"},
+      {-122.123456, 3, "12207.40736,W"},
+  };
+  for (const auto& c : cases) {
+    const char positive = c.digits == 2 ? 'N' : 'E', negative = c.digits == 2 ? 'S' : 'W';
+    EXPECT_EQ(sim::nmeaAngle(c.degrees, c.digits, positive, negative), c.text) << c.degrees;
+  }
+}
