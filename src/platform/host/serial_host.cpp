@@ -31,6 +31,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/gpsd_line.h"
+#include "platform/host/port_holder.h"
 #include "platform/machine/device_access.h"
 
 namespace pc {
@@ -284,8 +286,8 @@ class DeviceLine : public HostLine {
       const int err = errno;
       if (err == EACCES || err == EPERM)
         health_ = {EndpointHealth::Denied, permissionFix(path_)};
-      else if (err == EBUSY)
-        health_ = {EndpointHealth::Held, path_ + ": in use by another program"};
+      else if (err == EBUSY)  // opened exclusively (TIOCEXCL), as gpsd opens its devices
+        held(exclusiveHolder(path_));
       else
         health_ = {EndpointHealth::Waiting, path_ + ": " + std::strerror(err)};
       return;
@@ -293,8 +295,22 @@ class DeviceLine : public HostLine {
     // Two programs reading one meter would each get half of its strings.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
       ::close(fd);
-      health_ = {EndpointHealth::Held,
-                 path_ + ": in use by another program (it holds the device's lock)"};
+      PortHolder holder = lockHolder(path_);
+      holder.how = PortHolder::Lock;
+      held(holder);
+      return;
+    }
+    // Root opens a device that another program opened exclusively all the
+    // same; a program that locks it with a lock file instead is as much its holder.
+    int exclusive = 0;
+    if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive) {
+      ::close(fd);
+      held(exclusiveHolder(path_));
+      return;
+    }
+    if (PortHolder holder = lockFileHolder(path_); holder.how != PortHolder::None) {
+      ::close(fd);
+      held(holder);
       return;
     }
     fd_ = fd;
@@ -312,6 +328,11 @@ class DeviceLine : public HostLine {
     serial_icounter_struct ic{};
     counted_ = ::ioctl(fd_, TIOCGICOUNT, &ic) == 0;
     lastCount_ = ic.dsr;
+  }
+
+  void held(const PortHolder& holder) {
+    health_ = {EndpointHealth::Held, heldMessage(path_, holder)};
+    health_.holder = holder.pid > 0 ? holder.command : std::string();
   }
 
   bool refuse(const LineSettings& line, const std::string& why) {
@@ -443,6 +464,7 @@ std::unique_ptr<SerialEndpoint> makeEndpoint(const std::string& endpointText, st
     if (!ep && error) *error = "cannot make " + endpointText;
     return ep;
   }
+  if (isGpsdEndpoint(endpointText)) return makeGpsdEndpoint(endpointText, error);
   if (endpointText == "pty" || endpointText.rfind("pty:", 0) == 0) {
     std::string link = endpointText.size() > 4 ? endpointText.substr(4) : std::string();
     return PtyLine::make(link, error);
@@ -450,7 +472,7 @@ std::unique_ptr<SerialEndpoint> makeEndpoint(const std::string& endpointText, st
   if (!endpointText.empty() && endpointText[0] == '/')
     return std::make_unique<DeviceLine>(endpointText);
   if (error)
-    *error = "unknown port endpoint '" + endpointText + "' (a device path, pty, or sim:...)";
+    *error = "unknown port endpoint '" + endpointText + "' (a device path, pty, gpsd, or sim:...)";
   return nullptr;
 }
 
