@@ -226,6 +226,18 @@ TEST_F(GpsdLine, WaitsForGpsdAndComesBackAfterARestart) {
   EXPECT_EQ(received(15), "$GPGGA,5,6*55\r\n");
 }
 
+// A host name is looked up off the machine's path; each of its addresses is
+// tried in turn (localhost may name ::1 first, where this gpsd does not listen).
+TEST_F(GpsdLine, AHostByNameIsLookedUpAndEachAddressTried) {
+  FakeGpsd gpsd;
+  pc::SerialEndpoint* ep = bind("gpsd:localhost:" + std::to_string(gpsd.port()));
+  EXPECT_EQ(ep->health().kind, pc::EndpointHealth::Ready) << ep->health().why;
+  gpsd.accept();
+  gpsd.dropClient();
+  openGpsPort();
+  untilAsked(gpsd, "?WATCH={\"enable\":true,\"nmea\":true}\n");
+}
+
 TEST_F(GpsdLine, AMalformedTextIsRefusedAndSaysWhy) {
   std::string error;
   EXPECT_FALSE(pc::makeEndpoint("gpsd:localhost:99999", &error));
