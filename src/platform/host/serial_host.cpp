@@ -287,7 +287,7 @@ class DeviceLine : public HostLine {
       if (err == EACCES || err == EPERM)
         health_ = {EndpointHealth::Denied, permissionFix(path_)};
       else if (err == EBUSY)  // opened exclusively (TIOCEXCL), as gpsd opens its devices
-        held(exclusiveHolder(path_));
+        held(PortHolder::Exclusive, [&] { return exclusiveHolder(path_); });
       else
         health_ = {EndpointHealth::Waiting, path_ + ": " + std::strerror(err)};
       return;
@@ -295,9 +295,11 @@ class DeviceLine : public HostLine {
     // Two programs reading one meter would each get half of its strings.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
       ::close(fd);
-      PortHolder holder = lockHolder(path_);
-      holder.how = PortHolder::Lock;
-      held(holder);
+      held(PortHolder::Lock, [&] {
+        PortHolder holder = lockHolder(path_);
+        holder.how = PortHolder::Lock;
+        return holder;
+      });
       return;
     }
     // Root opens a device that another program opened exclusively all the
@@ -305,12 +307,12 @@ class DeviceLine : public HostLine {
     int exclusive = 0;
     if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive) {
       ::close(fd);
-      held(exclusiveHolder(path_));
+      held(PortHolder::Exclusive, [&] { return exclusiveHolder(path_); });
       return;
     }
     if (PortHolder holder = lockFileHolder(path_); holder.how != PortHolder::None) {
       ::close(fd);
-      held(holder);
+      held(PortHolder::LockFile, [&] { return holder; });
       return;
     }
     fd_ = fd;
@@ -330,7 +332,13 @@ class DeviceLine : public HostLine {
     lastCount_ = ic.dsr;
   }
 
-  void held(const PortHolder& holder) {
+  // The holder is looked for once for each way the device is held: a look
+  // goes through every process, and a held port is tried again every second.
+  template <typename Find>
+  void held(PortHolder::How how, Find find) {
+    if (health_.kind == EndpointHealth::Held && heldHow_ == how) return;
+    const PortHolder holder = find();
+    heldHow_ = how;
     health_ = {EndpointHealth::Held, heldMessage(path_, holder)};
     health_.holder = holder.pid > 0 ? holder.command : std::string();
   }
@@ -349,6 +357,7 @@ class DeviceLine : public HostLine {
   std::string path_;
   LineSettings line_;
   EndpointHealth health_;
+  PortHolder::How heldHow_ = PortHolder::None;  // what health_ says, while Held
   bool portOpen_ = false;
   bool pty_ = false;
   int64_t lastTryMs_ = 0;
