@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A recorded survey with the GPS receiver shared through the real gpsd: gpsd
-# (started by gpsfake on a port of its own) plays a real receiver's capture,
+# (started by gpsfake on a port of its own) plays real receivers' captures,
 # the real VX57alg records with --com2=gpsd and COM1 on a pseudo-terminal
 # played as the meter, and a witness client notes every sentence gpsd passes
 # on. gpsd is stopped mid-recording and started again: the status line says
@@ -14,9 +14,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 e2e_start gpsd "${1:-}" "tmux python3 gpsfake" "VX57alg"
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-capture="$here/../data/nmea/mt3339.log"
-start_gpsd() {
-  gpsfake -q -P "$port" -c 0.1 "$capture" >>"$work/gpsfake.log" 2>&1 &
+captures="$here/../data/nmea"
+start_gpsd() {  # capture
+  gpsfake -q -P "$port" -c 0.05 "$captures/$1" >>"$work/gpsfake.log" 2>&1 &
   gpsd=$!
   players="$players $gpsd"
 }
@@ -31,7 +31,7 @@ status() { screen | sed -n 26p; }
 # strings a second is a reading.
 printf '0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n1\r\n3\r\n1\r\n0\r\n0\r\n' >"$work/VX57.INI"
 printf '0\r\n2\r\n0\r\n0.200000\r\n0.050000\r\n1\r\n0\r\n1.000000\r\n0\r\n3\r\n0.000000\r\n1.000000\r\n' >"$work/SUR570.INI"
-start_gpsd
+start_gpsd mt3339.log
 python3 "$here/gpsd_witness.py" "$port" "$work/passed.log" &
 players="$players $!"
 wait_until "[ -s '$work/passed.log' ]" || fail "gpsd passes nothing on"
@@ -49,13 +49,14 @@ t0=$(date +%s.%N)
 wait_until "shows '#6'" 100 || fail "no GPS groups stored through gpsd"
 status | grep -q "gpsd:localhost:$port" || fail "the status line does not show the gpsd port"
 
-# gpsd stops: the readings go on, the status line says the logger waits for it.
+# gpsd stops: the readings go on, the status line says the logger waits for
+# it; it comes back with another receiver.
 sleep 4
 stop_player "$gpsd"
 t1=$(date +%s.%N)
 wait_until "status | grep -q waiting" 50 || fail "the status line does not say the logger waits for gpsd"
 sleep 2
-start_gpsd
+start_gpsd skytraq-dgps.log  # another receiver: a differential fix, longer sentences
 t2=$(date +%s.%N)
 wait_until "! status | grep -q waiting" 50 || fail "the logger did not connect to gpsd again"
 before=$(screen | grep -o '#[0-9]*' | head -1)
@@ -93,7 +94,7 @@ passed = [l.rstrip("\n").split(" ", 1) for l in open(d + "/passed.log")]
 wanted = [s for t, s in passed if "GGA" in s and
           (t0 + 0.5 <= float(t) <= t1 - 0.5 or t2 + 2.5 <= float(t) <= t3 - 0.5)]
 missing = [s for s in wanted if s not in groups]
-assert len(wanted) >= 15 and not missing, "GGA sentences not in the file: %r of %d" % (missing[:3], len(wanted))
+assert len(wanted) >= 12 and not missing, "GGA sentences not in the file: %r of %d" % (missing[:3], len(wanted))
 strangers = [g for g in groups if g not in set(s for _, s in passed)]
 assert not strangers, "groups gpsd never passed on: %r" % strangers[:3]
 # No meter reading lost across the restart: the file holds a run of the

@@ -196,7 +196,9 @@ bool isPseudoTerminal(int fd) {
 // serial programs lock it) when the endpoint is made, so that the launcher
 // can say at once what is wrong, and held for the whole session; a device
 // that is missing or goes away is looked for again at every open of the port
-// and, while the port is open, once a second.
+// and, while the port is open, once a second. A device another program
+// holds (its lock, a live UUCP lock file, an exclusive open) is not used,
+// and its holder is named where the system shows it.
 class DeviceLine : public HostLine {
  public:
   explicit DeviceLine(std::string path) : path_(std::move(path)) { attach(); }
