@@ -2,8 +2,8 @@
 # The host around the machine, with the real VX57alg: what the launcher says
 # of a missing device and of one held by another program (gpsd among them),
 # the status line below the screen with the path of a pseudo-terminal, a
-# headless run that ends with its input, and a recording ended by SIGHUP or
-# by a file-size limit.
+# headless run that ends with its input, a recording ended by SIGHUP or by a
+# file-size limit, and --list-ports.
 #
 #   bash tests/e2e/test_host.sh DIR   (DIR holds VX57alg)
 set -u
@@ -139,5 +139,12 @@ gone "$(cat "$dir/pid")" && fail "the program died at the file-size limit"
 size=$(stat -c %s "$dir"/*.R57)
 [ $((size % 22)) = 0 ] && [ "$size" -gt 1900 ] || fail "the data file has $size bytes: not whole records"
 stop_player "$player"
+
+# 7. --list-ports lists and ends, here on a machine without serial ports.
+mkdir -p "$work/bare/sys/class/tty" "$work/bare/dev"
+out=$(FIELDLOGGER_PORTS_ROOT="$work/bare" "$prog" --list-ports) || fail "--list-ports failed"
+[ "$out" = "No serial ports found (a USB adapter shows once it is plugged in)." ] ||
+  fail "--list-ports said: $out"
+[ -z "$(FIELDLOGGER_PORTS_ROOT="$work/bare" "$prog" --list-ports=plain)" ] || fail "--list-ports=plain said something"
 
 echo "PASS: host"
