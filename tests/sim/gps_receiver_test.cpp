@@ -78,6 +78,26 @@ TEST(SimulatedGps, WalksTheLineWithGgaGsaAndRmcOnceASecond) {
   EXPECT_EQ(nmeaField(rx->sent()[1].text, 15), "1.6");  // the PDOP column the cells read
 }
 
+// At 1200 baud an epoch's three sentences take longer than a second: the
+// receiver drops the epochs its line cannot carry, so that what it sends
+// stays no older than an epoch and a burst, however long it runs.
+TEST(SimulatedGps, OnASlowLineEpochsAreDroppedNotDelayed) {
+  SimMachine m;
+  auto rx = receiver("sim:gps");
+  rx->open(at(1200));
+  listen(m, *rx, 60000);
+  int64_t lastEpoch = -1, dropped = 0;
+  for (const sim::SentSentence& s : rx->sent()) {
+    if (!nmeaIsType(s.text, "GGA")) continue;
+    EXPECT_LT(s.startMs - s.epoch * 1000, 1000) << s.text;  // its own second
+    EXPECT_GT(s.epoch, lastEpoch);
+    dropped += s.epoch - lastEpoch - 1;
+    lastEpoch = s.epoch;
+  }
+  EXPECT_GT(lastEpoch, 55);
+  EXPECT_GT(dropped, 20);
+}
+
 TEST(SimulatedGps, TheFixControlLosesAndFindsTheFix) {
   SimMachine m;
   auto rx = receiver("sim:gps:nofix");
