@@ -554,6 +554,58 @@ TEST(VxExportFormats, LinearInTilesIsOneTriangulation) {
   EXPECT_GT(compared, static_cast<long>(tiled.size()) * 8 / 10);
 }
 
+// The values of a grid by inverse distance are the same whatever its tiles:
+// cut in tiles of 16 cells (a part tile at each edge), or in one tile,
+// which for a grid smaller than a whole tile is no larger than the grid
+// rounded up to TIFF's 16 cells. (GDAL's nearest reading is not: with many
+// readings it takes one up to the radius in x and in y, with few only one
+// within the radius.)
+TEST(VxExportFormats, GridValuesDoNotDependOnTheTiles) {
+  ChannelColumns cols;
+  cols.add(thisModel());
+  SurveyPoints pts(cols);
+  stripSurvey(pts, 3, 40, 5.0);
+  Folder d;
+  std::vector<float> values[2];
+  int nx = 0, ny = 0;
+  for (int t = 0; t < 2; ++t) {
+    const std::string path = d.dir + "/grid" + std::to_string(t) + ".tif";
+    GridRequest req;
+    req.cell = 0.5;
+    req.radius = 1.5;
+    req.tile = t == 0 ? 16 : kGeoTiffTile;
+    std::string error;
+    ASSERT_TRUE(writeGeoTiff(pts, cols, req, path, &error)) << error;
+    GDALDataset* ds = static_cast<GDALDataset*>(GDALOpen(path.c_str(), GA_ReadOnly));
+    ASSERT_NE(ds, nullptr);
+    if (t == 0) {
+      nx = ds->GetRasterXSize();
+      ny = ds->GetRasterYSize();
+    }
+    ASSERT_EQ(ds->GetRasterXSize(), nx);
+    ASSERT_EQ(ds->GetRasterYSize(), ny);
+    ASSERT_GT(nx, 2 * 16);
+    ASSERT_GT(ny, 16);
+    int bx = 0, by = 0;
+    ds->GetRasterBand(1)->GetBlockSize(&bx, &by);
+    EXPECT_EQ(bx, t == 0 ? 16 : (nx + 15) / 16 * 16);
+    EXPECT_EQ(by, t == 0 ? 16 : (ny + 15) / 16 * 16);
+    values[t].resize(static_cast<size_t>(nx) * ny);
+    ASSERT_EQ(ds->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, nx, ny, values[t].data(), nx, ny,
+                                             GDT_Float32, 0, 0),
+              CE_None);
+    GDALClose(ds);
+  }
+  long filled = 0;
+  for (size_t i = 0; i < values[0].size(); ++i) {
+    ASSERT_EQ(std::isnan(values[0][i]), std::isnan(values[1][i])) << i;
+    if (std::isnan(values[0][i])) continue;
+    ASSERT_NEAR(values[0][i], values[1][i], 1e-5) << i;
+    ++filled;
+  }
+  EXPECT_GT(filled, static_cast<long>(values[0].size()) / 2);
+}
+
 // Every part of the map inside the canvas and none over another, at every
 // shape of survey: the labels of lines and comments inside the frame and
 // clear of each other.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gdal_setup.h"
@@ -13,12 +14,18 @@
 #include "grid.h"
 
 namespace {
-constexpr long kTile = 512;  // cells, the GeoTIFF's tiles
 // GDAL's triangulation takes some 1.8 kB a reading: a part of a tile with
 // more readings than this is made a quarter at a time, down to parts of
 // kLeastPart cells across.
 constexpr size_t kMostTriangulated = 60000;
 constexpr long kLeastPart = 32;
+
+// The cells across a tile for a grid of `cells` across: a whole tile, or
+// the grid rounded up to TIFF's multiple of 16 where it is narrower, so
+// that a small grid is not padded (and compressed) to a whole tile.
+long tileAcross(long cells, long tile) {
+  return std::min(tile, (cells + 15) / 16 * 16);
+}
 }  // namespace
 
 bool writeGeoTiff(const SurveyPoints& points, const ChannelColumns& cols, const GridRequest& req,
@@ -32,8 +39,9 @@ bool writeGeoTiff(const SurveyPoints& points, const ChannelColumns& cols, const 
   }
   GridShape shape;
   if (!gridShape(points.size() ? points.bounds() : SurveyPoints::Bounds{}, points.size(), req.cell,
-                 &shape, error))
+                 &shape, error, req.maxCells))
     return false;
+  const long tileX = tileAcross(shape.columns, req.tile), tileY = tileAcross(shape.rows, req.tile);
 
   gdalStart();
   // The grid goes out a block of rows at a time: GDAL need not keep more
@@ -49,8 +57,8 @@ bool writeGeoTiff(const SurveyPoints& points, const ChannelColumns& cols, const 
   co = CSLSetNameValue(co, "PREDICTOR", "3");
   co = CSLSetNameValue(co, "INTERLEAVE", "BAND");
   co = CSLSetNameValue(co, "TILED", "YES");
-  co = CSLSetNameValue(co, "BLOCKXSIZE", "512");
-  co = CSLSetNameValue(co, "BLOCKYSIZE", "512");
+  co = CSLSetNameValue(co, "BLOCKXSIZE", std::to_string(tileX).c_str());
+  co = CSLSetNameValue(co, "BLOCKYSIZE", std::to_string(tileY).c_str());
   co = CSLSetNameValue(co, "BIGTIFF", "IF_SAFER");
   GDALDataset* ds =
       driver->Create(path.c_str(), static_cast<int>(shape.columns), static_cast<int>(shape.rows),
@@ -76,9 +84,11 @@ bool writeGeoTiff(const SurveyPoints& points, const ChannelColumns& cols, const 
   // triangulation is made a quarter at a time.
   const bool linear = req.algorithm == GridAlgorithm::Linear;
   const double margin = linear ? std::max(req.radius, req.overlap) : req.radius;
-  const long tilesX = (shape.columns + kTile - 1) / kTile,
-             tilesY = (shape.rows + kTile - 1) / kTile;
-  std::vector<float> buffer(static_cast<size_t>(kTile * kTile));
+  const long tilesX = (shape.columns + tileX - 1) / tileX,
+             tilesY = (shape.rows + tileY - 1) / tileY;
+  // A tile's cells within the grid.
+  std::vector<float> buffer(
+      static_cast<size_t>(std::min(tileX, shape.columns) * std::min(tileY, shape.rows)));
   std::vector<uint32_t> reach;  // the readings within the margin of a row of tiles
   // GDAL is given coordinates from the grid's north-west corner: a
   // triangulation of eastings and northings in the millions is decided
@@ -145,8 +155,8 @@ bool writeGeoTiff(const SurveyPoints& points, const ChannelColumns& cols, const 
     band->SetUnitType(cols.unit(static_cast<int>(column)).c_str());
     band->SetNoDataValue(NAN);
     for (long ty = 0; ty < tilesY && ok; ++ty) {
-      const double rowTop = shape.north - ty * kTile * shape.cell + margin;
-      const double rowBottom = shape.north - (ty + 1) * kTile * shape.cell - margin;
+      const double rowTop = shape.north - ty * tileY * shape.cell + margin;
+      const double rowBottom = shape.north - (ty + 1) * tileY * shape.cell - margin;
       reach.clear();
       for (size_t i = 0; i < points.size(); ++i) {
         const double py = points.y(i);
@@ -154,8 +164,8 @@ bool writeGeoTiff(const SurveyPoints& points, const ChannelColumns& cols, const 
           reach.push_back(static_cast<uint32_t>(i));
       }
       for (long tx = 0; tx < tilesX && ok; ++tx) {
-        const long col0 = tx * kTile, row0 = ty * kTile;
-        part(col0, row0, std::min(kTile, shape.columns - col0), std::min(kTile, shape.rows - row0),
+        const long col0 = tx * tileX, row0 = ty * tileY;
+        part(col0, row0, std::min(tileX, shape.columns - col0), std::min(tileY, shape.rows - row0),
              reach);
         // Each GeoTIFF tile goes to the file, and out of memory, as soon
         // as it is made.
