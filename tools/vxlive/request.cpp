@@ -54,7 +54,7 @@ Decision decideRequest(const RequestView& r, const RequestRules& rules) {
       d.status = 401;
       return d;
     }
-    d.setCookie = byQuery && !byCookie;
+    d.setCookie = byQuery && !byCookie;  // kept for an answer that serves
   } else if (!hostTaken(r.host, rules.hosts)) {
     d.status = 403;
     return d;
@@ -63,10 +63,12 @@ Decision decideRequest(const RequestView& r, const RequestRules& rules) {
     d.head = true;
   } else if (r.method != "GET") {
     d.status = 405;
+    d.setCookie = false;
     return d;
   }
   if (r.hasBody) {
     d.status = 413;
+    d.setCookie = false;
     return d;
   }
   const std::string_view p = r.path;
@@ -82,8 +84,10 @@ Decision decideRequest(const RequestView& r, const RequestRules& rules) {
     d.route = Route::Events;
   else if (p == "/background.png" && rules.background)
     d.route = Route::Background;
-  else
+  else {
+    d.setCookie = false;
     return d;  // 404
+  }
   if (d.route == Route::Events && !r.lastEventId.empty()) parseCursor(r.lastEventId, &d.cursor);
   d.status = 200;
   return d;

@@ -107,9 +107,18 @@ TEST(Request, BeyondTheLoopbackNothingButTheTokenOpensIt) {
   EXPECT_EQ(d.status, 200);
   EXPECT_EQ(d.route, Route::Events);
   EXPECT_FALSE(d.setCookie);
-  // With the token, the other rules hold as on the loopback.
+  // With the token, the other rules hold as on the loopback, and an answer
+  // that serves nothing sets no cookie.
   v.method = "POST";
   EXPECT_EQ(decideRequest(v, rules).status, 405);
+  for (const char* path : {"/nothing", "/"}) {
+    RequestView q = get(path, "192.168.1.5:8080");
+    q.queryToken = rules.token;
+    q.method = std::string_view(path) == "/" ? "PUT" : "GET";
+    d = decideRequest(q, rules);
+    EXPECT_NE(d.status, 200);
+    EXPECT_FALSE(d.setCookie) << path;
+  }
 }
 
 TEST(Request, AStreamGoesOnFromTheCursorItWasLastTold) {
