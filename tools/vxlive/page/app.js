@@ -894,6 +894,8 @@
     }),
     reading: (n) => (n < S.cap && S.present[n] ? { x: S.X[n], y: S.Y[n], placing: S.P[n],
       screen: { x: sx(S.X[n]), y: sy(S.Y[n]) }, colour: colourOf(n) } : null),
+    newestTimeOfDay: () => (S.newest < 0 || !Number.isFinite(S.T[S.newest]) ? null :
+      S.T[S.newest] % 8640000),
     positions: () => {
       const out = [];
       for (let i = 0; i < S.cap; i++) if (S.present[i] && S.P[i]) out.push([i, S.T[i], S.X[i], S.Y[i]]);
