@@ -60,10 +60,10 @@ def status(url):
 
 
 def follow(b, datafile):
-    """Five times: a reading that reaches the file is on the page within a second."""
+    """Eight times: a reading that reaches the file is on the page within a second."""
     lags = []
     seen, _ = file_readings(datafile)
-    for _ in range(5):
+    for _ in range(8):
         deadline = time.monotonic() + 5
         while True:
             n, last = file_readings(datafile)
@@ -98,6 +98,9 @@ def main():
         if not b.wait_for("window.vxlive && vxlive.state().caught", timeout=20):
             fail("the page never had the survey")
         lags = follow(b, datafile)
+        state = b.eval("vxlive.state()")
+        if state["lines"] != 2 or state["comments"] != 1:
+            fail("the page has %d lines and %d comments, not 2 and 1" % (state["lines"], state["comments"]))
 
         # The picker: a second channel recolours the dots (a settled reading,
         # in the middle of what there is, as the canvas shows it).
@@ -168,6 +171,8 @@ def main():
         b.open(guarded, width=1280, height=800)
         if not b.wait_for("window.vxlive && vxlive.state().caught && vxlive.state().readings", timeout=20):
             fail("the page with the token never had the survey")
+        if not b.wait_for("vxlive.state().background", timeout=10):
+            fail("the page with the token shows no background picture")
     print("page: %d readings followed, %.0f ms at most from the file to the page; "
           "%d positions within %.1f mm of vxexport's" % (n, 1000 * max(lags), len(page), 1000 * worst))
     print("screenshots: %s, %s" % (os.path.join(out, "vxlive-laptop.png"),

@@ -52,7 +52,7 @@ std::string Background::helper() const {
   return path;
 }
 
-bool Background::place(const LiveSystem& system, Entry* e, std::string* why) {
+bool Background::place(const LiveSystem& system, std::string* box, std::string* why) {
   if (system.epsg == 0) {
     *why = system.kind == CrsChoice::Kind::Local
                ? "a background needs map coordinates; the survey is drawn in local metres"
@@ -60,7 +60,7 @@ bool Background::place(const LiveSystem& system, Entry* e, std::string* why) {
     return false;
   }
   if (system.epsg == epsg_) {
-    *e = entry_;
+    *box = box_;
     return true;
   }
   char png[] = "/tmp/vxlive-background-XXXXXX";
@@ -107,16 +107,17 @@ bool Background::place(const LiveSystem& system, Entry* e, std::string* why) {
   readAll(pngFd, &bytes);
   ::close(pngFd);
   ::unlink(png);
-  Entry b;
-  b.kind = EntryKind::Background;
+  double w = 0, s = 0, e = 0, n = 0;
   if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || bytes.empty() ||
-      std::sscanf(said.c_str(), "%lf %lf %lf %lf", &b.x, &b.y, &b.x2, &b.y2) != 4) {
+      std::sscanf(said.c_str(), "%lf %lf %lf %lf", &w, &s, &e, &n) != 4 || !(w < e && s < n)) {
     *why = "the picture could not be made (vxlive-background failed; see above)";
     return false;
   }
+  char b[160];
+  std::snprintf(b, sizeof b, "%.3f,%.3f,%.3f,%.3f", w, s, e, n);
   png_ = std::move(bytes);
   epsg_ = system.epsg;
-  entry_ = b;
-  *e = b;
+  box_ = b;
+  *box = box_;
   return true;
 }

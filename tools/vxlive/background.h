@@ -17,9 +17,9 @@ class Background {
       : file_(std::move(file)), argv0_(std::move(argv0)) {}
   // Whether the file can be opened for reading; false with the reason.
   bool readable(std::string* error) const;
-  // The picture for this system: its Background entry (the box it covers)
-  // into *e; false with the reason. Made once for each system.
-  bool place(const LiveSystem& system, Entry* e, std::string* why);
+  // The picture for this system, and the box it covers in metres ("WEST,
+  // SOUTH,EAST,NORTH"); false with the reason. Made once for each system.
+  bool place(const LiveSystem& system, std::string* box, std::string* why);
   const std::string& png() const { return png_; }
 
  private:
@@ -27,5 +27,5 @@ class Background {
   std::string file_, argv0_;
   int epsg_ = 0;  // the system of png_
   std::string png_;
-  Entry entry_;
+  std::string box_;
 };

@@ -183,13 +183,7 @@ void encodeEntry(const SurveyLog::View& v, const Entry& e, std::string& out) {
       break;
     case EntryKind::Background:
       out += "[\"b\",";
-      putNumber(out, e.x, "%.3f");
-      out += ',';
-      putNumber(out, e.y, "%.3f");
-      out += ',';
-      putNumber(out, e.x2, "%.3f");
-      out += ',';
-      putNumber(out, e.y2, "%.3f");
+      out += textOf(v, e);  // four numbers, made by vxlive itself
       out += ']';
       break;
   }

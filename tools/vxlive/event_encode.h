@@ -10,7 +10,7 @@
 // ["c",[[column,label,unit],...]]; ["s",local,name]; ["l",line,file,name,
 // direction]; ["r",number,line,station,time,x,y,placing,[value per column]];
 // ["m",number,line,time,x,y,placing,text]; ["p","r" or "c",number,x,y,
-// placing]; ["g",x,y,quality,time]; ["h",x,y]; ["n",text]; ["b",x,y,x2,y2];
+// placing]; ["g",x,y,quality,time]; ["h",x,y]; ["n",text]; ["b",west,south,east,north];
 // and, outside the log, ["caught"] once a stream has told all there is.
 // Times are the logger's hundredths of a second, x and y metres to the
 // millimetre, values as the logger shows them (seven digits), null for none.

@@ -96,6 +96,7 @@ bool LiveServer::start(const ServerConfig& config, std::string* error) {
   rules_ = RequestRules();
   rules_.tokenRequired = !config.token.empty();
   rules_.token = config.token;
+  rules_.background = true;  // its path is known; answered 404 while there is no picture
   page_ = assetResponse(kPageHtml);
   script_ = assetResponse(kPageScript);
   style_ = assetResponse(kPageStyle);

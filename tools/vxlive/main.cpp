@@ -109,11 +109,13 @@ int main(int argc, char** argv) {
   SurveyFollower follower(o, log);
   follower.onSystem = [&](const LiveSystem& system) {
     if (o.background.empty()) return;
-    std::string why;
-    Entry e;
-    if (background.place(system, &e, &why)) {
+    std::string why, box;
+    if (background.place(system, &box, &why)) {
       server.setBackground(background.png());
       SurveyLog::Batch batch(log);
+      Entry e;
+      e.kind = EntryKind::Background;
+      e.text = batch.text(box);
       batch.add(e);
     } else {
       server.setBackground(std::string());

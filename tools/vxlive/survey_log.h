@@ -30,7 +30,7 @@ enum class EntryKind : uint8_t {
   Fix,         // a GPS fix of the survey: the track, the newest position
   Here,        // the receiver's newest position, not yet part of the survey
   Note,        // a message for the page: text
-  Background,  // the background picture and its box (x, y to x2, y2)
+  Background,  // the background picture: text its box
 };
 
 // How a position came about, as the page is told it.
@@ -45,17 +45,16 @@ enum class Placing : uint8_t {
 struct Entry {
   EntryKind kind = EntryKind::Note;
   Placing placing = Placing::None;
-  uint8_t model = 0;      // Reading: the model index (for its channel slots)
-  uint8_t mask = 0;       // Reading: bit n set where slot n holds a value
-  char code = ' ';        // Line: the direction; Place: 'r' reading, 'c' comment
-  int32_t file = -1;      // the file's number in this generation
-  int32_t line = -1;      // the line's number in this generation
-  int32_t number = -1;    // Reading, Comment: its number; Place: the one placed
-  int32_t text = -1;      // index into the log's texts
-  double x = 0, y = 0;    // with placing other than None
-  double x2 = 0, y2 = 0;  // Background: the far corner
+  uint8_t model = 0;        // Reading: the model index (for its channel slots)
+  uint8_t mask = 0;         // Reading: bit n set where slot n holds a value; Fix: its quality
+  char code = ' ';          // Line: the direction; Place: 'r' reading, 'c' comment
+  bool hasStation = false;  // Reading
+  int32_t file = -1;        // the file's number in this generation
+  int32_t line = -1;        // the line's number in this generation
+  int32_t number = -1;      // Reading, Comment: its number; Place: the one placed
+  int32_t text = -1;        // index into the log's texts (Background: its box, "W,S,E,N")
+  double x = 0, y = 0;      // with placing other than None
   double station = 0.0;
-  bool hasStation = false;
   int64_t at = -1;  // logger time in hundredths of a second; -1 none
   float values[6] = {};
 };

@@ -53,18 +53,29 @@ int main(int argc, char** argv) {
   }
   const std::string picture = argv[1], epsg = argv[2], out = argv[3];
   GDALAllRegister();
+  CPLSetErrorHandler(CPLQuietErrorHandler);      // its messages are said once, below
   CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");  // no .aux.xml beside the PNG
   GDALDatasetH src = GDALOpen(picture.c_str(), GA_ReadOnly);
-  if (!src) return failed(picture + ": " + CPLGetLastErrorMsg());
+  if (!src) return failed(CPLGetLastErrorMsg());
   if (GDALGetRasterCount(src) == 0) return failed(picture + ": no bands");
 
-  // Warped into the map's system, transparent where the picture is not.
-  Args warpArgs{{"-of", "VRT", "-t_srs", "EPSG:" + epsg, "-r", "bilinear", "-dstalpha"}};
-  auto wp = warpArgs.pointers();
-  GDALWarpAppOptions* wo = GDALWarpAppOptionsNew(wp.data(), nullptr);
+  // Warped into the map's system, transparent where the picture is not; a
+  // picture in that system already is taken as it is.
+  OGRSpatialReferenceH target = OSRNewSpatialReference(nullptr);
+  const bool known = OSRImportFromEPSG(target, std::atoi(epsg.c_str())) == OGRERR_NONE;
+  OGRSpatialReferenceH own = GDALGetSpatialRef(src);
+  const bool same = known && own && OSRIsSame(own, target);
+  OSRDestroySpatialReference(target);
+  if (!known) return failed("EPSG:" + epsg + ": a coordinate system GDAL does not know");
   int bad = 0;
-  GDALDatasetH warped = GDALWarp("/vsimem/vxlive-warped.vrt", nullptr, 1, &src, wo, &bad);
-  GDALWarpAppOptionsFree(wo);
+  GDALDatasetH warped = src;
+  if (!same) {
+    Args warpArgs{{"-of", "VRT", "-t_srs", "EPSG:" + epsg, "-r", "bilinear", "-dstalpha"}};
+    auto wp = warpArgs.pointers();
+    GDALWarpAppOptions* wo = GDALWarpAppOptionsNew(wp.data(), nullptr);
+    warped = GDALWarp("/vsimem/vxlive-warped.vrt", nullptr, 1, &src, wo, &bad);
+    GDALWarpAppOptionsFree(wo);
+  }
   if (!warped || bad)
     return failed(picture + ": cannot warp it to EPSG:" + epsg + ": " + CPLGetLastErrorMsg());
   double gt[6];
@@ -79,9 +90,12 @@ int main(int argc, char** argv) {
   // band last; other than bytes are scaled to bytes.
   const int bands = GDALGetRasterCount(warped);
   Args tr{{"-of", "PNG", "-outsize", std::to_string(ow), std::to_string(oh), "-r", "average"}};
-  const int colours = bands - 1 >= 3 ? 3 : 1;
+  // The alpha band: the warp's last, or the picture's own fourth or second.
+  const bool alpha =
+      !same || GDALGetRasterColorInterpretation(GDALGetRasterBand(warped, bands)) == GCI_AlphaBand;
+  const int colours = (alpha ? bands - 1 : bands) >= 3 ? 3 : 1;
   for (int b = 1; b <= colours; ++b) tr.items.insert(tr.items.end(), {"-b", std::to_string(b)});
-  tr.items.insert(tr.items.end(), {"-b", std::to_string(bands)});
+  if (alpha) tr.items.insert(tr.items.end(), {"-b", std::to_string(bands)});
   if (GDALGetRasterDataType(GDALGetRasterBand(warped, 1)) != GDT_Byte)
     tr.items.insert(tr.items.end(), {"-ot", "Byte", "-scale"});
   auto tp = tr.pointers();
@@ -91,7 +105,7 @@ int main(int argc, char** argv) {
   if (!png || bad) return failed(out + ": cannot write the PNG: " + CPLGetLastErrorMsg());
   GDALClose(png);
   std::printf("%.3f %.3f %.3f %.3f\n", gt[0], gt[3] + gt[5] * h, gt[0] + gt[1] * w, gt[3]);
-  GDALClose(warped);
+  if (warped != src) GDALClose(warped);
   GDALClose(src);
   VSIUnlink("/vsimem/vxlive-warped.vrt");
   return std::fflush(stdout) == 0 ? 0 : 1;

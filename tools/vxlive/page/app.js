@@ -891,6 +891,7 @@
         { number: S.newest, x: S.X[S.newest], y: S.Y[S.newest], placing: S.P[S.newest] },
       channel: channel >= 0 ? S.columns[channel].name : null, system: S.system,
       lines: S.lines.size, comments: S.comments.size,
+      background: !!(S.background && S.background.image.complete && S.background.image.naturalWidth),
     }),
     reading: (n) => (n < S.cap && S.present[n] ? { x: S.X[n], y: S.Y[n], placing: S.P[n],
       screen: { x: sx(S.X[n]), y: sy(S.Y[n]) }, colour: colourOf(n) } : null),
