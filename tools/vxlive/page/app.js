@@ -82,7 +82,8 @@
   let mode = 'fit';       // 'fit' the whole survey, 'follow' the newest position, 'free'
   let channel = -1;       // the column that colours the dots
   let dirty = false, gestureAt = 0;
-  const perf = { frames: [], loadedAt: null, started: performance.now() };
+  // For the benchmark: the work of each frame (ms) and when it was drawn.
+  const perf = { frames: [], stamps: [], loadedAt: null };
 
   const sx = (x) => W / 2 + (x - view.cx) * view.k;
   const sy = (y) => H / 2 - (y - view.cy) * view.k;
@@ -262,7 +263,11 @@
     drawOverlay();
     drawProfile();
     perf.frames.push(performance.now() - began);
-    if (perf.frames.length > 600) perf.frames.splice(0, 300);
+    perf.stamps.push(t);
+    if (perf.frames.length > 600) {
+      perf.frames.splice(0, 300);
+      perf.stamps.splice(0, 300);
+    }
     if (!settled) setTimeout(redraw, 160);
   }
 
