@@ -80,8 +80,9 @@ print("50 streams: %d readings told, %d missing; file to stream %.0f ms (median)
       % (len(lags), load["stream_missing"], 1000 * q(lags, 0.5), 1000 * q(lags, 0.99), 1000 * max(lags or [0])))
 m = [x for x in load["memory_kib"] if x]
 if m:
-    print("vxlive resident memory: %.1f MB at the start, %.1f MB at most, %.1f MB at the end; CPU %.1f%% of a core"
-          % (m[0] / 1024, max(m) / 1024, m[-1] / 1024, 100 * vx / tck / secs))
+    at = [m[min(len(m) - 1, len(m) * k // 4)] / 1024 for k in range(5)]
+    print("vxlive resident memory: %.1f, %.1f, %.1f, %.1f and %.1f MB at the start, each quarter "
+          "and the end, %.1f MB at most; CPU %.1f%% of a core" % (*at, max(m) / 1024, 100 * vx / tck / secs))
 PY
 sed -n 's/^Requests\/sec: *\(.*\)/wrk: \1 requests a second/p; /Socket errors\|Non-2xx/p' "$work/wrk.out"
 
