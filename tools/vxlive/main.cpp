@@ -72,6 +72,11 @@ int main(int argc, char** argv) {
     case LiveParsed::Run:
       break;
   }
+  LiveSystem asked;
+  if (!chooseLiveSystem(o.crs, {}, &asked, &error)) {
+    std::fprintf(stderr, "vxlive: --crs: %s\n", error.c_str());
+    return 2;
+  }
   struct stat st {};
   if (::stat(o.dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     std::fprintf(stderr, "vxlive: %s: %s\n", o.dir.c_str(),

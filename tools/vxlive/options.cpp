@@ -31,17 +31,17 @@ struct OptionRow {
 // Every option, once: getopt_long's table and the help text come from here.
 const OptionRow kOptions[] = {
     {"dir", required_argument, kDir, "DIR",
-     "the folder of the data files (the logger's --dir; default\nthe current folder)"},
+     "the folder of the data files (the logger's --dir;\ndefault the current folder)"},
     {"listen", required_argument, kListen, "ADDR:PORT",
-     "where to serve the page (default 127.0.0.1:8080; port 0\npicks a free one); any address but "
-     "the loopback asks for\nthe token printed in the address to open"},
+     "where to serve the page (default 127.0.0.1:8080;\nport 0 picks a free one); any address "
+     "but the\nloopback asks for the token printed in the address\nto open"},
     {"background", required_argument, kBackground, "FILE",
      "a GeoTIFF (an orthophoto) to draw under the map"},
     {"crs", required_argument, kCrs, "SYSTEM",
-     "utm (the zone of the first fix, the default), EPSG:N or\nlocal (metres from line and "
-     "station, the default\nwithout a fix), as vxexport's map"},
+     "utm (the zone of the first fix, the default),\nEPSG:N or local (metres from line and "
+     "station, the\ndefault without a fix), as vxexport's map"},
     {"max-gap", required_argument, kMaxGap, "SECONDS",
-     "interpolate positions between fixes at most this far\napart (default 5), as vxexport"},
+     "interpolate positions between fixes at most this\nfar apart (default 5), as vxexport"},
     {"help", no_argument, kHelp, nullptr, "show this text and exit"},
     {"version", no_argument, kVersion, nullptr, "show the version and exit"},
 };
@@ -95,7 +95,8 @@ std::string liveUsageText() {
        "  0  stopped by Ctrl+C or SIGTERM\n"
        "  1  it could not start: DIR or a FILE cannot be read, the address cannot be\n"
        "     served, the background cannot be read\n"
-       "  2  bad usage\n";
+       "  2  bad usage, or an --crs EPSG:N that PROJ does not know or that is not\n"
+       "     projected\n";
   return s;
 }
 

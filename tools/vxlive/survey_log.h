@@ -11,6 +11,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -118,7 +119,10 @@ class SurveyLog {
 
  private:
   mutable std::mutex mutex_;
-  uint64_t generation_ = 1;
+  // Generations of this run are numbered on from its start time, so that a
+  // page that reconnects with a cursor of an earlier run of the program
+  // never takes it for one of this run.
+  uint64_t generation_ = static_cast<uint64_t>(std::time(nullptr)) * 1000;
   std::vector<Entry> entries_;
   std::vector<std::string> texts_;
   ChannelColumns columns_;
