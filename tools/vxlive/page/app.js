@@ -612,7 +612,9 @@
     document.getElementById('note-last').textContent = text;
     const li = document.createElement('li');
     li.textContent = text;
-    document.getElementById('note-list').prepend(li);
+    const list = document.getElementById('note-list');
+    list.prepend(li);
+    while (list.children.length > 200) list.lastElementChild.remove();  // the newest kept
   }
 
   function place(i, x, y, placing) {
@@ -760,7 +762,9 @@
       link.className = 'link on';
     };
     source.onerror = () => {
-      link.textContent = 'reconnecting';
+      // The browser tries again by itself, unless the answer was a refusal
+      // (vxlive started again, with a new token: its new address is needed).
+      link.textContent = source.readyState === EventSource.CLOSED ? 'offline: open the address vxlive printed' : 'reconnecting';
       link.className = 'link off';
     };
     source.onmessage = (m) => {
