@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -93,10 +95,36 @@ bool LiveServer::start(const ServerConfig& config, std::string* error) {
   else
     reinterpret_cast<sockaddr_in*>(&address)->sin_port = htons(static_cast<uint16_t>(config.port));
 
+  // The socket is bound here, so that its port (a free one for port 0) is
+  // known, and every rule with it set, before the first request can come.
+  const int listener = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int one = 1;
+  if (listener < 0 || ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
+      ::bind(listener, reinterpret_cast<sockaddr*>(&address),
+             v6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in)) != 0 ||
+      ::listen(listener, 64) != 0) {
+    *error = "cannot serve on " + config.host + ":" + std::to_string(config.port) + ": " +
+             std::strerror(errno);
+    if (listener >= 0) ::close(listener);
+    return false;
+  }
+  socklen_t len = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &len);
+  port_ = ntohs(v6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
+                   : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+
   rules_ = RequestRules();
   rules_.tokenRequired = !config.token.empty();
   rules_.token = config.token;
   rules_.background = true;  // its path is known; answered 404 while there is no picture
+  rules_.cookieName = "vxlive_" + std::to_string(port_);
+  if (!rules_.tokenRequired) {
+    // On the loopback, only requests that name it (a page elsewhere that
+    // points its own name at this machine is refused).
+    const std::string p = ":" + std::to_string(port_);
+    rules_.hosts = {"127.0.0.1" + p, "localhost" + p, "[::1]" + p};
+    if (port_ == 80) rules_.hosts.insert(rules_.hosts.end(), {"127.0.0.1", "localhost", "[::1]"});
+  }
   page_ = assetResponse(kPageHtml);
   script_ = assetResponse(kPageScript);
   style_ = assetResponse(kPageStyle);
@@ -108,26 +136,16 @@ bool LiveServer::start(const ServerConfig& config, std::string* error) {
 
   const unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL |
                          MHD_ALLOW_SUSPEND_RESUME | (v6 ? MHD_USE_IPv6 : 0);
-  daemon_ = MHD_start_daemon(flags, static_cast<uint16_t>(config.port), nullptr, nullptr,
-                             &LiveServer::access, this, MHD_OPTION_SOCK_ADDR,
-                             reinterpret_cast<sockaddr*>(&address), MHD_OPTION_CONNECTION_LIMIT,
-                             kConnections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, kConnectionsFromOne,
-                             MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds,
-                             MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_END);
+  daemon_ = MHD_start_daemon(
+      flags, static_cast<uint16_t>(port_), nullptr, nullptr, &LiveServer::access, this,
+      MHD_OPTION_LISTEN_SOCKET, listener, MHD_OPTION_CONNECTION_LIMIT, kConnections,
+      MHD_OPTION_PER_IP_CONNECTION_LIMIT, kConnectionsFromOne, MHD_OPTION_CONNECTION_TIMEOUT,
+      kIdleSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_END);
   if (!daemon_) {
-    *error = "cannot serve on " + config.host + ":" + std::to_string(config.port) + ": " +
-             std::strerror(errno ? errno : EADDRINUSE);
+    *error = "cannot serve on " + config.host + ":" + std::to_string(port_) + ": " +
+             std::strerror(errno ? errno : EINVAL);
+    ::close(listener);
     return false;
-  }
-  const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
-  port_ = info ? info->port : config.port;
-  rules_.cookieName = "vxlive_" + std::to_string(port_);
-  if (!rules_.tokenRequired) {
-    // On the loopback, only requests that name it (a page elsewhere that
-    // points its own name at this machine is refused).
-    const std::string p = ":" + std::to_string(port_);
-    rules_.hosts = {"127.0.0.1" + p, "localhost" + p, "[::1]" + p};
-    if (port_ == 80) rules_.hosts.insert(rules_.hosts.end(), {"127.0.0.1", "localhost", "[::1]"});
   }
   heartbeat_ = std::thread([this] { heartbeats(); });
   return true;
