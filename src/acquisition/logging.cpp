@@ -62,6 +62,7 @@ struct Loop {
   bool wheelOn = false;
   int attempts = 0;
   int resyncs = 0;
+  long rereadUntil = -1;    // a re-read under way waits until then
   bool gpsRefused = false;  // the disk refused a GPS group
   // averaging group
   bool group = false;
@@ -170,12 +171,13 @@ Pass takeTimed(Loop& l, Cycle& c) {
 
 // The next interval ends one interval after the last one did, so that
 // readings come at the set rate on average whenever the meter sends at
-// least that fast. It never falls more than an interval behind the reading
-// just taken: a meter slower than the rate gives one reading a string, and
-// strings that come back after a gap are not taken in a burst.
+// least that fast. A reading that came when the next interval had already
+// ended (the meter came back from a gap, or sends slower than the rate)
+// starts the schedule anew from itself: the strings that follow it are not
+// taken in a burst, and no reading comes sooner than an interval after it.
 void scheduleNext(Loop& l, long takenMs) {
   long next = l.due + l.intervalMs;
-  if (next < takenMs - l.intervalMs) next = takenMs - l.intervalMs;
+  if (next <= takenMs) next = takenMs + l.intervalMs;
   l.due = next;
 }
 
@@ -243,7 +245,7 @@ void endOnDiskFull(int logg) {
     writeitem("  OUT OF DISK SPACE ", 12, 3, 7);
     writeitem("                    ", 13, 3, 7);
     writeitem("  press any key...  ", 14, 3, 7);
-    readKey();
+    readAnswer();
   }
   readsurvey(0, 1);
   freeImages();
@@ -253,7 +255,7 @@ void endOnLostConnection(int logg) {
   if (graphicScreenShown(logg))
     graphNoConnection();
   else
-    messageBox(11, "   NO CONNECTION    ", "                    ", "   press any key    ");
+    messageBox(11, "   NO CONNECTION    ", "                    ", "   press any key    ", true);
   closePorts();
   survey.instrumentMode = survey.instrumentModeSav;
   closeDataFileOfRun(logg);
@@ -387,30 +389,71 @@ Outcome command(Loop& l, int option) {
   return Outcome::Go;
 }
 
+// A key the loop reads now (none during an averaging group).
+bool keyWaiting(const Loop& l) {
+  return !l.group && pc::kbhit();
+}
+
+// A re-read of the test: the meter's next string, waited for until
+// l.rereadUntil (the port's time-out after the re-read began, as the kit's
+// GetString waits), with GPS served meanwhile. False when the wait gave way
+// before a string began: to a key, which the loop answers first, or to a
+// GPS group the disk refused.
+bool reread(Loop& l, Cycle& c) {
+  pc::ClockWatch watch(l.rereadUntil);
+  for (;;) {
+    serveGps(l);
+    readString(c, false);
+    if (c.dlugrr > 0) return true;
+    if (l.gpsRefused || keyWaiting(l)) return false;
+    if (pc::clock() >= l.rereadUntil) return true;
+  }
+}
+
 // Tests the string, retries, resynchronises. Go with a good string, Skip
-// when the cycle has none, End when the connection is lost.
-Outcome test(Loop& l, Cycle& c, int len) {
+// when the cycle has none, End when the connection is lost. A key that
+// comes meanwhile is answered first (Skip), and then the failed strings are
+// counted on where they stood, a re-read waiting out what is left of its
+// time: keys neither hasten nor put off "NO CONNECTION".
+Outcome test(Loop& l, Cycle& c) {
   const bool wheel = survey.instrumentMode == 1;
   for (;;) {
     if (survey.instrumentModeSav != 1 && c.rr[0] == 'T')
       run.manual = triggerState(c.rr, run.manual, survey.instrumentModeSav);
-    if (c.dlugrr >= len && c.rr[0] == 'T') {
+    if (goodReadingString(c.rr, c.dlugrr)) {
       if (survey.instrumentModeSav == 1) run.manual = 1;
       l.attempts = 0;
       l.resyncs = 0;
+      l.rereadUntil = -1;
       return Outcome::Go;
     }
-    ++l.attempts;
-    clearString(c);
-    if (!wheel) readString(c, true);
-    if (l.attempts <= 5) continue;
-    l.attempts = 0;
-    if (wheel) return Outcome::Skip;
-    resetVX83(1, l.logg);
-    if (++l.resyncs > 3) {
+    if (wheel) {  // a tick whose string is unusable records nothing
+      l.attempts = 0;
+      return Outcome::Skip;
+    }
+    if (keyWaiting(l)) return Outcome::Skip;
+    // The fourth resynchronisation in a row found nothing: the meter is lost.
+    if (l.resyncs > 3) {
       endOnLostConnection(l.logg);
       return Outcome::End;
     }
+    // A string that came while a key was answered is the one the re-read
+    // under way waited for; without one, that re-read goes on waiting.
+    if (c.dlugrr > 0) l.rereadUntil = -1;
+    const bool waited = l.rereadUntil < 0;
+    if (!waited || l.attempts <= 5) {
+      if (waited) {
+        ++l.attempts;
+        l.rereadUntil = pc::clock() + kStringWaitMs;
+      }
+      clearString(c);
+      if (!reread(l, c)) return Outcome::Skip;
+      l.rereadUntil = -1;
+      if (l.attempts <= 5) continue;
+    }
+    l.attempts = 0;
+    resetVX83(1, l.logg, !l.group);
+    ++l.resyncs;
     return Outcome::Skip;
   }
 }
@@ -473,11 +516,10 @@ Stored record(const Cycle& c) {
   return diskcheck() < 9900 ? Stored::DiskFull : Stored::Ok;
 }
 
-int loop(Loop& l, int len);
+int loop(Loop& l);
 }  // namespace
 
 int getReading(int logg) {
-  const int len = dlugstring();
   Loop l;
   l.logg = logg;
   if (logg != kMonitoring) {
@@ -503,7 +545,7 @@ int getReading(int logg) {
   dat.gpsster = -1;
 
   try {
-    return loop(l, len);
+    return loop(l);
   } catch (const pc::MachineHalt&) {
     endOnHalt(l);
     throw;
@@ -511,7 +553,7 @@ int getReading(int logg) {
 }
 
 namespace {
-int loop(Loop& l, const int len) {
+int loop(Loop& l) {
   for (;;) {
     Cycle c;
     const bool timed = survey.instrumentMode == 0;
@@ -525,14 +567,17 @@ int loop(Loop& l, const int len) {
       l.keyMs = pc::clock();
       int key = pc::getch();
       int scan = key == 0 ? pc::getch() : 0;
-      pc::flushKeys();
-      Outcome o = command(l, getLogOption(key, scan, l.logg));
+      const int option = getLogOption(key, scan, l.logg);
+      // One key a cycle: the rest typed meanwhile go, except after the key
+      // that ends the run, whose followers are the menu's.
+      if (option != kCmdExit) pc::flushKeys();
+      Outcome o = command(l, option);
       if (o == Outcome::End) return 0;
       if (o == Outcome::Skip) continue;
       if (pass == Pass::Key) continue;  // the key ended the wait: the interval goes on
     }
 
-    Outcome t = test(l, c, len);
+    Outcome t = test(l, c);
     if (t == Outcome::End) return 0;
     if (t == Outcome::Skip) continue;
     if (timed) scheduleNext(l, c.takenMs);
@@ -561,7 +606,7 @@ void logging(int logg) {
     writeitem(thisModel().samePortLine, 12, 3, kReverseVideo);
     writeitem(" change either port ", 13, 3, kReverseVideo);
     writeitem("    press any key   ", 14, 3, kReverseVideo);
-    readKey();
+    readAnswer();
     return;
   }
 

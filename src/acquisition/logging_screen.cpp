@@ -57,7 +57,7 @@ int confirmExit(int logg) {
   writeitem("    Exit Logging    ", 13, 3, kReverseVideo);
   writeitem("    (Y)es  (N)o     ", 14, 3, kReverseVideo);
   bool extended = false;
-  int k = readKey(&extended);
+  int k = readAnswer(&extended);
   return !extended && (k == 'Y' || k == 'y') ? kCmdExit : kCmdStayStandBy;
 }
 }  // namespace

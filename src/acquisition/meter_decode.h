@@ -17,5 +17,6 @@ void conv42old(const char* rr, float* cht, float* chb, char* dip, int16_t* gain,
 // The length a reading string of this model must have at least.
 int dlugstring();
 
-// A received string is usable when it is long enough and starts with "T".
+// A received string is usable when it is long enough, starts with "T" and
+// its numeric fields are a sign and digits (goodReadingString of the model).
 bool goodReadingString(const char* rr, int len);

@@ -6,33 +6,59 @@
 #include "display/graph_bar.h"
 #include "gps/nmea.h"
 #include "platform/machine/clock.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/machine.h"
 #include "platform/machine/serial.h"
 #include "screen/gen.h"
+
+namespace {
+
+// A wait of the reset; with giveWay a key ends it early.
+void settle(long ms, bool giveWay) {
+  if (!giveWay) {
+    pc::delay(static_cast<unsigned>(ms));
+    return;
+  }
+  const long until = pc::clock() + ms;
+  pc::ClockWatch watch(until);
+  while (pc::clock() < until && !pc::kbhit()) {
+  }
+}
+
+}  // namespace
 
 void flushReceiveBuffers() {
   pc::FlushReceiveBuffer(cfg.portType);
   if (cfg.stategps == 1) flushgps();
 }
 
-int resetVX83(int open, int logg) {
+int resetVX83(int open, int logg, bool giveWay) {
+  // Only the re-opening takes long enough to be told; draining the buffer
+  // (a pause or a resume in Wheel mode) says nothing.
+  const bool told = open > 0;
   const bool textScreen = !graphicScreenShown(logg);
-  if (textScreen)
-    writeitem("Please wait...    ", 12, 5, 7);
-  else
-    graphPleaseWait();
-  pc::delay(100);
+  if (told) {
+    if (textScreen)
+      writeitem("Please wait...    ", 12, 5, 7);
+    else
+      graphPleaseWait();
+    pc::showScreenNow();
+  }
+  settle(100, giveWay);
   if (open > 0) {
     openClosePort(0);
-    pc::delay(100);
+    settle(100, giveWay);
     openClosePort(1);
-    pc::delay(100);
+    settle(100, giveWay);
     pc::CdrvSetTimerResolution(cfg.portType, 1);
     pc::SetTimeout(cfg.portType, 3);
   }
   pc::FlushReceiveBuffer(cfg.portType);
-  if (textScreen)
-    writeitem("              ", 12, 5, 7);
-  else
-    graphLastRow(logg);
+  if (told) {
+    if (textScreen)
+      writeitem("              ", 12, 5, 7);
+    else
+      graphLastRow(logg);
+  }
   return 1;
 }

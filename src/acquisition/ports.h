@@ -4,7 +4,9 @@
 #pragma once
 #include "core/port_binding.h"  // openClosePort, openClosePortGps
 
-// Drains the meter port; with open > 0 re-opens it first to resynchronise.
-int resetVX83(int open, int logg);
+// Drains the meter port; with open > 0 re-opens it first to resynchronise,
+// telling so on the screen. With giveWay a key cuts the reset's waits short,
+// so that the logging run answers it at once.
+int resetVX83(int open, int logg, bool giveWay = false);
 // Empties the meter's receive buffer and, with GPS on, the GPS port's.
 void flushReceiveBuffers();

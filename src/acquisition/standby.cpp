@@ -267,7 +267,7 @@ void showBattery(int logg) {
   frameGotoxy(10, 13);
   pc::cprintf("%5.2f V", volts);
   writeitem("  press any key...  ", 14, 3, 7);
-  readKey();
+  readAnswer();
   loggingScreen(logg);
 }
 

@@ -81,11 +81,26 @@ struct FieldPlaces {
   size_t pos1, width1;
   bool second;  // the layout has a second field
   size_t pos2, width2;
+  bool sign;  // the meter writes a sign before the digits
 };
 FieldPlaces fieldPlaces(StringLayout l) {
-  if (l == StringLayout::Flo42) return {1, 3, true, 5, 3};
-  if (l == StringLayout::Vx57 || l == StringLayout::Vx46) return {2, 5, false, 0, 0};
-  return {2, 5, true, 7, 5};
+  if (l == StringLayout::Flo42) return {1, 3, true, 5, 3, false};
+  if (l == StringLayout::Vx57 || l == StringLayout::Vx46) return {2, 5, false, 0, 0, true};
+  return {2, 5, true, 7, 5, true};
+}
+
+// A field as the meter sends it: a sign and digits that fill it, or digits
+// alone where the layout has no sign.
+bool sentField(const char* rr, size_t len, size_t pos, size_t width, bool sign) {
+  if (pos + width > len) return false;
+  size_t i = pos;
+  if (sign) {
+    if (rr[i] != '+' && rr[i] != '-') return false;
+    ++i;
+  }
+  for (; i < pos + width; ++i)
+    if (!isDigit(rr[i])) return false;
+  return true;
 }
 
 void put(DecodedReading& r, int slot, float value) {
@@ -297,7 +312,11 @@ bool readingFieldsValid(const char* rr, const MeterModel& m) {
 }
 
 bool goodReadingString(const char* rr, int len, const MeterModel& m) {
-  return len >= m.stringLength && rr[0] == 'T';
+  if (len < m.stringLength || rr[0] != 'T') return false;
+  const auto n = static_cast<size_t>(len);
+  const FieldPlaces f = fieldPlaces(m.layout);
+  return sentField(rr, n, f.pos1, f.width1, f.sign) &&
+         (!f.second || sentField(rr, n, f.pos2, f.width2, f.sign));
 }
 
 int16_t triggerState(const char* rr, int16_t manual, int16_t instrumentModeSav) {

@@ -307,7 +307,7 @@ int memory() {
 int diskFull() {
   lines(5, {kBlank, "  OUT OF DISK SPACE ", kBlank, "  press any key...  ", kBlank});
   frame(Frame::Small);
-  readKey();
+  readAnswer();
   return 1;
 }
 
@@ -317,7 +317,7 @@ int battery() {
   pc::gotoxy(colshift() + 10, 7);
   pc::cprintf("%5.2f V", level * 10 / 255.0);
   frame(Frame::Small);
-  readKey();
+  readAnswer();
   return 1;
 }
 

@@ -139,13 +139,13 @@ void graphPleaseWait() {
 void graphNoConnection() {
   pc::putch(7);
   putLastRow(texts().noConnection);
-  readKey();
+  readAnswer();
 }
 
 bool graphConfirmExit() {
   putLastRow(texts().exitQuestion);
   bool extended = false;
-  int k = readKey(&extended);
+  int k = readAnswer(&extended);
   return !extended && (k == 'Y' || k == 'y');
 }
 

@@ -7,6 +7,7 @@
 #include "core/geometry.h"
 #include "platform/machine/console.h"
 #include "platform/machine/keyboard.h"
+#include "platform/machine/machine.h"
 #include "screen/crt.h"
 
 namespace {
@@ -98,6 +99,12 @@ int readKey(bool* extended) {
   return k;
 }
 
+int readAnswer(bool* extended) {
+  pc::showScreenNow();
+  pc::dropTypedKeys();
+  return readKey(extended);
+}
+
 int scrollSelect(const char* const* items, int count, int firstRow, int col) {
   if (count <= 0) return -1;
   int index = 0;
@@ -170,13 +177,13 @@ void blankRows(int first, int last, int col, int n) {
   for (int r = first; r <= last; ++r) writeitem(blanks, r, col, 7);
 }
 
-int messageBox(int top, const char* line1, const char* line2, const char* line3) {
+int messageBox(int top, const char* line1, const char* line2, const char* line3, bool seenFirst) {
   pc::putch(7);
   frameBox(top, top + 4);
   writeitem(line1, top + 1, 3, kReverseVideo);
   writeitem(line2, top + 2, 3, kReverseVideo);
   writeitem(line3, top + 3, 3, kReverseVideo);
-  int k = readKey();
+  int k = seenFirst ? readAnswer() : readKey();
   blankRows(top, top + 4, 2, 22);
   return k;
 }

@@ -32,11 +32,17 @@ void frameBox(int top, int bottom);
 // The message box shared by many screens: a bell, a double-line box over
 // frame columns 2 to 23 from frame row top to top + 4, three 20-character
 // lines in reverse video at column 3, a wait for a key, then the box area
-// blanked. Returns the key (the scan code for an extended key).
-int messageBox(int top, const char* line1, const char* line2, const char* line3);
+// blanked. Returns the key (the scan code for an extended key). With
+// seenFirst, the key is one typed once the box is on the screen (readAnswer).
+int messageBox(int top, const char* line1, const char* line2, const char* line3,
+               bool seenFirst = false);
 // Blanks frame rows first..last with n blanks from frame column col.
 void blankRows(int first, int last, int col, int n);
 // Reads one key; an extended key gives its scan code (the 0 is swallowed).
 int readKey(bool* extended = nullptr);
+// Reads the key that answers what the screen shows: the screen goes out
+// first, and keys typed before it are dropped, so that no key typed ahead
+// answers a box the operator has not seen.
+int readAnswer(bool* extended = nullptr);
 // Waits for D or E (either case), other keys ignored: true for D (delete).
 bool askDelete();

@@ -92,7 +92,8 @@ SurveySetup setupDefaults(int n) {
   if (n < 0 || n > 10) n = 0;
   const ModeDefaults& d = kModeDefaults[n];
   SurveySetup s;
-  s.instrumentMode = s.instrumentModeSav = d.instrumentMode;
+  // The presets in Manual mode are Auto on a meter that cannot record in it.
+  s.instrumentMode = s.instrumentModeSav = modeOffered(d.instrumentMode) ? d.instrumentMode : 0;
   s.timeInc = d.timeInc;
   s.wheelInc = d.wheelInc;
   s.sequence = d.sequence;

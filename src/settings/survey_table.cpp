@@ -139,7 +139,7 @@ void lineNameOf(double v, char* name) {
 void fillSurveyTable(SurveyTable& t, int variant) {
   const SurveySetup& s = survey;
   t.variant = variant;
-  t.mode = s.instrumentModeSav >= 0 && s.instrumentModeSav <= 2 ? s.instrumentModeSav : 0;
+  t.mode = modeOffered(s.instrumentModeSav) ? s.instrumentModeSav : kModeAuto;
   setRateText(t.rate[kModeAuto], kModeAuto, s.timeInc);
   setRateText(t.rate[kModeWheel], kModeWheel, s.wheelInc);
   setRateText(t.rate[kModeManual], kModeManual, s.sampperread);
@@ -300,7 +300,9 @@ void stepOption(Option& o, int step) {
 
 unsigned stepMode(SurveyTable& t, int step) {
   const int old = t.mode;
-  t.mode = (old + (step > 0 ? 1 : 2)) % 3;
+  // The modes the meter can record in, with wrap-around.
+  do t.mode = (t.mode + (step > 0 ? 1 : 2)) % 3;
+  while (!modeOffered(t.mode));
   unsigned changed = 1u << kRateRow;
   for (int row = 0; row < kSurveyRows; ++row)
     if (rowKind(row, old) != rowKind(row, t.mode)) changed |= 1u << row;

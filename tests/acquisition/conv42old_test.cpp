@@ -128,12 +128,18 @@ TEST(MeterStrings, LengthByModel) {
   EXPECT_EQ(dlugstring(), thisModel().stringLength);
 }
 
-TEST(MeterStrings, GoodStringNeedsLengthAndLeadingT) {
+TEST(MeterStrings, GoodStringNeedsLengthLeadingTAndNumericFields) {
   const int n = dlugstring();
-  std::string good = "T" + std::string(static_cast<size_t>(n - 1), '0');
+  // Fields of this model as its meter writes them: a sign and four digits,
+  // the FLO42's three digits each.
+  std::string good = thisModel().layout == StringLayout::Flo42 ? "T123 045" : "T$-0123+0045";
+  good.resize(static_cast<size_t>(n));
   EXPECT_TRUE(goodReadingString(good.c_str(), n));
   EXPECT_TRUE(goodReadingString((good + "00").c_str(), n + 2));
   EXPECT_FALSE(goodReadingString(good.c_str(), n - 1));
+  std::string noise = good;
+  noise[3] = '\x82';  // line noise of the length, behind a "T"
+  EXPECT_FALSE(goodReadingString(noise.c_str(), n));
   good[0] = 't';
   EXPECT_FALSE(goodReadingString(good.c_str(), n));
   EXPECT_FALSE(goodReadingString("", 0));

@@ -110,24 +110,32 @@ TEST(GraphScreen, GridOfTheRange) {
   EXPECT_GT(ran, 0);
 }
 
+// Labels end at the right edge: four characters at lastx - 31, three one
+// cell further right, five one cell further left. An end too large for its
+// thousands to show in four cells shows its leading digit and power of ten,
+// truncated at the precision the end is kept in (1e12 is 999999995904).
 TEST(GraphScreen, ScaleLabelsAndTheirShift) {
   struct LabelCase {
     float rmin, rmax;
     std::string top, bottom;
-    bool topShifted, bottomShifted;
+    int topLeft, bottomLeft;  // pixels left of lastx the label starts
   };
   const LabelCase cases[] = {
-      {0, 100, " 100", "   0", false, false},    {0, 20000, "20K", "   0", true, false},
-      {0, 5000, "5000", "   0", false, false},   {-5000, 5000, "5000", "-5K", false, true},
-      {0, 150000, "150K", "   0", false, false},
+      {0, 100, " 100", "   0", 31, 31},           {0, 20000, "20K", "   0", 23, 31},
+      {0, 5000, "5000", "   0", 31, 31},          {-5000, 5000, "5000", "-5K", 31, 23},
+      {0, 150000, "150K", "   0", 31, 31},        {100, 999999, "999K", " 100", 31, 31},
+      {-99999, -1000, "-1K", "-99K", 23, 31},     {3.4e38f, 3.40282e38f, "3e38", "3e38", 31, 31},
+      {0, 2.9e6f, "2e6", "   0", 23, 31},         {-2e5f, 0, "   0", "-2e5", 31, 31},
+      {-3.5e12f, 1e12f, "1e12", "-3e12", 31, 39},
   };
   const PlotFrame f = plotFrame();
   for (const LabelCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rmin) + " .. " + std::to_string(c.rmax));
     SimMachine m;
     drawFrame(m, c.rmin, c.rmax);
     const int bottomY = (f.lastrow - 4) * 8 - 1;
-    EXPECT_EQ(textAt(m, f.lastx - (c.topShifted ? 23 : 31), f.top + 2, c.top), "");
-    EXPECT_EQ(textAt(m, f.lastx - (c.bottomShifted ? 23 : 31), bottomY, c.bottom), "");
+    EXPECT_EQ(textAt(m, f.lastx - c.topLeft, f.top + 2, c.top), "");
+    EXPECT_EQ(textAt(m, f.lastx - c.bottomLeft, bottomY, c.bottom), "");
   }
 }
 

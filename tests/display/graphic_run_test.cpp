@@ -205,6 +205,64 @@ TEST(GraphicRun, LostMeterIsToldOnTheLastRow) {
   EXPECT_EQ(run.imem, 0);
 }
 
+// Runs the machine for ms and says whether the last row showed text at any
+// moment it waited.
+bool lastRowShows(SimMachine& m, int64_t ms, const std::string& text) {
+  bool seen = false;
+  const int64_t until = m.now() + ms;
+  m.waitUntil(
+      [&] {
+        seen = seen || m.row(plotFrame().lastrow).find(text) != std::string::npos;
+        return m.now() >= until;
+      },
+      ms + 1000, "the time to pass");
+  return seen;
+}
+
+// Resynchronising with a silent meter says so on the last row; a pause or
+// a resume in Wheel mode, which only drains the port, says nothing there.
+TEST(GraphicRun, PleaseWaitOnlyWhileResynchronising) {
+  {
+    GraphicRig rig(0, rangeTop());
+    rig.toStandBy();  // the meter sends nothing
+    EXPECT_TRUE(lastRowShows(rig.m, 3000, "Please wait..."));
+  }
+  GraphicRig rig(0, rangeTop());
+  saveMode(1);
+  rig.meterSendsCurrent();
+  rig.toStandBy();
+  rig.startRecording();
+  EXPECT_FALSE(lastRowShows(rig.m, 500, "Please wait"));
+  rig.tick();
+  rig.m.press('p');
+  EXPECT_FALSE(lastRowShows(rig.m, 500, "Please wait"));
+  EXPECT_TRUE(rig.standBy());
+  rig.startRecording();
+  EXPECT_FALSE(lastRowShows(rig.m, 500, "Please wait"));
+  rig.pause();
+  rig.exitStandBy();
+}
+
+// Keys typed while the meter fails are answered as they come; the one typed
+// just before "NO CONNECTION" appears does not answer it.
+TEST(GraphicRun, LostMeterWaitsForAKeyTypedOnceItIsTold) {
+  GraphicRig rig(0, rangeTop());
+  rig.toStandBy();  // the meter sends nothing
+  const int last = plotFrame().lastrow;
+  auto told = [&] { return rig.m.row(last).find("NO CONNECTION") != std::string::npos; };
+  const int64_t start = rig.m.now();
+  while (!told()) {
+    ASSERT_LT(rig.m.now() - start, 20000) << rig.m.dump();
+    rig.m.queueKey('x');
+    rig.m.advance(0);
+    rig.m.advance(40);
+  }
+  rig.m.advance(2000);
+  EXPECT_TRUE(told());
+  rig.m.press(' ');
+  ASSERT_TRUE(rig.m.waitForText("Acquiring Data"));
+}
+
 // Whole screens against reference pictures: a known survey on the VX57
 // editions (set FIELDLOGGER_WRITE_PICTURES=1 to write them anew).
 void comparePicture(const GraphicRig& rig, const std::string& name) {

@@ -2,9 +2,11 @@
 # A survey of three lines recorded by the real VX57alg under tmux, COM1 on the
 # simulated meter and COM2 on the simulated GPS receiver, each line begun with
 # New Line; then vxexport to a GeoPackage (read back by ogrinfo: its layers,
-# feature counts and UTM zone), to a GeoTIFF (read back by gdalinfo: its
-# system, cell size and bands), to a plan-view map (rendered by
-# rsvg-convert), and standard input to standard output.
+# feature counts, UTM zone and date-and-time fields; checked by GDAL's
+# validate_gpkg.py where it is installed), to a shapefile by GDAL's driver
+# name, to a GeoTIFF (read back by gdalinfo: its system, cell size and
+# bands), to a plan-view map (rendered by rsvg-convert), and standard input
+# to standard output.
 #
 #   bash tests/e2e/test_survey_map.sh DIR   (DIR holds VX57alg and vxexport)
 set -u
@@ -56,6 +58,21 @@ total=$(readings)
 lines=$(ogrinfo -ro -so survey.gpkg lines | sed -n 's/^Feature Count: //p')
 [ "$lines" = 3 ] || fail "$lines survey lines in the GeoPackage, not 3"
 ogrinfo -ro -so survey.gpkg comments | grep -q "Feature Count: 0" || fail "comments layer"
+echo "$info" | grep -q "datetime: DateTime" || fail "no date-and-time field: $info"
+echo "$info" | grep -q "gps_time: DateTime" || fail "no GPS time field: $info"
+# GDAL's own check of the GeoPackage, where Debian ships it (python3-gdal).
+validate=/usr/lib/python3/dist-packages/osgeo_utils/samples/validate_gpkg.py
+if [ -f "$validate" ] && /usr/bin/python3 -c "import osgeo" 2>/dev/null; then
+  /usr/bin/python3 "$validate" survey.gpkg >validate.out 2>&1 ||
+    { cat validate.out; fail "validate_gpkg.py finds the GeoPackage invalid"; }
+fi
+# A shapefile by GDAL's driver name: the same readings, its lines beside it.
+"$bindir/vxexport" -f "ESRI Shapefile" --crs utm -o survey.shp "$base" 2>export.err ||
+  { rc=$?; cat export.err; fail "vxexport to a shapefile: exit $rc"; }
+shp=$(ogrinfo -ro -so survey.shp survey) || fail "ogrinfo cannot read the shapefile"
+echo "$shp" | grep -q "Feature Count: $count\$" || fail "the shapefile's readings: $shp"
+ogrinfo -ro -so survey_lines.shp survey_lines | grep -q "Feature Count: 3" ||
+  fail "the shapefile's lines"
 
 "$bindir/vxexport" -f geotiff --cell 0.5 -o survey.tif "$base" 2>export.err ||
   { rc=$?; cat export.err; fail "vxexport to GeoTIFF: exit $rc"; }
@@ -77,4 +94,5 @@ grep -q "WGS 84 / UTM zone 32N" survey.svg || fail "the map does not name its sy
 "$bindir/vxexport" -f xyz --crs utm "$base" >file.xyz || fail "vxexport to XYZ: exit $?"
 diff <(tail -n +2 stdin.xyz) <(tail -n +2 file.xyz) >/dev/null || fail "standard input differs"
 [ "$(grep -c '^Line ' file.xyz)" = 3 ] || fail "not three line sections in the XYZ"
+grep -q "^/ easting northing station time_s " file.xyz || fail "the XYZ's columns: $(head -4 file.xyz)"
 echo "PASS: survey map: $total readings on 3 lines; GeoPackage, GeoTIFF and map read back"

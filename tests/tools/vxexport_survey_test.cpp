@@ -238,12 +238,12 @@ TEST(VxExportMap, UtmZonesAgainstProjInBothHemispheresAndAcrossAZoneEdge) {
   ASSERT_EQ(xyz.status, 0) << xyz.messages;
   EXPECT_NE(xyz.text.find("/ Coordinates: WGS 84 / UTM zone 32N (EPSG:32632)\n"), std::string::npos)
       << xyz.text;
-  ASSERT_EQ(xyz.rows.size(), 6u) << xyz.text;
-  EXPECT_EQ(xyz.rows[3], (std::vector<std::string>{"Line", "1"}));
-  EXPECT_NEAR(std::stod(xyz.rows[4][0]), 708147.481, 0.002);
-  EXPECT_NEAR(std::stod(xyz.rows[4][1]), 5709694.138, 0.002);
-  EXPECT_EQ(xyz.rows[4][2], "0");
-  EXPECT_EQ(xyz.rows[4][3], "10:00:01.00");
+  ASSERT_EQ(xyz.rows.size(), 7u) << xyz.text;
+  EXPECT_EQ(xyz.rows[4], (std::vector<std::string>{"Line", "1"}));
+  EXPECT_NEAR(std::stod(xyz.rows[5][0]), 708147.481, 0.002);
+  EXPECT_NEAR(std::stod(xyz.rows[5][1]), 5709694.138, 0.002);
+  EXPECT_EQ(xyz.rows[5][2], "0");
+  EXPECT_EQ(xyz.rows[5][3], "36001.00");  // seconds since midnight
 }
 
 // North and south lines at x = their name, east and west lines at y = theirs.
@@ -272,14 +272,14 @@ TEST(VxExportMap, LocalCoordinatesFromLineAndStation) {
   // "*" for a channel the reading has not.
   const Exported xyz = x.run(s.bytes, {"--crs", "local", "-f", "xyz"});
   ASSERT_EQ(xyz.status, 0) << xyz.messages;
-  ASSERT_EQ(xyz.rows.size(), 3u + 3 + 5) << xyz.text;
-  EXPECT_EQ(xyz.rows[2][0], "/");
-  EXPECT_EQ(std::vector<std::string>(xyz.rows[2].begin() + 1, xyz.rows[2].begin() + 5),
-            (std::vector<std::string>{"x", "y", "station", "time"}));
-  EXPECT_EQ(xyz.text.substr(xyz.text.find("\nLine 20\n") + 9, 21), "50 20 50 10:00:03.00 ");
-  EXPECT_EQ(xyz.rows[3], (std::vector<std::string>{"Line", "10"}));
-  EXPECT_EQ(xyz.rows[4].size(), xyz.rows[2].size() - 1);  // one value a column
-  EXPECT_EQ(xyz.rows[6], (std::vector<std::string>{"Line", "20"}));
+  ASSERT_EQ(xyz.rows.size(), 4u + 3 + 5) << xyz.text;
+  EXPECT_EQ(xyz.rows[3][0], "/");
+  EXPECT_EQ(std::vector<std::string>(xyz.rows[3].begin() + 1, xyz.rows[3].begin() + 5),
+            (std::vector<std::string>{"x", "y", "station", "time_s"}));
+  EXPECT_EQ(xyz.text.substr(xyz.text.find("\nLine 20\n") + 9, 18), "50 20 50 36003.00 ");
+  EXPECT_EQ(xyz.rows[4], (std::vector<std::string>{"Line", "10"}));
+  EXPECT_EQ(xyz.rows[5].size(), xyz.rows[3].size() - 1);  // one value a column
+  EXPECT_EQ(xyz.rows[7], (std::vector<std::string>{"Line", "20"}));
 
   // A line name that is no number: an error that names it, nothing kept.
   Survey bad(false);

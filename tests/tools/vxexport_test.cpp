@@ -664,7 +664,8 @@ TEST(VxExport, CommandLine) {
       {{"vxexport", "--help"}, Parsed::Help},
       {{"vxexport", "--version"}, Parsed::Version},
       {{"vxexport"}, Parsed::Bad},
-      {{"vxexport", "--format=kml", "a"}, Parsed::Bad},
+      {{"vxexport", "--format=", "a"}, Parsed::Bad},
+      {{"vxexport", "--format=ESRI Shapefile", "a"}, Parsed::Run},  // a GDAL driver's name
       {{"vxexport", "--max-gap=-1", "a"}, Parsed::Bad},
       {{"vxexport", "--max-gap=nan", "a"}, Parsed::Bad},
       {{"vxexport", "--colour", "a"}, Parsed::Bad},

@@ -7,6 +7,7 @@
 #include "core/decoded_reading.h"
 #include "core/model.h"
 #include "records/record_reader.h"
+#include "station_unit.h"
 
 // Time on the logger's clock: hundredths of a second since 1 January 1970
 // of the date the logger had (a day number and the time of day).
@@ -24,6 +25,11 @@ struct Position {
   int quality = 0;
   int satellites = -1;
   double hdop = -1.0;
+  // The GPS clock less the logger's at the fix (seconds; the time zone of
+  // the logger's clock and its drift): a row's moment in UTC is its logger
+  // time plus this.
+  bool hasUtc = false;
+  double utcLessLogger = 0.0;
 };
 
 // A place in metres in the export's projected or local system (easting and
@@ -50,7 +56,8 @@ struct Row {
   char direction = ' ';
   bool hasStation = false;
   double station = 0.0;
-  int place = 0;  // 1..6 for readings whose place is known
+  StationUnit stationUnit = StationUnit::Count;  // of the line's stations
+  int place = 0;                                 // 1..6 for readings whose place is known
   bool hasDate = false;
   int year = 0, month = 0, day = 0;
   bool hasTime = false;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "map_svg.h"
 #include "positions.h"
 #include "survey_points.h"
+#include "survey_spacing.h"
 #include "svg_plot.h"
 #include "xyz_writer.h"
 
@@ -196,7 +198,7 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
     }
     if (!anyFix && !inputs.empty())
       msg.say(o.files.size() == 1 ? inputs[0].name : "the survey",
-              "no GPS fix: drawn in local metres from line and station (--crs local)");
+              "no GPS fix: drawn in local coordinates from line and station (--crs local)");
   }
   if (sys.crs.kind == CrsChoice::Kind::Utm) sys.crs.epsg = utmEpsg(lat, lon);
   if (sys.crs.kind == CrsChoice::Kind::Utm || sys.crs.kind == CrsChoice::Kind::Epsg) {
@@ -209,7 +211,7 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
     sys.epsg = sys.crs.epsg;
     sys.text = sys.proj->name() + " (EPSG:" + std::to_string(sys.epsg) + ")";
   } else if (sys.crs.kind == CrsChoice::Kind::Local) {
-    sys.text = "local metres from line and station";
+    sys.text = "local coordinates from line name and station";
   } else {
     sys.epsg = 4326;
     sys.text = "WGS 84 (EPSG:4326)";
@@ -246,20 +248,12 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
 
   if (o.format == Format::Svg) {
     std::vector<PlotInput> plot;
-    std::vector<int> units;
-    for (Input& in : inputs) {
+    for (Input& in : inputs)
       plot.push_back({in.name.c_str(), [&, p = &in](WalkSink& sink, bool first) {
                         FileCounts counts;
                         walkOne(*p, sink, first, false, counts);
                       }});
-      // The unit of the stations, from the identification record.
-      RecordReader reader(*in.source);
-      Item item;
-      units.push_back(reader.next(item) && item.kind == ItemKind::Identification
-                          ? item.identification.unitType
-                          : 0);
-    }
-    plotSvg(plot, cols, units, output);
+    plotSvg(plot, cols, output);
   } else {
     ColumnTable table(cols, sys.crs.kind == CrsChoice::Kind::Local ? PlanarColumns::LocalXY
                             : sys.crs.planar()                     ? PlanarColumns::EastingNorthing
@@ -277,13 +271,34 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
       case Format::GeoJson:
         writer.reset(geo = new GeoJsonWriter(output, table, sys.crs.planar() ? sys.epsg : 0));
         break;
-      case Format::Xyz:
-        writer.reset(new XyzWriter(output, table, sys.crs.kind, sys.text, names));
+      case Format::Xyz: {
+        // A first walk for the channels that have values and the first day.
+        XyzSurvey survey(cols);
+        struct Scan : WalkSink {
+          explicit Scan(XyzSurvey& s) : survey(s) {}
+          void row(const Row& r) override { survey.row(r); }
+          XyzSurvey& survey;
+        } scan(survey);
+        for (Input& in : inputs) {
+          FileCounts counts;
+          walkOne(in, scan, false, false, counts);
+        }
+        writer.reset(new XyzWriter(output, table, sys.crs.kind, sys.text, names, survey));
         break;
-      case Format::Gpkg: {
+      }
+      case Format::Gpkg:
+      case Format::Vector: {
         std::string why;
+        VectorDriver driver = geoPackageDriver();
+        if (o.format == Format::Vector && !findVectorDriver(o.driver, &driver, &why)) {
+          msg.say("-f", why);
+          return abandon(2);
+        }
+        // The extension: all after the first point of the file's name.
+        const std::string name = gdalPath.substr(gdalPath.rfind('/') + 1);
+        const std::string extension = name.substr(name.find('.') + 1);
         std::unique_ptr<FileSink> file =
-            makeGeoPackage(table, sys.crs.kind, sys.epsg, gdalPath, &why);
+            makeLayers(driver, table, sys.crs.kind, sys.epsg, gdalPath, extension, &why);
         if (!file) {
           msg.say(o.output.empty() ? "standard output" : o.output, why);
           return abandon(1);
@@ -344,8 +359,15 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
     if (points && o.format == Format::GeoTiff) {
       GridRequest req;
       req.cell = o.cell;
-      req.radius = o.radius > 0 ? o.radius : 3.0 * o.cell;
       req.algorithm = o.algorithm;
+      // The spacing, where the radius or the triangulation's tiles need it.
+      const bool linear = o.algorithm == GridAlgorithm::Linear;
+      const SurveySpacing spacing =
+          o.radius <= 0 || linear ? surveySpacing(*points) : SurveySpacing();
+      req.radius = o.radius > 0 ? o.radius : defaultRadius(spacing, o.cell);
+      if (o.radius <= 0) msg.say("--radius", radiusText(req.radius, spacing, o.cell));
+      // Triangles between lines span a line spacing or two.
+      req.overlap = std::max(4.0 * spacing.lines, 16.0 * o.cell);
       req.epsg = sys.crs.kind == CrsChoice::Kind::Local ? 0 : sys.epsg;
       if (!writeGeoTiff(*points, cols, req, gdalPath, &why)) {
         msg.say(o.output.empty() ? "standard output" : o.output, why);

@@ -1,5 +1,6 @@
 #include "file_walk.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "core/nmea_sentence.h"
@@ -77,6 +78,17 @@ std::string printable(const char* s, size_t n) {
   return out;
 }
 
+// The GGA's UTC time of day less the logger's time of the group, the days
+// chosen so that the logger's clock is nearest the local solar time of the
+// fix (the receiver's UTC has no date).
+double utcLessLogger(double utcSeconds, LoggerTime at, double longitude) {
+  constexpr double kDay = 86400.0;
+  double d = utcSeconds - static_cast<double>(at % kHundredthsPerDay) / 100.0;
+  const double solar = -longitude * 240.0;  // UTC less local solar time
+  d += std::round((solar - d) / kDay) * kDay;
+  return d;
+}
+
 class Walk {
  public:
   Walk(const char* name, const WalkOptions& o, WalkSink& sink, FileCounts& counts)
@@ -103,6 +115,7 @@ class Walk {
   Row base_;  // model, file, line of the rows to come
   DecodeSettings decode_;
   int16_t compcurr_ = 0;
+  int instrumentMode_ = -1, unitType_ = -1;  // of the identification record
   StationWalk stations_;
   DayClock days_;
   long civilDay_ = -1;  // the day whose date civil_ holds
@@ -111,6 +124,8 @@ class Walk {
 
 void Walk::identification(const Identification& id) {
   base_.model = id.model;
+  instrumentMode_ = id.instrumentMode;
+  unitType_ = id.unitType;
   decode_.component = id.component >= 0 ? id.component : decode_.component;
   decode_.manualMode = id.instrumentMode == 2;
 }
@@ -224,6 +239,10 @@ void Walk::gps(const Item& it) {
   f.where.quality = gga.quality;
   f.where.satellites = gga.satellites;
   f.where.hdop = gga.hdop;
+  if (gga.utcSeconds >= 0) {
+    f.where.hasUtc = true;
+    f.where.utcLessLogger = utcLessLogger(gga.utcSeconds, at, gga.longitude);
+  }
   ++n.used;
   sink_.fix(f);
 }
@@ -241,6 +260,8 @@ void Walk::item(const Item& it) {
       std::memcpy(base_.line, g.name, sizeof base_.line);
       base_.direction = g.hasDirection ? g.direction : ' ';
       stations_.startLine(g.startStation, g.stationInc);
+      base_.stationUnit =
+          stationUnit(instrumentMode_, unitType_, g.hasDirection ? g.stationInc : 1.0);
       days_.startLine(g);
       if (g.hasTime && validTime(g.time))
         sink_.clock(days_.day * kHundredthsPerDay + g.time.sinceMidnight());

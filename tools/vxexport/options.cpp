@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <strings.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -18,6 +20,29 @@ bool number(const std::string& s, double* v) {
 
 }  // namespace
 
+bool parseFormat(const std::string& value, Options* o) {
+  // Our names, and GDAL's for the same formats, in any case.
+  static const struct {
+    const char* name;
+    Format format;
+  } kNames[] = {
+      {"csv", Format::Csv},       {"geojson", Format::GeoJson}, {"svg", Format::Svg},
+      {"xyz", Format::Xyz},       {"gpkg", Format::Gpkg},       {"geotiff", Format::GeoTiff},
+      {"gtiff", Format::GeoTiff}, {"map", Format::Map},
+  };
+  for (const auto& n : kNames)
+    if (strcasecmp(value.c_str(), n.name) == 0) {
+      o->format = n.format;
+      o->driver.clear();
+      return true;
+    }
+  // Any other name is a GDAL vector driver's, which vxexport-gis checks.
+  if (value.empty()) return false;
+  o->format = Format::Vector;
+  o->driver = value;
+  return true;
+}
+
 const char* usageText() {
   return "Usage: vxexport [OPTION]... FILE...\n"
          "Exports survey data files of the field logger, of any meter model, to CSV,\n"
@@ -26,13 +51,17 @@ const char* usageText() {
          "allow. FILE '-' is standard input.\n"
          "\n"
          "  -f, --format=FORMAT   csv (the default), geojson, svg (profiles), xyz,\n"
-         "                        gpkg (GeoPackage), geotiff (a grid) or map (plan view)\n"
+         "                        gpkg (GeoPackage), geotiff (a grid) or map (plan view);\n"
+         "                        or by GDAL's names: GPKG, GTiff, or any GDAL vector\n"
+         "                        driver that writes files ('ESRI Shapefile', KML,\n"
+         "                        FlatGeobuf, ...), with the GeoPackage's layers\n"
          "  -o, --output=FILE     write to FILE instead of standard output ('-')\n"
          "      --crs=SYSTEM      wgs84 (the default), utm (the zone of the first fix),\n"
          "                        EPSG:N (a projected system) or local (metres from\n"
          "                        line and station)\n"
          "      --cell=METRES     the cell size of the grid (geotiff)\n"
-         "      --radius=METRES   how far from a cell readings count (default 3 cells)\n"
+         "      --radius=METRES   how far from a cell readings count (default three\n"
+         "                        quarters of the survey's line spacing)\n"
          "      --algorithm=NAME  idw (inverse distance squared, the default), nearest\n"
          "                        or linear (geotiff)\n"
          "      --channel=NAME    the channel the map colours its dots by (a column\n"
@@ -107,22 +136,8 @@ Parsed parseOptions(int argc, const char* const* argv, Options& o, std::string* 
       value = argv[++i];
     }
     if (name == "-f" || name == "--format") {
-      if (value == "csv")
-        o.format = Format::Csv;
-      else if (value == "geojson")
-        o.format = Format::GeoJson;
-      else if (value == "svg")
-        o.format = Format::Svg;
-      else if (value == "xyz")
-        o.format = Format::Xyz;
-      else if (value == "gpkg")
-        o.format = Format::Gpkg;
-      else if (value == "geotiff")
-        o.format = Format::GeoTiff;
-      else if (value == "map")
-        o.format = Format::Map;
-      else {
-        *error = "unknown format '" + value + "' (csv, geojson, svg, xyz, gpkg, geotiff or map)";
+      if (!parseFormat(value, &o)) {
+        *error = "no format named '" + value + "'";
         return Parsed::Bad;
       }
     } else if (name == "-o" || name == "--output") {

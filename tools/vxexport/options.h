@@ -5,11 +5,14 @@
 
 #include "crs.h"
 
-enum class Format { Csv, GeoJson, Svg, Xyz, Gpkg, GeoTiff, Map };
+// Vector: a GDAL vector driver asked for by its name (Options::driver),
+// written through the GeoPackage's layers.
+enum class Format { Csv, GeoJson, Svg, Xyz, Gpkg, GeoTiff, Map, Vector };
 enum class GridAlgorithm { InverseDistance, Nearest, Linear };
 
 struct Options {
   Format format = Format::Csv;
+  std::string driver;  // with Format::Vector: the GDAL driver's name as given
   std::string output;  // empty: standard output
   bool deleted = false;
   double maxGap = 5.0;  // seconds
@@ -26,9 +29,13 @@ enum class Parsed { Run, Help, Version, Bad };
 // Reads argv[1..]; for Bad, *error says what is wrong.
 Parsed parseOptions(int argc, const char* const* argv, Options& o, std::string* error);
 const char* usageText();
+// A -f value: our format names and GDAL's names of the same formats
+// ("GPKG", "GTiff", "GeoJSON", "CSV"), in any case; any other name is taken
+// as a GDAL vector driver's (Format::Vector). False for no name at all.
+bool parseFormat(const std::string& value, Options* o);
 // "vxexport (fieldlogger) 1.26" and its line end.
 const char* versionText();
 // Formats written through GDAL to a file of their own.
 inline bool gdalFormat(Format f) {
-  return f == Format::Gpkg || f == Format::GeoTiff;
+  return f == Format::Gpkg || f == Format::GeoTiff || f == Format::Vector;
 }

@@ -1,16 +1,23 @@
 #include "output_file.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <strings.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "export_run.h"
+#include "gis.h"
 #include "output.h"
 
 namespace {
@@ -59,21 +66,27 @@ int inPlace(const Options& o, std::FILE* messages, bool progress) {
 }
 
 // The scratch directory being written, removed when the run is interrupted
-// (with the files GDAL makes in it: only calls safe in a signal handler).
+// with the files GDAL makes in it, whatever their names (only calls safe in
+// a signal handler: the directory is read with the system call itself).
 char g_scratch[4096];
 
 void removeScratch(int sig) {
-  static const char* const kFiles[] = {"/export.gpkg",     "/export.gpkg-journal",
-                                       "/export.gpkg-wal", "/export.gpkg-shm",
-                                       "/export.tif",      "/export.tif.aux.xml"};
-  const size_t n = strnlen(g_scratch, sizeof g_scratch);
-  char path[sizeof g_scratch + 32];
-  for (const char* f : kFiles) {
-    std::memcpy(path, g_scratch, n);
-    std::memcpy(path + n, f, strlen(f) + 1);
-    ::unlink(path);
+  const int dir = ::open(g_scratch, O_RDONLY | O_DIRECTORY);
+  if (dir >= 0) {
+    alignas(8) char buf[4096];
+    long n;
+    while ((n = ::syscall(SYS_getdents64, dir, buf, sizeof buf)) > 0)
+      for (long at = 0; at < n;) {
+        // struct linux_dirent64: inode, offset, record length, type, name.
+        unsigned short length;
+        std::memcpy(&length, buf + at + 16, sizeof length);
+        const char* name = buf + at + 19;
+        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) ::unlinkat(dir, name, 0);
+        at += length;
+      }
+    ::close(dir);
+    ::rmdir(g_scratch);
   }
-  if (n) ::rmdir(g_scratch);
   std::signal(sig, SIG_DFL);
   std::raise(sig);
 }
@@ -94,13 +107,10 @@ struct Scratch {
   }
   ~Scratch() {
     if (dir.empty()) return;
-    if (DIR* d = ::opendir(dir.c_str())) {
-      while (dirent* e = ::readdir(d))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-          std::remove((dir + "/" + e->d_name).c_str());
-      ::closedir(d);
-    }
-    ::rmdir(dir.c_str());
+    // Depth first: some drivers write a folder of files (a file geodatabase).
+    ::nftw(
+        dir.c_str(), [](const char* p, const struct stat*, int, FTW*) { return std::remove(p); },
+        16, FTW_DEPTH | FTW_PHYS);
     std::signal(SIGINT, oldInt);
     std::signal(SIGTERM, oldTerm);
     std::signal(SIGHUP, oldHup);
@@ -116,9 +126,120 @@ bool copyFile(const std::string& from, std::FILE* to) {
   return ok;
 }
 
-// GeoPackage and GeoTIFF: written whole in a scratch directory, then
-// renamed into place (beside it, so on the same file system) or copied to
-// standard output or to what is not a regular file.
+// The files of the scratch directory, by name.
+std::vector<std::string> filesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+        names.push_back(e->d_name);
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// For a GDAL vector driver asked for by name: the extension of its files
+// (the output's own, one of the driver's, or the driver's own added to an
+// output without one) and the output less it, the start of every file's
+// name. 0, or the exit status of a request refused.
+int vectorTarget(const Options& o, std::FILE* messages, std::string* extension, std::string* base) {
+  VectorDriver driver;
+  std::string why;
+  if (!findVectorDriver(o.driver, &driver, &why)) {
+    std::fprintf(messages, "vxexport: %s\n", why.c_str());
+    return 2;
+  }
+  if (driver.degreesOnly && o.crs.kind == CrsChoice::Kind::Local) {
+    std::fprintf(messages,
+                 "vxexport: %s holds WGS 84 longitude and latitude only, not local "
+                 "coordinates (use --crs wgs84, utm or EPSG:N)\n",
+                 driver.name.c_str());
+    return 2;
+  }
+  *extension = driver.extensions.empty() ? "" : driver.extensions[0];
+  *base = o.output;
+  if (o.output.empty()) return 0;
+  const std::string file = o.output.substr(o.output.rfind('/') + 1);
+  for (const std::string& e : driver.extensions)
+    if (file.size() > e.size() + 1 && file[file.size() - e.size() - 1] == '.' &&
+        strcasecmp(file.c_str() + file.size() - e.size(), e.c_str()) == 0) {
+      *extension = file.substr(file.size() - e.size());
+      *base = o.output.substr(0, o.output.size() - e.size() - 1);
+      return 0;
+    }
+  if (file.find('.') == std::string::npos && !extension->empty()) return 0;
+  std::string list;
+  for (size_t i = 0; i < driver.extensions.size(); ++i)
+    list += (i == 0                              ? "."
+             : i + 1 == driver.extensions.size() ? " or ."
+                                                 : ", .") +
+            driver.extensions[i];
+  std::fprintf(messages, "vxexport: %s: %s files end in %s\n", o.output.c_str(),
+               driver.name.c_str(), list.c_str());
+  return 2;
+}
+
+// The files a vector driver wrote in the scratch directory ("export.shp",
+// "export.dbf", "export_lines.shp", ...) renamed into place with the
+// output's name in place of "export", or the one file copied where it
+// cannot be renamed to; false, having said why, when they cannot be.
+bool placeVectorFiles(const Options& o, const std::string& scratch, const std::string& base,
+                      bool toStdout, bool regular, std::FILE* messages) {
+  const std::vector<std::string> names = filesIn(scratch);
+  const char* output = toStdout ? "standard output" : o.output.c_str();
+  if (!regular) {
+    if (names.size() != 1) {
+      std::string list;
+      for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+      std::fprintf(messages, "vxexport: %s: %s writes %zu files (%s), not one: use -o FILE\n",
+                   output, o.driver.c_str(), names.size(), list.c_str());
+      return false;
+    }
+    std::FILE* out = toStdout ? stdout : std::fopen(o.output.c_str(), "wb");
+    const bool ok = out && copyFile(scratch + "/" + names[0], out);
+    if (out && !toStdout && std::fclose(out) != 0) return false;
+    if (!ok)
+      std::fprintf(messages, "vxexport: %s: cannot write: %s\n", output, std::strerror(errno));
+    return ok;
+  }
+  // Every file is checked before the first is replaced.
+  std::vector<std::string> targets;
+  for (const std::string& n : names) {
+    targets.push_back(base + n.substr(std::strlen("export")));
+    struct stat st {};
+    if (::lstat(targets.back().c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      say(messages, targets.back(), "is a directory; nothing written");
+      return false;
+    }
+    if (::stat(targets.back().c_str(), &st) == 0 && isInput(o, st)) {
+      say(messages, targets.back(), "is also an input file; nothing written");
+      return false;
+    }
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string from = scratch + "/" + names[i];
+    struct stat st {};
+    const bool folder = ::lstat(from.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const mode_t mode = ::lstat(targets[i].c_str(), &st) == 0 ? st.st_mode & 07777
+                        : folder                              ? 0777 & ~mask
+                                                              : 0666 & ~mask;
+    ::chmod(from.c_str(), mode);
+    if (std::rename(from.c_str(), targets[i].c_str()) != 0) {
+      std::fprintf(messages, "vxexport: %s: cannot write: %s\n", targets[i].c_str(),
+                   std::strerror(errno));
+      return false;
+    }
+  }
+  return true;
+}
+
+// GeoPackage, GeoTIFF and GDAL's other vector formats: written whole in a
+// scratch directory, then renamed into place (beside it, so on the same
+// file system) or copied to standard output or to what is not a regular
+// file.
 int gdalExport(const Options& o, std::FILE* messages, bool progress) {
   const bool toStdout = o.output.empty();
   if (toStdout && ::isatty(STDOUT_FILENO)) {
@@ -132,6 +253,9 @@ int gdalExport(const Options& o, std::FILE* messages, bool progress) {
     return 1;
   }
   const bool regular = !toStdout && (!exists || S_ISREG(st.st_mode));
+  std::string extension = o.format == Format::Gpkg ? "gpkg" : "tif", base;
+  if (o.format == Format::Vector)
+    if (const int refused = vectorTarget(o, messages, &extension, &base)) return refused;
   std::string dir = "/tmp";
   if (const char* t = std::getenv("TMPDIR"); t && *t) dir = t;
   if (regular) {
@@ -145,8 +269,7 @@ int gdalExport(const Options& o, std::FILE* messages, bool progress) {
                  std::strerror(errno));
     return 1;
   }
-  const std::string path =
-      scratch.dir + (o.format == Format::Gpkg ? "/export.gpkg" : "/export.tif");
+  const std::string path = scratch.dir + "/export." + extension;
   bool failed = false;
   const int status = runExport(o, stdout, messages, progress, &failed, path);
   if (failed) {
@@ -155,6 +278,8 @@ int gdalExport(const Options& o, std::FILE* messages, bool progress) {
           exists ? "not written; the older file is left as it was" : "not written");
     return status ? status : 1;
   }
+  if (o.format == Format::Vector)
+    return placeVectorFiles(o, scratch.dir, base, toStdout, regular, messages) ? status : 1;
   if (regular) {
     const mode_t mask = ::umask(0);
     ::umask(mask);

@@ -173,6 +173,11 @@ class TerminalBackend : public KeyFrontEnd {
     if (hz > 0 && !speakerOn_) bell_ = true;
     speakerOn_ = hz > 0;
   }
+  // As if nothing had been painted yet: the pace lets the paint out at once.
+  void showNow() override {
+    nextPaintMs_ = lastPaintMs_ = -1;
+    render();
+  }
 
  protected:
   void render() override;

@@ -26,6 +26,11 @@ int keysWaiting() {
   return static_cast<int>(g_keys.size());
 }
 
+void dropTypedKeys() {
+  backend().takeTypedKeys();
+  flushKeys();
+}
+
 int getch() {
   for (;;) {
     if (!g_keys.empty()) {

@@ -22,5 +22,8 @@ void pushKey(int code);
 void pushExtendedKey(int scan);
 void flushKeys();
 int keysWaiting();
+// Drops the keys typed so far, those the front end has not handed over yet
+// included: the next key read is one typed after this moment.
+void dropTypedKeys();
 
 }  // namespace pc

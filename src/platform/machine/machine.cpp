@@ -82,6 +82,10 @@ void rest(int64_t deadlineMs) {
   checkHalt();
 }
 
+void showScreenNow() {
+  backend().showNow();
+}
+
 void watchClockUntil(int64_t ms) {
   g_watchMs = ms;
 }

@@ -27,6 +27,12 @@ class Backend {
   // them. False: whatever the program has drawn may be looked at whenever
   // the machine rests (a test, a screenshot), so nothing is held.
   virtual bool showsHeldWrites() const { return false; }
+  // Shows the screen as the program has drawn it, at once: a front end that
+  // paces its paints lets this one out unpaced.
+  virtual void showNow() {}
+  // Hands the keys typed so far to the keyboard without waiting (input a
+  // front end has not read yet).
+  virtual void takeTypedKeys() {}
 };
 
 // Thrown out of any waiting call when the machine is being shut down (a test
@@ -51,6 +57,9 @@ void waitUntil(int64_t deadlineMs);
 // (-1: input only, 0 or a past time: just a look), moves what arrived.
 // Throws MachineHalt when the machine is being shut down.
 void rest(int64_t deadlineMs);
+// What the program has drawn goes to the screen now, unpaced: a box that
+// waits for a key, or a message over a slow step, is seen as it is drawn.
+void showScreenNow();
 // A polling loop that waits for a moment of machine time says so (-1: no
 // longer): idle rests then last until that moment instead of a quantum.
 void watchClockUntil(int64_t ms);
