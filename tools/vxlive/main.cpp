@@ -14,7 +14,7 @@
 
 #include "background.h"
 #include "http_server.h"
-#include "options.h"
+#include "live_options.h"
 #include "survey_follow.h"
 #include "token.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
+#include "live_options.h"
 #include "position_feed.h"
 #include "survey_log.h"
 

@@ -20,18 +20,6 @@
 #include "options.h"
 #include "survey_file.h"
 
-// vxexport's runs here need no GeoPackage nor GeoTIFF (PROJ is linked).
-std::unique_ptr<FileSink> makeGeoPackage(ColumnTable&, CrsChoice::Kind, int, const std::string&,
-                                         std::string* error) {
-  *error = "not in this test";
-  return nullptr;
-}
-bool writeGeoTiff(const SurveyPoints&, const ChannelColumns&, const GridRequest&,
-                  const std::string&, std::string* error) {
-  *error = "not in this test";
-  return false;
-}
-
 namespace {
 
 // The file revealed a record at a time: at each end the walk pauses.

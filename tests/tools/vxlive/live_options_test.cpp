@@ -1,6 +1,6 @@
 // vxlive's command line: the options of its table, and the address to
 // serve on in its spellings.
-#include "options.h"
+#include "live_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "options.h"
+#include "live_options.h"
 
 #include <getopt.h>
 
