@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "crs.h"
+#include "export_row.h"
 
 // Vector: a GDAL vector driver asked for by its name (Options::driver),
 // written through the GeoPackage's layers.
@@ -15,7 +16,8 @@ struct Options {
   std::string driver;  // with Format::Vector: the GDAL driver's name as given
   std::string output;  // empty: standard output
   bool deleted = false;
-  double maxGap = 5.0;  // seconds
+  double maxGap = 5.0;                     // seconds
+  unsigned fixQualities = kMeasuredFixes;  // the GGA qualities that place rows
   CrsChoice crs;
   double cell = 0.0;    // metres; 0: not given
   double radius = 0.0;  // metres; 0: a few cells
@@ -33,6 +35,9 @@ const char* usageText();
 // ("GPKG", "GTiff", "GeoJSON", "CSV"), in any case; any other name is taken
 // as a GDAL vector driver's (Format::Vector). False for no name at all.
 bool parseFormat(const std::string& value, Options* o);
+// A --fix-quality list ("1-5", "1,2,4-8": qualities 1 to 15) as a mask of
+// kMeasuredFixes's kind; false when it is none.
+bool parseFixQualities(const std::string& text, unsigned* mask);
 // "vxexport (fieldlogger) 1.26" and its line end.
 const char* versionText();
 // Formats written through GDAL to a file of their own.

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 namespace {
@@ -18,6 +17,23 @@ bool gpsRecord(const char* rec) {
   const RecordKind k = recordKind(rec[0]);
   return rec[kRecordLength - 1] == '\n' &&
          (k == RecordKind::GpsFirst || k == RecordKind::GpsPiece || k == RecordKind::GpsStamp);
+}
+
+// The place of a line record in its group (L, B, A, Z), or -1.
+int lineRecord(const char* rec) {
+  if (rec[kRecordLength - 1] != '\n') return -1;
+  switch (recordKind(rec[0])) {
+    case RecordKind::LineName:
+      return 0;
+    case RecordKind::StartStation:
+      return 1;
+    case RecordKind::Direction:
+      return 2;
+    case RecordKind::LineTime:
+      return 3;
+    default:
+      return -1;
+  }
 }
 }  // namespace
 
@@ -32,32 +48,55 @@ size_t GrowingFile::readSome(long pos, char* buf, size_t n) {
   return got;
 }
 
-long GrowingFile::readableEnd(long size, std::string* held) {
+// The file as it is, for looks at its end that hand nothing out.
+class GrowingFile::Raw : public RecordSource {
+ public:
+  Raw(GrowingFile& f, long end) : f_(f), end_(end) {}
+  size_t readAt(long pos, char* buf, size_t n) override {
+    if (pos < 0 || pos >= end_) return 0;
+    return f_.readSome(pos, buf,
+                       static_cast<size_t>(std::min<long>(static_cast<long>(n), end_ - pos)));
+  }
+
+ private:
+  GrowingFile& f_;
+  long end_;
+};
+
+long GrowingFile::readableEnd(long size) {
+  held_.clear();
   const long whole = size / kRecordLength * kRecordLength;
-  if (manual_ < 0 && whole >= kRecordLength) {
+  Raw raw(*this, whole);
+  // A GPS group the whole records leave open: its time stamp is on its way.
+  const FileTail tail = fileTail(raw, whole);
+  long end = tail.tornGroupPos >= kRecordLength ? tail.tornGroupPos : whole;
+  char rec[kRecordLength];
+  // A line's records before its last one ("Z"), in their order.
+  for (long at = end - kRecordLength, next = 4; at >= kRecordLength; at -= kRecordLength) {
+    const int order = readRecord(raw, at, rec) ? lineRecord(rec) : -1;
+    if (order < 0 || order >= next || order == 3) break;
+    next = order;
+    end = at;
+  }
+  if (manual_ < 0 && readRecord(raw, 0, rec)) {
     // The logging mode of the file, from its identification record: only
     // in Manual mode does the logger write a GPS group over the last one.
-    char rec[kRecordLength];
-    if (readSome(0, rec, kRecordLength) == static_cast<size_t>(kRecordLength)) {
-      Identification id;
-      parseIdentification(rec, id);
-      manual_ = id.instrumentMode == 2 ? 1 : 0;
-    }
+    Identification id;
+    parseIdentification(rec, id);
+    manual_ = id.instrumentMode == 2 ? 1 : 0;
   }
-  if (manual_ != 1) return whole;
-  char rec[kRecordLength];
+  if (manual_ != 1 || end < whole) return end;
   for (int back = 1; back <= kLongestGroup; ++back) {
-    const long at = whole - back * kRecordLength;
+    const long at = end - back * kRecordLength;
     if (at < kRecordLength) break;  // the identification record is no group
-    if (readSome(at, rec, kRecordLength) != static_cast<size_t>(kRecordLength) || !gpsRecord(rec))
-      break;
+    if (!readRecord(raw, at, rec) || !gpsRecord(rec)) break;
     if (recordKind(rec[0]) == RecordKind::GpsFirst) {
-      held->resize(static_cast<size_t>(whole - at));
-      held->resize(readSome(at, held->data(), held->size()) / kRecordLength * kRecordLength);
-      return std::max(at, handedEnd_);
+      held_.resize(static_cast<size_t>(end - at));
+      held_.resize(raw.readAt(at, held_.data(), held_.size()) / kRecordLength * kRecordLength);
+      return at;
     }
   }
-  return whole;
+  return end;
 }
 
 bool GrowingFile::tailUnchanged(long size) {
@@ -68,62 +107,41 @@ bool GrowingFile::tailUnchanged(long size) {
   return readSome(from, now.data(), now.size()) == now.size() && now == tail_;
 }
 
-size_t GrowingFile::readAt(long pos, char* buf, size_t n) {
-  if (pos < 0) return 0;
-  for (;;) {
-    uint64_t seen;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (stopped_) return 0;
-      seen = changes_;
-    }
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !tailUnchanged(st.st_size)) {
-      changedBehind_ = true;
-      return 0;
-    }
-    std::string held;
-    const long end = readableEnd(st.st_size, &held);
-    if (pos < end) {
-      size_t want = static_cast<size_t>(std::min<long>(static_cast<long>(n), end - pos));
-      if (want >= static_cast<size_t>(kRecordLength)) want = want / kRecordLength * kRecordLength;
-      const size_t got = readSome(pos, buf, want) / kRecordLength * kRecordLength;
-      if (got > 0) {
-        const long gotEnd = pos + static_cast<long>(got);
-        // Bytes handed out before must read as they did.
-        const long overlap = std::min(gotEnd, handedEnd_) - pos;
-        if (overlap > 0 && pos >= handedEnd_ - static_cast<long>(tail_.size()) &&
-            std::memcmp(buf, tail_.data() + (pos - (handedEnd_ - static_cast<long>(tail_.size()))),
-                        static_cast<size_t>(overlap)) != 0) {
-          changedBehind_ = true;
-          return 0;
-        }
-        if (gotEnd > handedEnd_) {
-          if (pos > handedEnd_) tail_.clear();
-          const long from = std::max(pos, handedEnd_);
-          tail_.append(buf + (from - pos), static_cast<size_t>(gotEnd - from));
-          if (tail_.size() > static_cast<size_t>(kWatchedTail))
-            tail_.erase(0, tail_.size() - static_cast<size_t>(kWatchedTail));
-          handedEnd_ = gotEnd;
-        }
-        return got;
-      }
-    }
-    idle_(held);
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait_for(lock, std::chrono::milliseconds(kLookAgainMs),
-                      [&] { return stopped_ || changes_ != seen; });
+GrowingFile::Look GrowingFile::look() {
+  struct stat st {};
+  if (behind_ || ::fstat(fd_, &st) != 0 || !tailUnchanged(st.st_size)) {
+    behind_ = true;
+    return Look::Behind;
   }
+  // What was handed out stays readable (a Manual mode group read once a
+  // record followed it, whatever the logger writes after it).
+  const long before = end_;
+  end_ = std::max({readableEnd(st.st_size), handedEnd_, end_});
+  return end_ > before ? Look::Grew : Look::Same;
 }
 
-void GrowingFile::wake() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  ++changes_;
-  changed_.notify_all();
-}
-
-void GrowingFile::stop() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  stopped_ = true;
-  changed_.notify_all();
+size_t GrowingFile::readAt(long pos, char* buf, size_t n) {
+  if (pos < 0 || pos >= end_ || behind_) return 0;
+  size_t want = static_cast<size_t>(std::min<long>(static_cast<long>(n), end_ - pos));
+  if (want >= static_cast<size_t>(kRecordLength)) want = want / kRecordLength * kRecordLength;
+  const size_t got = readSome(pos, buf, want) / kRecordLength * kRecordLength;
+  if (got == 0) return 0;
+  const long gotEnd = pos + static_cast<long>(got);
+  // Bytes handed out before must read as they did.
+  const long tailFrom = handedEnd_ - static_cast<long>(tail_.size());
+  const long overlap = std::min(gotEnd, handedEnd_) - pos;
+  if (overlap > 0 && pos >= tailFrom &&
+      std::memcmp(buf, tail_.data() + (pos - tailFrom), static_cast<size_t>(overlap)) != 0) {
+    behind_ = true;
+    return 0;
+  }
+  if (gotEnd > handedEnd_) {
+    if (pos > handedEnd_) tail_.clear();
+    const long from = std::max(pos, handedEnd_);
+    tail_.append(buf + (from - pos), static_cast<size_t>(gotEnd - from));
+    if (tail_.size() > static_cast<size_t>(kWatchedTail))
+      tail_.erase(0, tail_.size() - static_cast<size_t>(kWatchedTail));
+    handedEnd_ = gotEnd;
+  }
+  return got;
 }

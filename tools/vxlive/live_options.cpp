@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/reading_decode.h"
+#include "options.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ enum OptionId {
   kVersion = 256,
   kBackground,
   kMaxGap,
+  kFixQuality,
   kCrs
 };
 
@@ -38,10 +40,12 @@ const OptionRow kOptions[] = {
     {"background", required_argument, kBackground, "FILE",
      "a GeoTIFF (an orthophoto) to draw under the map"},
     {"crs", required_argument, kCrs, "SYSTEM",
-     "utm (the zone of the first fix, the default),\nEPSG:N or local (metres from line and "
-     "station, the\ndefault without a fix), as vxexport's map"},
+     "utm (the zone of the survey's centre, the\ndefault), EPSG:N or local (metres from line "
+     "and\nstation, the default without a fix), as vxexport's\nmap"},
     {"max-gap", required_argument, kMaxGap, "SECONDS",
      "interpolate positions between fixes at most this\nfar apart (default 5), as vxexport"},
+    {"fix-quality", required_argument, kFixQuality, "LIST",
+     "the GGA fix qualities that place readings\n(default 1-5), as vxexport"},
     {"help", no_argument, kHelp, nullptr, "show this text and exit"},
     {"version", no_argument, kVersion, nullptr, "show the version and exit"},
 };
@@ -167,6 +171,13 @@ LiveParsed parseLiveOptions(int argc, char* const* argv, LiveOptions& o, std::st
       case kMaxGap:
         if (!number(arg.c_str(), &o.maxGap) || o.maxGap > 86400.0) {
           *error = "--max-gap takes seconds from 0 to 86400, not '" + arg + "'";
+          return LiveParsed::Bad;
+        }
+        break;
+      case kFixQuality:
+        if (!parseFixQualities(arg, &o.fixQualities)) {
+          *error =
+              "--fix-quality takes fix qualities from 1 to 15 (1-5, 1,2,4-8), not '" + arg + "'";
           return LiveParsed::Bad;
         }
         break;

@@ -5,15 +5,17 @@
 #include <vector>
 
 #include "crs.h"
+#include "export_row.h"
 
 struct LiveOptions {
-  std::string dir = ".";           // the folder of the data files
-  std::vector<std::string> files;  // the files to follow; empty: today's in dir
-  std::string host = "127.0.0.1";  // the address to listen on
-  int port = 8080;                 // 0: a free port the system picks
-  std::string background;          // a GeoTIFF under the map; empty: none
-  double maxGap = 5.0;             // seconds, as vxexport's --max-gap
-  CrsChoice crs;                   // as vxexport's map: utm by default, local without a fix
+  std::string dir = ".";                   // the folder of the data files
+  std::vector<std::string> files;          // the files to follow; empty: today's in dir
+  std::string host = "127.0.0.1";          // the address to listen on
+  int port = 8080;                         // 0: a free port the system picks
+  std::string background;                  // a GeoTIFF under the map; empty: none
+  double maxGap = 5.0;                     // seconds, as vxexport's --max-gap
+  unsigned fixQualities = kMeasuredFixes;  // as vxexport's --fix-quality
+  CrsChoice crs;                           // as vxexport's map: utm by default, local without a fix
 };
 
 enum class LiveParsed { Run, Help, Version, Bad };

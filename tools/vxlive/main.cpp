@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
       break;
   }
   LiveSystem asked;
-  if (!chooseLiveSystem(o.crs, {}, &asked, &error)) {
+  if (!chooseLiveSystem(o.crs, FixExtent(), &asked, &error)) {
     std::fprintf(stderr, "vxlive: --crs: %s\n", error.c_str());
     return 2;
   }
@@ -148,6 +148,5 @@ int main(int argc, char** argv) {
 
   follower.run(stopFd);
   server.stop();
-  follower.stop();
   return 0;
 }

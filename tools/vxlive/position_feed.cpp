@@ -1,19 +1,32 @@
 #include "position_feed.h"
 
 #include <cmath>
-#include <cstring>
+#include <cstdio>
 
-#include "core/nmea_sentence.h"
 #include "gis.h"
-#include "output.h"
 #include "xyz_writer.h"
 
 namespace {
 const char kLocalName[] = "local metres from line and station";
+
+std::string zoneName(int epsg) {
+  return "UTM zone " + std::to_string(epsg % 100) + (epsg / 100 == 326 ? "N" : "S") +
+         " (EPSG:" + std::to_string(epsg) + ")";
 }
 
-bool chooseLiveSystem(const CrsChoice& asked, const std::vector<RecordSource*>& files,
-                      LiveSystem* system, std::string* error) {
+PositionRules positionRules(const FeedRules& rules) {
+  PositionRules p;
+  p.maxGap = static_cast<LoggerTime>(rules.maxGap * 100.0 + 0.5);
+  return p;
+}
+}  // namespace
+
+FixExtent fixesOf(RecordSource& source, const FeedRules& rules) {
+  return fileFixes(source, rules.fixQualities);
+}
+
+bool chooseLiveSystem(const CrsChoice& asked, const FixExtent& survey, LiveSystem* system,
+                      std::string* error) {
   LiveSystem s;
   if (asked.given && asked.kind == CrsChoice::Kind::Local) {
     s.kind = CrsChoice::Kind::Local;
@@ -21,19 +34,12 @@ bool chooseLiveSystem(const CrsChoice& asked, const std::vector<RecordSource*>& 
     s.kind = CrsChoice::Kind::Epsg;
     s.epsg = asked.epsg;
   } else {
-    double lat = 0, lon = 0;
-    bool found = false;
-    for (RecordSource* f : files)
-      if (firstFix(*f, &lat, &lon)) {
-        found = true;
-        break;
-      }
-    s.kind = found || asked.given ? CrsChoice::Kind::Utm : CrsChoice::Kind::Local;
-    s.epsg = found ? utmEpsg(lat, lon) : 0;
-    s.untilFix = !found;
+    s.kind = survey.any || asked.given ? CrsChoice::Kind::Utm : CrsChoice::Kind::Local;
+    s.epsg = survey.any ? surveyZone(survey) : 0;
+    s.fromFixes = true;
   }
   if (s.epsg == 0) {
-    s.name = s.kind == CrsChoice::Kind::Local ? kLocalName : "UTM (its zone from the first fix)";
+    s.name = s.kind == CrsChoice::Kind::Local ? kLocalName : "UTM (its zone from the fixes)";
   } else {
     std::unique_ptr<Projection> p = openProjection(s.epsg, error);
     if (!p) return false;
@@ -43,81 +49,55 @@ bool chooseLiveSystem(const CrsChoice& asked, const std::vector<RecordSource*>& 
   return true;
 }
 
-// Rows as vxexport's positions hand them on: settled, or (while settle()
-// runs a copy of the positions to its end) as they stand.
-class PositionFeed::Out : public RowSink {
- public:
-  explicit Out(PositionFeed& feed) : feed_(feed) {}
-  void row(const Row& r) override {
-    PositionFeed& f = feed_;
-    if (f.settling_) {
-      const Spot s = f.place(r, true);
-      if (f.settleAt_ < f.told_.size() && f.told_[f.settleAt_].record == r.record) {
-        Told& t = f.told_[f.settleAt_++];
-        if (t.spot.has != s.has || t.spot.x != s.x || t.spot.y != s.y) {
-          t.spot = s;
-          f.sink_.moved(r, t.number, s);
-        }
-      } else {
-        f.told_.push_back({r.record, f.sink_.row(r, s), s});
-        f.settleAt_ = f.told_.size();
-      }
-      return;
-    }
-    const Spot s = f.place(r, false);
-    if (!f.told_.empty() && f.told_.front().record == r.record) {
-      const Told t = f.told_.front();
-      f.told_.pop_front();
+bool systemMoved(const LiveSystem& system, const FixExtent& survey, int* epsg) {
+  if (!system.fromFixes) return false;
+  *epsg = survey.any ? surveyZone(survey) : 0;
+  return *epsg != system.epsg;
+}
 
-      if (t.spot.has != s.has || t.spot.x != s.x || t.spot.y != s.y || t.spot.placing != s.placing)
-        f.sink_.moved(r, t.number, s);
-      return;
-    }
-    f.sink_.row(r, s);
-  }
+std::string zoneNote(const LiveSystem& system, const FixExtent& file) {
+  if (system.kind != CrsChoice::Kind::Utm || system.epsg == 0 || !file.any) return "";
+  const double outside = degreesOutside(system.epsg, file);
+  if (outside <= kOutsideZoneWarning) return "";
+  const int own = surveyZone(file);
+  if (outside > kOutsideZoneLimit)
+    return "its fixes lie in " + zoneName(own) + ", too far from " + zoneName(system.epsg) +
+           ", the zone of the survey's centre, for one map: vxexport refuses the survey as "
+           "one; export the files apart, each with its --crs EPSG:N";
+  char d[32];
+  std::snprintf(d, sizeof d, "%.1f", outside);
+  return std::string("fixes up to ") + d + " degrees of longitude outside " +
+         zoneName(system.epsg) +
+         ", the zone of the survey's centre: its distances there are stretched (its own "
+         "zone is EPSG:" +
+         std::to_string(own) + ")";
+}
 
- private:
-  PositionFeed& feed_;
-};
-
-// What the file walk hands on: rows to the positions (or, in local
-// coordinates, which need no fix, straight out), fixes to both.
-class PositionFeed::Walk : public WalkSink {
- public:
-  explicit Walk(PositionFeed& feed) : feed_(feed) {}
-  void row(const Row& r) override {
-    if (feed_.system_.kind == CrsChoice::Kind::Local)
-      feed_.sink_.row(r, feed_.place(r, false));
-    else
-      feed_.positions_->row(r);
-  }
-  void fix(const Fix& f) override {
-    Spot s;
-    if (feed_.project(f.where.latitude, f.where.longitude, &s)) s.placing = Placing::Nearest;
-    feed_.sink_.fix(f, s);
-    if (feed_.system_.kind != CrsChoice::Kind::Local) feed_.positions_->fix(f);
-  }
-  void clock(LoggerTime t) override {
-    if (feed_.system_.kind != CrsChoice::Kind::Local) feed_.positions_->clock(t);
-  }
-
- private:
-  PositionFeed& feed_;
-};
-
-PositionFeed::PositionFeed(const LiveSystem& system, double maxGapSeconds, Sink& sink)
+PositionFeed::PositionFeed(const LiveSystem& system, const FeedRules& rules, std::string name,
+                           Sink& sink)
     : system_(system),
-      maxGap_(static_cast<LoggerTime>(maxGapSeconds * 100.0 + 0.5)),
+      rules_(rules),
+      name_(std::move(name)),
       sink_(sink),
-      out_(std::make_unique<Out>(*this)),
-      positions_(std::make_unique<Positioner>(maxGap_, *out_)) {
+      records_(name_.c_str(), positionRules(rules), walkOptions(), settled_) {
   if (system.epsg != 0) {
     std::string why;
     proj_ = openProjection(system.epsg, &why);
   }
 }
 
-PositionFeed::~PositionFeed() = default;
+WalkOptions PositionFeed::walkOptions() {
+  WalkOptions wo;
+  wo.fixQualities = rules_.fixQualities;
+  wo.damaged = [this](const std::string& what) { sink_.note(what); };
+  wo.fix = [this](const Fix& f) {
+    fixes_.add(f.where.latitude, f.where.longitude);
+    Spot s;
+    if (project(f.where.latitude, f.where.longitude, &s)) s.placing = Placing::Nearest;
+    sink_.fix(f, s);
+  };
+  return wo;
+}
 
 bool PositionFeed::project(double latitude, double longitude, Spot* s) const {
   s->has = proj_ && proj_->forward(latitude, longitude, &s->x, &s->y);
@@ -131,42 +111,84 @@ Spot PositionFeed::place(const Row& r, bool waiting) {
     if (r.lineNumber > 0 && r.lineNumber != lineNumber_) {
       lineNumber_ = r.lineNumber;
       lineOk_ = lineValue(r.line, sizeof r.line, &line_);
-      if (!lineOk_)
+      if (!lineOk_ && lineNumber_ > notedLine_) {
+        notedLine_ = lineNumber_;
         sink_.note("line '" + lineName(r) + "' (line " + std::to_string(r.lineNumber) +
                    " of the file): its name is not a number, so local coordinates cannot "
                    "place it");
+      }
     }
     s.has = r.lineNumber > 0 && lineOk_ && r.hasStation &&
             localXY(r.direction, line_, r.station, &s.x, &s.y);
     s.placing = s.has ? Placing::Local : Placing::None;
     return s;
   }
-  if (r.position.how != Position::How::None &&
-      project(r.position.latitude, r.position.longitude, &s))
-    s.placing = waiting                                         ? Placing::Waiting
-                : r.position.how == Position::How::Interpolated ? Placing::Interpolated
-                                                                : Placing::Nearest;
+  if (r.position.how == Position::How::None ||
+      !project(r.position.latitude, r.position.longitude, &s))
+    return s;
+  switch (r.position.how) {
+    case Position::How::Interpolated:
+      s.placing = Placing::Interpolated;
+      break;
+    case Position::How::Extrapolated:
+      s.placing = Placing::Extrapolated;
+      break;
+    default:
+      s.placing = Placing::Nearest;
+      break;
+  }
+  if (waiting) s.placing = Placing::Waiting;
   return s;
 }
 
-bool PositionFeed::walk(RecordSource& source, const char* name, std::string* error) {
-  WalkOptions wo;
-  wo.damaged = [this](const std::string& what) { sink_.note(what); };
-  Walk walk(*this);
-  FileCounts counts;
-  if (!walkFile(source, name, wo, walk, counts, error)) return false;
-  if (system_.kind != CrsChoice::Kind::Local) positions_->finish();
-  return true;
+void PositionFeed::Out::row(const Row& r) {
+  PositionFeed& f = feed_;
+  const Spot s = f.place(r, waiting_);
+  auto same = [&](const Spot& t) {
+    return t.has == s.has && t.x == s.x && t.y == s.y && t.placing == s.placing;
+  };
+  if (waiting_) {
+    // Told at the last read: told again where it moved.
+    if (f.recheck_ < f.told_.size() && f.told_[f.recheck_].record == r.record) {
+      Told& t = f.told_[f.recheck_++];
+      if (!same(t.spot)) {
+        t.spot = s;
+        f.sink_.moved(r, t.number, s);
+      }
+      return;
+    }
+    f.told_.push_back({r.record, f.sink_.row(r, s), s});
+    f.recheck_ = f.told_.size();
+    return;
+  }
+  if (!f.told_.empty() && f.told_.front().record == r.record) {
+    const Told t = f.told_.front();
+    f.told_.pop_front();
+    if (!same(t.spot)) f.sink_.moved(r, t.number, s);
+    return;
+  }
+  f.sink_.row(r, s);
 }
 
-void PositionFeed::settle() {
-  if (system_.kind == CrsChoice::Kind::Local || positions_->waiting() == 0) return;
-  // A copy of the positions, run to its end as if the file ended here.
-  Positioner probe(*positions_);
-  settling_ = true;
-  settleAt_ = 0;
-  probe.finish();
-  settling_ = false;
+bool PositionFeed::read(RecordSource& source, std::string* error) {
+  if (refused_) return false;
+  RecordReader reader(source, pos_);
+  Item item;
+  while (reader.next(item)) {
+    if (!started_) {
+      if (!records_.start(item, error)) {
+        refused_ = true;
+        return false;
+      }
+      started_ = true;
+      continue;
+    }
+    records_.record(item);
+  }
+  pos_ = reader.position();
+  recheck_ = 0;
+  records_.provisional(waiting_);
+  return true;
 }
 
 bool PositionFeed::heldPosition(const std::string& gps, Spot* s) const {
@@ -175,11 +197,9 @@ bool PositionFeed::heldPosition(const std::string& gps, Spot* s) const {
   Item item;
   bool found = false;
   while (reader.next(item)) {
-    if (item.kind != ItemKind::Gps) continue;
-    const std::string& g = item.gps.sentence;
     GgaFix gga;
-    if (g.empty() || g[0] != '$' || !nmeaIsType(g, "GGA") || !nmeaChecksumOk(g) ||
-        !parseGga(g, gga) || !gga.hasPosition || gga.quality <= 0)
+    if (item.kind != ItemKind::Gps ||
+        gpsGroupUse(item.gps, rules_.fixQualities, &gga) != GroupUse::Fix)
       continue;
     Spot here;
     if (!project(gga.latitude, gga.longitude, &here)) continue;

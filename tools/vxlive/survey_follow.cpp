@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,33 +11,12 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <thread>
 
 #include "growing_file.h"
 #include "output.h"
 #include "xyz_writer.h"
 
 namespace {
-
-// The whole records of a file as they are now, for a look that must not
-// wait (the first fix of the survey).
-class SnapshotSource : public RecordSource {
- public:
-  explicit SnapshotSource(int fd) : fd_(fd) {
-    struct stat st {};
-    end_ = ::fstat(fd, &st) == 0 ? st.st_size / kRecordLength * kRecordLength : 0;
-  }
-  size_t readAt(long pos, char* buf, size_t n) override {
-    if (pos < 0 || pos >= end_) return 0;
-    n = static_cast<size_t>(std::min<long>(static_cast<long>(n), end_ - pos));
-    const ssize_t got = ::pread(fd_, buf, n, pos);
-    return got > 0 ? static_cast<size_t>(got) : 0;
-  }
-
- private:
-  int fd_;
-  long end_ = 0;
-};
 
 std::string baseName(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -63,8 +41,8 @@ bool sameDay(time_t a, time_t b) {
 // file pauses (or many are waiting), then added in one batch.
 class LogWriter : public PositionFeed::Sink {
  public:
-  LogWriter(SurveyLog& log, int32_t file, std::string name, std::function<void()> firstFix)
-      : log_(log), file_(file), name_(std::move(name)), firstFix_(std::move(firstFix)) {}
+  LogWriter(SurveyLog& log, int32_t file, std::string name)
+      : log_(log), file_(file), name_(std::move(name)) {}
 
   int32_t row(const Row& r, const Spot& s) override {
     if (r.kind == RowKind::Station) return -1;
@@ -121,10 +99,6 @@ class LogWriter : public PositionFeed::Sink {
     pending_.push_back(std::move(p));
   }
   void fix(const Fix& f, const Spot& s) override {
-    if (firstFix_) {
-      firstFix_();
-      firstFix_ = nullptr;
-    }
     if (!s.has) return;
     Pending p;
     p.entry.kind = EntryKind::Fix;
@@ -185,7 +159,6 @@ class LogWriter : public PositionFeed::Sink {
   SurveyLog& log_;
   int32_t file_;
   std::string name_;
-  std::function<void()> firstFix_;
   const MeterModel* model_ = nullptr;
   int lineNumber_ = -1;
   int32_t line_ = -1;
@@ -194,7 +167,8 @@ class LogWriter : public PositionFeed::Sink {
 
 }  // namespace
 
-// A file followed: its descriptor, and while a generation runs, its walk.
+// A file followed: its descriptor, and in each generation what has been
+// read of it.
 struct SurveyFollower::Followed {
   std::string path, name;
   int fd = -1;
@@ -203,19 +177,21 @@ struct SurveyFollower::Followed {
   std::unique_ptr<GrowingFile> source;
   std::unique_ptr<LogWriter> writer;
   std::unique_ptr<PositionFeed> feed;
-  std::thread walk;
+  std::string held;  // the GPS group held back last shown as the newest position
+  std::string zoneNote;
   ~Followed() {
     if (fd >= 0) ::close(fd);
   }
 };
 
 SurveyFollower::SurveyFollower(const LiveOptions& options, SurveyLog& log)
-    : options_(options), log_(log) {}
+    : options_(options), log_(log) {
+  rules_.maxGap = options.maxGap;
+  rules_.fixQualities = options.fixQualities;
+}
 
 SurveyFollower::~SurveyFollower() {
-  stop();
   if (inotify_ >= 0) ::close(inotify_);
-  if (wake_ >= 0) ::close(wake_);
 }
 
 bool SurveyFollower::dataFileName(const std::string& name) const {
@@ -263,8 +239,7 @@ bool SurveyFollower::addFile(const std::string& path, bool given, std::string* e
 
 bool SurveyFollower::start(std::string* error) {
   inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (inotify_ < 0 || wake_ < 0) {
+  if (inotify_ < 0) {
     *error = std::string("cannot watch for changes (inotify): ") + std::strerror(errno);
     return false;
   }
@@ -307,68 +282,69 @@ bool SurveyFollower::start(std::string* error) {
   return true;
 }
 
-void SurveyFollower::requestRestart() {
-  restartAsked_ = true;
-  const uint64_t one = 1;
-  if (::write(wake_, &one, sizeof one) < 0) {
-    // The counter is full: a wake-up is waiting already.
+void SurveyFollower::startFile(Followed* f) {
+  f->writer = std::make_unique<LogWriter>(log_, log_.takeFileNumber(), f->name);
+  f->feed = std::make_unique<PositionFeed>(system_, rules_, f->name, *f->writer);
+  f->held.clear();
+  f->zoneNote.clear();
+  f->writer->begin();
+  if (!f->source) {
+    f->source = std::make_unique<GrowingFile>(f->fd);
+    f->source->look();
   }
+  advance(f);
 }
 
-void SurveyFollower::startWalk(Followed* p) {
-  const int32_t number = log_.takeFileNumber();
-  std::function<void()> firstFix;
-  if (system_.untilFix) firstFix = [this] { requestRestart(); };
-  p->writer = std::make_unique<LogWriter>(log_, number, p->name, firstFix);
-  p->feed = std::make_unique<PositionFeed>(system_, options_.maxGap, *p->writer);
-  p->source = std::make_unique<GrowingFile>(p->fd, [p](const std::string& held) {
-    p->feed->settle();
-    Spot here;
-    if (!held.empty() && p->feed->heldPosition(held, &here)) p->writer->here(here);
-    p->writer->flush();
-  });
-  p->writer->begin();
-  p->walk = std::thread([this, p] {
-    std::string why;
-    if (!p->feed->walk(*p->source, p->name.c_str(), &why) && !p->source->changedBehind() &&
-        !why.empty() && why != "an empty file")
-      p->writer->note(why);
-    p->writer->flush();
-    if (p->source->changedBehind()) requestRestart();
-  });
-}
-
-void SurveyFollower::startWalks() {
-  for (auto& f : files_) startWalk(f.get());
-}
-
-void SurveyFollower::stopWalks() {
-  for (auto& f : files_)
-    if (f->source) f->source->stop();
-  for (auto& f : files_) {
-    if (f->walk.joinable()) f->walk.join();
-    f->feed.reset();
-    f->source.reset();
-    f->writer.reset();
-  }
-}
-
-void SurveyFollower::stop() {
-  stopWalks();
-}
-
-void SurveyFollower::restart() {
-  stopWalks();
-  log_.restart();
-  restartAsked_ = false;
-  std::vector<std::unique_ptr<SnapshotSource>> snapshots;
-  std::vector<RecordSource*> sources;
-  for (auto& f : files_) {
-    snapshots.push_back(std::make_unique<SnapshotSource>(f->fd));
-    sources.push_back(snapshots.back().get());
+// What the file holds now, to the page.
+void SurveyFollower::advance(Followed* f) {
+  if (!f->feed) return;
+  const GrowingFile::Look look = f->source->look();
+  if (look == GrowingFile::Look::Behind) {
+    restartAsked_ = true;
+    return;
   }
   std::string why;
-  if (!chooseLiveSystem(options_.crs, sources, &system_, &why)) {
+  if (!f->feed->read(*f->source, &why)) {
+    // Said once: a file that is not a data file is read no further.
+    if (!why.empty()) f->writer->note(why);
+    f->feed.reset();
+    f->writer->flush();
+    return;
+  }
+  const std::string& held = f->source->held();
+  Spot here;
+  if (held != f->held && !held.empty() && f->feed->heldPosition(held, &here)) f->writer->here(here);
+  f->held = held;
+  const std::string note = zoneNote(system_, f->feed->fixes());
+  if (!note.empty() && (f->zoneNote.empty() || note.find("too far") != std::string::npos) &&
+      note != f->zoneNote) {
+    f->writer->note(note);
+    f->zoneNote = note;
+  }
+  f->writer->flush();
+  if (!system_.fromFixes) return;
+  FixExtent survey;
+  for (const auto& other : files_)
+    if (other->feed) survey.add(other->feed->fixes());
+  int epsg = 0;
+  if (systemMoved(system_, survey, &epsg)) restartAsked_ = true;
+}
+
+// A new generation: every file read again from its start, in the system
+// the survey's fixes choose now.
+void SurveyFollower::restart() {
+  log_.restart();
+  restartAsked_ = false;
+  FixExtent survey;
+  for (auto& f : files_) {
+    f->feed.reset();
+    f->writer.reset();
+    f->source = std::make_unique<GrowingFile>(f->fd);
+    f->source->look();
+    survey.add(fixesOf(*f->source, rules_));
+  }
+  std::string why;
+  if (!chooseLiveSystem(options_.crs, survey, &system_, &why)) {
     system_ = LiveSystem();
     system_.name = why;
   }
@@ -381,7 +357,7 @@ void SurveyFollower::restart() {
     batch.add(e);
   }
   if (onSystem) onSystem(system_);
-  startWalks();
+  for (auto& f : files_) startFile(f.get());
 }
 
 std::vector<std::string> SurveyFollower::paths() const {
@@ -410,13 +386,14 @@ void SurveyFollower::lookForNewFiles() {
   for (const std::string& n : names) {
     // A new file joins the generation that runs: its walk starts now.
     std::string why;
-    if (addFile(options_.dir + "/" + n, false, &why)) startWalk(files_.back().get());
+    if (addFile(options_.dir + "/" + n, false, &why)) startFile(files_.back().get());
   }
 }
 
 void SurveyFollower::readWatch() {
   alignas(inotify_event) char buf[16 * 1024];
-  bool again = false, rescan = false;
+  bool again = false, rescan = false, all = false;
+  std::vector<Followed*> grew;
   for (;;) {
     const ssize_t n = ::read(inotify_, buf, sizeof buf);
     if (n <= 0) break;
@@ -424,9 +401,7 @@ void SurveyFollower::readWatch() {
       const auto* ev = reinterpret_cast<const inotify_event*>(p);
       p += sizeof(inotify_event) + ev->len;
       if (ev->mask & IN_Q_OVERFLOW) {
-        for (auto& f : files_)
-          if (f->source) f->source->wake();
-        rescan = true;
+        all = rescan = true;
         continue;
       }
       std::string dir;
@@ -450,12 +425,11 @@ void SurveyFollower::readWatch() {
             st.st_dev != hit->device)
           again = true;  // another file under the name
       }
-      if (hit->source) hit->source->wake();
+      if (std::find(grew.begin(), grew.end(), hit) == grew.end()) grew.push_back(hit);
     }
   }
   if (again) {
     // Files gone or replaced are opened again under their names, or left out.
-    stopWalks();
     std::vector<std::unique_ptr<Followed>> old;
     old.swap(files_);
     for (auto& f : old) {
@@ -470,23 +444,25 @@ void SurveyFollower::readWatch() {
       addFile(path, given_, &why);
     }
     restart();
+  } else if (all) {
+    for (auto& f : files_) advance(f.get());
+  } else {
+    for (Followed* f : grew) advance(f);
   }
   if (rescan) lookForNewFiles();
 }
 
 void SurveyFollower::run(int stopFd) {
   for (;;) {
-    pollfd fds[3] = {{stopFd, POLLIN, 0}, {inotify_, POLLIN, 0}, {wake_, POLLIN, 0}};
-    const int n = ::poll(fds, 3, -1);
+    pollfd fds[2] = {{stopFd, POLLIN, 0}, {inotify_, POLLIN, 0}};
+    const int n = ::poll(fds, 2, kLookAgainMs);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 || fds[0].revents) break;
-    if (fds[2].revents) {
-      uint64_t count;
-      if (::read(wake_, &count, sizeof count) < 0) {
-        // Nothing waited: the flag says whether to begin anew.
-      }
+    if (fds[1].revents) {
+      readWatch();
+    } else {
+      for (auto& f : files_) advance(f.get());
     }
-    if (fds[1].revents) readWatch();
     if (restartAsked_) restart();
   }
 }

@@ -1,13 +1,14 @@
 // The survey as the pages are told it: an append-only log of entries (files,
 // lines, readings, comments, later placements of them, fixes, notes), shared
-// by the threads that walk the files and the connections that stream it.
+// by the follower of the files and the connections that stream it.
 //
 // Each page streams the log from a cursor of its own, so that a page opened
 // mid-survey is told everything so far and a slow page only falls behind:
 // nothing is queued for a connection. A change that the log cannot tell as
 // an addition (bytes already read that changed in a file, a file gone, the
-// first fix of a survey drawn without one) starts a new generation: the log
-// is emptied and told anew, and each page starts again from its beginning.
+// first fix of a survey drawn without one, the survey's centre in another
+// UTM zone) starts a new generation: the log is emptied and told anew, and
+// each page starts again from its beginning.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -41,6 +42,7 @@ enum class Placing : uint8_t {
   Nearest,       // at the nearest fix within a second
   Local,         // line and station (local metres)
   Waiting,       // for now: as if the file ended here; a later fix may move it
+  Extrapolated,  // along the track at the nearest fix, within a second of it
 };
 
 struct Entry {
@@ -90,9 +92,9 @@ class SurveyLog {
     bool added_ = false;
   };
 
-  // Numbers of this generation, taken by the walks of the files as they
-  // meet readings, comments, lines and files (numbered across the files in
-  // the order taken, so that a page may see a number before a smaller one).
+  // Numbers of this generation, taken as the files' readings, comments,
+  // lines and the files themselves are met (numbered across the files in
+  // the order met).
   int32_t takeReadingNumber() { return readings_++; }
   int32_t takeCommentNumber() { return comments_++; }
   int32_t takeLineNumber() { return lines_++; }

@@ -1,7 +1,8 @@
 // The follower of a growing data file: the record reader over it sees whole
-// records only, as the file grows by pieces of records; it waits where they
-// end and goes on when told; bytes that change behind it, or a file that
-// shrinks, end it; in Manual mode the last GPS group waits for a record
+// records only, as the file grows by pieces of records, and never a GPS
+// group or a line's records the end leaves open (no damage while the file
+// grows); bytes that change behind it, or a file that shrinks, say it must
+// be read again; in Manual mode the last GPS group waits for a record
 // after it.
 #include "growing_file.h"
 
@@ -9,12 +10,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
-#include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "records/record_reader.h"
@@ -48,89 +45,57 @@ class GrowingFileTest : public ::testing::Test {
   std::string path_;
 };
 
-// The kinds of the items a reader over the source yields, as a walk of the
-// file would meet them, on a thread of their own; `idles` counts the
-// source's pauses.
+// The items a reader over the file meets, each read once, from where the
+// last read ended, as a follower of the file reads them.
 struct Walk {
-  std::atomic<int> idles{0};
   std::vector<ItemKind> kinds;
-  std::vector<std::string> held;
-  std::mutex mutex;
   GrowingFile source;
-  std::thread thread;
-  explicit Walk(int fd)
-      : source(fd, [this](const std::string& h) {
-          std::lock_guard<std::mutex> lock(mutex);
-          held.push_back(h);
-          ++idles;
-        }) {
-    thread = std::thread([this] {
-      RecordReader reader(source);
-      Item item;
-      while (reader.next(item)) {
-        std::lock_guard<std::mutex> lock(mutex);
-        kinds.push_back(item.kind);
-      }
-    });
-  }
-  ~Walk() {
-    source.stop();
-    thread.join();
-  }
-  size_t items() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return kinds.size();
-  }
-  // Waits (a few seconds at most) until the walk paused after `idle` pauses.
-  bool pausedAfter(int idle) {
-    for (int i = 0; i < 500 && idles <= idle; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return idles > idle;
+  long pos = 0;
+  explicit Walk(int fd) : source(fd) {}
+  GrowingFile::Look look() {
+    const GrowingFile::Look l = source.look();
+    RecordReader reader(source, pos);
+    Item item;
+    while (reader.next(item)) kinds.push_back(item.kind);
+    pos = reader.position();
+    return l;
   }
 };
 
-TEST_F(GrowingFileTest, ReadsWholeRecordsAsTheFileGrowsByPieces) {
+TEST_F(GrowingFileTest, ReadsWholeRecordsAndGroupsAsTheFileGrowsByPieces) {
   SurveyFile f;
   f.line(hms(9, 0, 0));
   f.reading(12.3, hms(9, 0, 1));
   f.reading(12.5, hms(9, 0, 1, 20));
   f.gps(gga(8, 0, 1, 51.5, 7.1), hms(9, 0, 1, 30));
   f.comment("Fence", hms(9, 0, 2));
+  f.line(hms(9, 0, 3));
   const std::string& all = f.bytes;
-  Walk walk(reader_);
-  // Cut everywhere but at record boundaries: a reader never sees a piece.
-  size_t at = 0;
-  const size_t steps[] = {5, 30, 22, 1, 70, 13, 44, 9};
-  int idle = 0;
-  for (size_t k = 0; at < all.size(); ++k) {
-    const size_t n = std::min(steps[k % 8], all.size() - at);
-    append(all.substr(at, n));
-    at += n;
-    walk.source.wake();
-    ASSERT_TRUE(walk.pausedAfter(idle)) << "no pause after " << at << " bytes";
-    idle = walk.idles;
-    EXPECT_FALSE(walk.source.changedBehind());
+  const std::vector<ItemKind> whole = {ItemKind::Identification, ItemKind::Header,  ItemKind::Line,
+                                       ItemKind::Reading,        ItemKind::Reading, ItemKind::Gps,
+                                       ItemKind::Comment,        ItemKind::Line};
+  // Cut everywhere: in records, in the GPS group, in the line's records.
+  for (const size_t step : {size_t{1}, size_t{5}, size_t{22}, size_t{30}, size_t{44}}) {
+    SCOPED_TRACE("pieces of " + std::to_string(step) + " bytes");
+    ASSERT_EQ(::ftruncate(writer_, 0), 0);
+    ::lseek(writer_, 0, SEEK_SET);
+    Walk walk(reader_);
+    for (size_t at = 0; at < all.size();) {
+      const size_t n = std::min(step, all.size() - at);
+      append(all.substr(at, n));
+      at += n;
+      ASSERT_NE(walk.look(), GrowingFile::Look::Behind) << at;
+      for (ItemKind k : walk.kinds) ASSERT_NE(k, ItemKind::Damaged) << "at byte " << at;
+      ASSERT_EQ(walk.source.end() % kRecordLength, 0);
+    }
+    EXPECT_EQ(walk.kinds, whole);
+    EXPECT_EQ(walk.look(), GrowingFile::Look::Same);
   }
-  // Identification, header, the line group, two readings, the GPS group, the comment.
-  std::lock_guard<std::mutex> lock(walk.mutex);
-  EXPECT_EQ(walk.kinds, (std::vector<ItemKind>{ItemKind::Identification, ItemKind::Header,
-                                               ItemKind::Line, ItemKind::Reading, ItemKind::Reading,
-                                               ItemKind::Gps, ItemKind::Comment}));
-}
-
-TEST_F(GrowingFileTest, AWaitEndsWhenStopped) {
-  Walk walk(reader_);
-  ASSERT_TRUE(walk.pausedAfter(0));
-  walk.source.stop();
-  walk.thread.join();
-  walk.thread = std::thread([] {});
-  EXPECT_EQ(walk.items(), 0u);
-  EXPECT_FALSE(walk.source.changedBehind());
 }
 
 // What the logger changes in place: a reading deleted (its first character
 // becomes "X"), the file emptied for a new run.
-TEST_F(GrowingFileTest, BytesChangedBehindTheWalkEndIt) {
+TEST_F(GrowingFileTest, BytesChangedBehindTheReadSayToReadItAgain) {
   for (const bool shrink : {false, true}) {
     SCOPED_TRACE(shrink ? "the file shrank" : "a reading was deleted");
     ASSERT_EQ(::ftruncate(writer_, 0), 0);
@@ -141,16 +106,14 @@ TEST_F(GrowingFileTest, BytesChangedBehindTheWalkEndIt) {
     f.reading(12.5, hms(9, 0, 2));
     append(f.bytes);
     Walk walk(reader_);
-    ASSERT_TRUE(walk.pausedAfter(0));
-    EXPECT_EQ(walk.items(), 5u);  // identification, header, line, two readings
+    EXPECT_EQ(walk.look(), GrowingFile::Look::Grew);
+    EXPECT_EQ(walk.kinds.size(), 5u);  // identification, header, line, two readings
     if (shrink)
       ASSERT_EQ(::ftruncate(writer_, 0), 0);
     else
       overwrite(static_cast<long>(f.bytes.size()) - kRecordLength, "X");
-    walk.source.wake();
-    walk.thread.join();
-    walk.thread = std::thread([] {});
-    EXPECT_TRUE(walk.source.changedBehind());
+    EXPECT_EQ(walk.look(), GrowingFile::Look::Behind);
+    EXPECT_EQ(walk.look(), GrowingFile::Look::Behind);  // until it is read again
   }
 }
 
@@ -163,32 +126,25 @@ TEST_F(GrowingFileTest, InManualModeTheLastGpsGroupWaitsForARecordAfterIt) {
   const std::string group = f.bytes.substr(beforeGroup);
   append(f.bytes);
   Walk walk(reader_);
-  ASSERT_TRUE(walk.pausedAfter(0));
-  EXPECT_EQ(walk.items(), 4u);  // identification, header, line, reading
-  {
-    std::lock_guard<std::mutex> lock(walk.mutex);
-    EXPECT_EQ(walk.held.back(), group);
-  }
+  walk.look();
+  EXPECT_EQ(walk.kinds.size(), 4u);  // identification, header, line, reading
+  EXPECT_EQ(walk.source.held(), group);
   // The logger writes the next group over it: nothing read has changed.
   SurveyFile g(2);
   g.gps(gga(8, 0, 2, 51.50001, 7.1), hms(9, 0, 2, 30));
   const std::string next = g.bytes.substr(2 * kRecordLength);
   ASSERT_EQ(next.size(), group.size());
   overwrite(static_cast<long>(beforeGroup), next);
-  const int idle = walk.idles;
-  walk.source.wake();
-  ASSERT_TRUE(walk.pausedAfter(idle));
-  EXPECT_FALSE(walk.source.changedBehind());
-  EXPECT_EQ(walk.items(), 4u);
+  EXPECT_EQ(walk.look(), GrowingFile::Look::Same);
+  EXPECT_EQ(walk.source.held(), next);
+  EXPECT_EQ(walk.kinds.size(), 4u);
   // A reading after it: the group is read.
   SurveyFile r(2);
   r.reading(12.4, hms(9, 0, 3));
   append(r.bytes.substr(2 * kRecordLength));
-  const int idle2 = walk.idles;
-  walk.source.wake();
-  ASSERT_TRUE(walk.pausedAfter(idle2));
-  EXPECT_EQ(walk.items(), 6u);
-  EXPECT_FALSE(walk.source.changedBehind());
+  EXPECT_EQ(walk.look(), GrowingFile::Look::Grew);
+  EXPECT_EQ(walk.kinds.size(), 6u);
+  EXPECT_TRUE(walk.source.held().empty());
 }
 
 }  // namespace

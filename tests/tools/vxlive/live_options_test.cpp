@@ -22,7 +22,7 @@ TEST(LiveOptions, TheOptionsOfItsTable) {
   LiveOptions o;
   std::string error;
   ASSERT_EQ(parse({"--dir", "demo", "-l", "0.0.0.0:9000", "--max-gap=2.5", "--crs", "local",
-                   "--background=o.tif", "A.R57", "B.R57"},
+                   "--background=o.tif", "--fix-quality", "1,2,4-8", "A.R57", "B.R57"},
                   &o, &error),
             LiveParsed::Run)
       << error;
@@ -32,18 +32,21 @@ TEST(LiveOptions, TheOptionsOfItsTable) {
   EXPECT_EQ(o.maxGap, 2.5);
   EXPECT_EQ(o.crs.kind, CrsChoice::Kind::Local);
   EXPECT_EQ(o.background, "o.tif");
+  EXPECT_EQ(o.fixQualities, 0x1F6u);
   EXPECT_EQ(o.files, (std::vector<std::string>{"A.R57", "B.R57"}));
   LiveOptions d;
   EXPECT_EQ(parse({}, &d, &error), LiveParsed::Run);
   EXPECT_EQ(d.host, "127.0.0.1");
   EXPECT_EQ(d.port, 8080);
   EXPECT_EQ(d.dir, ".");
+  EXPECT_EQ(d.fixQualities, kMeasuredFixes);
   EXPECT_EQ(parse({"--help"}, &d, &error), LiveParsed::Help);
   EXPECT_EQ(parse({"--version"}, &d, &error), LiveParsed::Version);
   for (const std::vector<std::string>& bad : {std::vector<std::string>{"--bogus"},
                                               {"--dir"},
                                               {"--crs", "wgs84"},
                                               {"--max-gap", "-1"},
+                                              {"--fix-quality", "0-5"},
                                               {"--listen", "8080"},
                                               {"-x"}}) {
     EXPECT_EQ(parse(bad, &d, &error), LiveParsed::Bad) << bad[0];
