@@ -278,7 +278,6 @@ bool SurveyFollower::start(std::string* error) {
         std::fprintf(stderr, "vxlive: %s\n", why.c_str());
     }
   }
-  restart();
   return true;
 }
 
@@ -453,6 +452,7 @@ void SurveyFollower::readWatch() {
 }
 
 void SurveyFollower::run(int stopFd) {
+  restart();
   for (;;) {
     pollfd fds[2] = {{stopFd, POLLIN, 0}, {inotify_, POLLIN, 0}};
     const int n = ::poll(fds, 2, kLookAgainMs);

@@ -25,10 +25,11 @@ class SurveyFollower {
   SurveyFollower(const SurveyFollower&) = delete;
   SurveyFollower& operator=(const SurveyFollower&) = delete;
 
-  // Finds the files, watches their folders and reads them; false with the
-  // reason when the folder or a file given cannot be read.
+  // Finds the files and watches their folders; false with the reason when
+  // the folder or a file given cannot be read.
   bool start(std::string* error);
-  // Follows the files until stopFd can be read (or is closed).
+  // Reads the files, then follows them until stopFd can be read (or is
+  // closed).
   void run(int stopFd);
 
   // Called with the system of each generation, before its files are read
