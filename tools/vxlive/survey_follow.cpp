@@ -383,7 +383,7 @@ void SurveyFollower::lookForNewFiles() {
   ::closedir(d);
   std::sort(names.begin(), names.end());
   for (const std::string& n : names) {
-    // A new file joins the generation that runs: its walk starts now.
+    // A new file joins the generation that runs, read from its start.
     std::string why;
     if (addFile(options_.dir + "/" + n, false, &why)) startFile(files_.back().get());
   }
