@@ -590,7 +590,7 @@ int loop(Loop& l) {
     if (t == Outcome::Skip) continue;
     if (timed) scheduleNext(l, c.takenMs);
 
-    conv42old(c.rr, &rdg.cht, &rdg.chb, &rdg.dip, &rdg.gain, &rdg.mkr, &rdg.compcurr);
+    rdg = decodeMeterReading(c.rr, rdg.compcurr);
     if (average(l, c) == Outcome::Skip) continue;
 
     // A reading is shown only once it is in the file.

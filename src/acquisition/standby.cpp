@@ -42,7 +42,7 @@ void showReadingValues(const char* rec) {
   const MeterModel& m = thisModel();
   char rr[13] = {};
   std::memcpy(rr, rec, static_cast<size_t>(m.stringLength));
-  conv42old(rr, &rdg.cht, &rdg.chb, &rdg.dip, &rdg.gain, &rdg.mkr, &rdg.compcurr);
+  rdg = decodeMeterReading(rr, rdg.compcurr);
   pc::textattr(kReverseVideo);
   if (m.separations) {
     frameGotoxy(3, 10);
