@@ -479,7 +479,7 @@ Outcome average(Loop& l, Cycle& c) {
   ++l.sample;
   drawSampleCounter(l.sample);
   l.sumRaw1 += static_cast<int16_t>(std::atol(c.rr + 2));
-  if (dlugstring() == 12) l.sumRaw2 += static_cast<float>(fieldValue(c.rr + 7));
+  if (meterStringLength() == 12) l.sumRaw2 += static_cast<float>(fieldValue(c.rr + 7));
   l.sumCht += rdg.cht;
   l.sumChb += rdg.chb;
   if (l.sample < survey.sampperread) return Outcome::Skip;
@@ -500,7 +500,7 @@ Outcome average(Loop& l, Cycle& c) {
   char field[16];
   std::snprintf(field, sizeof field, "%+05ld", raw1);
   std::memcpy(c.rr + 2, field, 5);
-  if (dlugstring() == 12) {
+  if (meterStringLength() == 12) {
     std::snprintf(field, sizeof field, "%+05ld", raw2);
     std::memcpy(c.rr + 7, field, 5);
   }

@@ -4,7 +4,7 @@
 #include "core/model.h"
 #include "core/survey_setup.h"
 
-int dlugstring() {
+int meterStringLength() {
   return thisModel().stringLength;
 }
 

@@ -15,7 +15,7 @@
 DecodedReading decodeMeterReading(const char* rr, int16_t previousCompcurr = 0);
 
 // The length a reading string of this model must have at least.
-int dlugstring();
+int meterStringLength();
 
 // A received string is usable when it is long enough, starts with "T" and
 // its numeric fields are a sign and digits (goodReadingString of the model).

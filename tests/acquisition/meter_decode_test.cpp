@@ -108,11 +108,11 @@ TEST_F(MeterReading, ShortStringsStopAtTheirTerminator) {
 }
 
 TEST(MeterStrings, LengthByModel) {
-  EXPECT_EQ(dlugstring(), thisModel().stringLength);
+  EXPECT_EQ(meterStringLength(), thisModel().stringLength);
 }
 
 TEST(MeterStrings, GoodStringNeedsLengthLeadingTAndNumericFields) {
-  const int n = dlugstring();
+  const int n = meterStringLength();
   // Fields of this model as its meter writes them: a sign and four digits,
   // the FLO42's three digits each.
   std::string good = thisModel().layout == StringLayout::Flo42 ? "T123 045" : "T$-0123+0045";

@@ -143,8 +143,8 @@ TEST_F(DataFile, GpsGroupsAreCutIntoTwentyCharacterPieces) {
 
 std::string readingRecord(char place, const char* hhmmsscc) {
   std::string s =
-      std::string(1, place) + "P" + std::string(static_cast<size_t>(dlugstring() - 2), '1');
-  return s + std::string(static_cast<size_t>(13 - dlugstring()), ' ') + hhmmsscc + "\n";
+      std::string(1, place) + "P" + std::string(static_cast<size_t>(meterStringLength() - 2), '1');
+  return s + std::string(static_cast<size_t>(13 - meterStringLength()), ' ') + hhmmsscc + "\n";
 }
 
 // Manual mode keeps the first group after each recorded reading and, of the
@@ -250,7 +250,7 @@ TEST_F(DataFile, GpsGroupTestsTheReopenRuleAfterItsTimeStamp) {
 TEST_F(DataFile, ReadingRecordKeepsTheRawStatusByte) {
   const std::string rr = "T\xC8-0123+0456";  // status 200
   ASSERT_TRUE(writeReadingRecord(rr.c_str(), 3, kStamp));
-  const size_t n = static_cast<size_t>(dlugstring());
+  const size_t n = static_cast<size_t>(meterStringLength());
   std::string expected = "3" + rr.substr(1, n - 1) + std::string(13 - n, ' ') + "12345678\n";
   EXPECT_EQ(bytes(), expected);
   EXPECT_EQ(static_cast<unsigned char>(bytes()[1]), 200);

@@ -121,7 +121,7 @@ TEST_F(SimulatedMeterTest, EveryStringDecodesToWhatWasSent) {
     for (size_t i = 0; i < got.size(); ++i) {
       const SentReading& s = m->sent()[i];
       ASSERT_EQ(got[i], s.text);
-      ASSERT_EQ(static_cast<int>(got[i].size()), dlugstring());
+      ASSERT_EQ(static_cast<int>(got[i].size()), meterStringLength());
       ASSERT_TRUE(goodReadingString(got[i].c_str(), static_cast<int>(got[i].size())));
       const DecodedReading r = decodeMeterReading(got[i].c_str());
       const float decoded[2] = {r.cht, r.chb};
@@ -196,7 +196,7 @@ TEST_F(SimulatedMeterTest, DefaultsToWhatTheDefaultSurveySetupExpects) {
 TEST_F(SimulatedMeterTest, BytesComeAtNineThousandSixHundredBaudTenStringsASecond) {
   auto m = makeMeter("sim:meter");
   m->open(pc::LineSettings{});
-  const size_t len = static_cast<size_t>(dlugstring()) + 2;
+  const size_t len = static_cast<size_t>(meterStringLength()) + 2;
   // Byte by byte: each arrives when nextEventMs said it would, none earlier.
   std::vector<int64_t> arrivals;
   uint8_t b;
