@@ -45,6 +45,7 @@ struct Cycle {
   int dlugrr = 0;
   pc::time taken{};   // time of day the string had come
   long takenMs = -1;  // ... on the machine's millisecond clock
+  DecodedReading reading;
 };
 
 // Timed polling at 0.1 s: Monitoring, Stand-by and Manual mode.
@@ -64,6 +65,7 @@ struct Loop {
   int resyncs = 0;
   long rereadUntil = -1;    // a re-read under way waits until then
   bool gpsRefused = false;  // the disk refused a GPS group
+  int16_t compcurr = 0;     // the last reading's, for strings that do not report it
   // averaging group
   bool group = false;
   int sample = 0;
@@ -480,13 +482,13 @@ Outcome average(Loop& l, Cycle& c) {
   drawSampleCounter(l.sample);
   l.sumRaw1 += static_cast<int16_t>(std::atol(c.rr + 2));
   if (meterStringLength() == 12) l.sumRaw2 += static_cast<float>(fieldValue(c.rr + 7));
-  l.sumCht += rdg.cht;
-  l.sumChb += rdg.chb;
+  l.sumCht += c.reading.cht;
+  l.sumChb += c.reading.chb;
   if (l.sample < survey.sampperread) return Outcome::Skip;
 
   const int n = survey.sampperread;
-  rdg.cht = l.sumCht / n;
-  rdg.chb = l.sumChb / n;
+  c.reading.cht = l.sumCht / n;
+  c.reading.chb = l.sumChb / n;
   long raw1 = l.sumRaw1 / n;
   long raw2 = static_cast<long>(l.sumRaw2 / n);
   pc::flushKeys();
@@ -590,13 +592,13 @@ int loop(Loop& l) {
     if (t == Outcome::Skip) continue;
     if (timed) scheduleNext(l, c.takenMs);
 
-    rdg = decodeMeterReading(c.rr, rdg.compcurr);
+    c.reading = decodeMeterReading(c.rr, l.compcurr);
+    l.compcurr = c.reading.compcurr;
     if (average(l, c) == Outcome::Skip) continue;
 
     // A reading is shown only once it is in the file.
     Stored stored = l.logg == kRecording && run.manual == 1 ? record(c) : Stored::Ok;
-    if (stored != Stored::Refused)
-      displayData(l.logg, rdg.cht, rdg.chb, rdg.gain, rdg.mkr, rdg.dip, rdg.compcurr);
+    if (stored != Stored::Refused) displayData(l.logg, c.reading);
     if (stored != Stored::Ok) {
       endOnDiskFull(l.logg);
       return 0;

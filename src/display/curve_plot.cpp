@@ -100,15 +100,15 @@ void allocatePlotBuffer() {
   run.imem = run.obraz ? 1 : 0;
 }
 
-void plotReading() {
+void plotReading(const DecodedReading& reading) {
   const int x = graphGeometry().ixpen;
   if (run.globalVisible == 1 && run.ireading == 0) scroll();
   run.globalVisible = 1;
   pc::setcolor(kPlotColour);
   continueGrid(x);
   for (int i = 0; i < 6; ++i)
-    if (rdg.ncivh[i] != 0 && run.curve[i] == 1)
-      drawPoint(plot.ivisible[i], plot.ilast[i], rdg.civh[i], x, x - 2);
+    if (reading.ncivh[i] != 0 && run.curve[i] == 1)
+      drawPoint(plot.ivisible[i], plot.ilast[i], reading.civh[i], x, x - 2);
 }
 
 void redrawCurve() {
