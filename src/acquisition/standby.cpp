@@ -1,13 +1,10 @@
 #include "acquisition/standby.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "acquisition/logging_screen.h"
-#include "acquisition/meter_decode.h"
 #include "acquisition/ports.h"
 #include "core/datafile_state.h"
-#include "core/decoded_reading.h"
 #include "core/logger_settings.h"
 #include "core/logging_run.h"
 #include "core/model.h"
@@ -17,6 +14,7 @@
 #include "display/curve_plot.h"
 #include "display/display_options.h"
 #include "display/graph_screen.h"
+#include "display/stored_reading.h"
 #include "platform/machine/bios.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/console.h"
@@ -38,32 +36,30 @@ void reverseRow(int row, const char* text) {
 // The values of a stored reading, on rows 10 to 13 of the box: a row for
 // each channel slot the reading fills (row 10 + slot), or for the VX46 its
 // conductivity, dipole and coil separation.
-void showReadingValues(const char* rec) {
+void showReadingValues(const ReadingRecord& rec) {
   const MeterModel& m = thisModel();
-  char rr[13] = {};
-  std::memcpy(rr, rec, static_cast<size_t>(m.stringLength));
-  rdg = decodeMeterReading(rr, rdg.compcurr);
+  const DecodedReading r = decodeStored(rec);
   pc::textattr(kReverseVideo);
   if (m.separations) {
     frameGotoxy(3, 10);
-    pc::cprintf("%s%8.2f mS/m", " Cond:", rdg.cht);
+    pc::cprintf("%s%8.2f mS/m", " Cond:", r.cht);
     frameGotoxy(3, 11);
-    pc::cprintf("%s%s", " Dip.: ", rdg.dip == 'V' ? "Vertical  " : "Horizontal");
+    pc::cprintf("%s%s", " Dip.: ", r.dip == 'V' ? "Vertical  " : "Horizontal");
     frameGotoxy(3, 12);
-    pc::cprintf("%s%2.0f m", " Sep.: ", rdg.chb);
+    pc::cprintf("%s%2.0f m", " Sep.: ", r.chb);
   } else {
     for (int slot = 0; slot < 4; ++slot) {
       const Channel& ch = m.channels[slot];
-      if (!ch.quantity || !rdg.ncivh[slot]) continue;
+      if (!ch.quantity || !r.ncivh[slot]) continue;
       frameGotoxy(3, 10 + slot);
       pc::cputs(ch.label);
-      pc::cprintf(ch.format, rdg.civh[slot]);
+      pc::cprintf(ch.format, r.civh[slot]);
     }
   }
   pc::textattr(7);
 }
 
-void showReadingBox(const char* rec) {
+void showReadingBox(const ReadingRecord& rec) {
   frameBox(8, 15);
   writeitem(" Delete Reading ", 8, 5, 7);
   reverseRow(9, "                    ");
@@ -72,7 +68,7 @@ void showReadingBox(const char* rec) {
   if (run.numofread == 1)
     pc::cputs(" Station:");
   else
-    pc::cprintf(" Stat. %c:", rec[0] == 'T' ? '1' : rec[0]);
+    pc::cprintf(" Stat. %c:", '0' + rec.place);
   pc::cprintf("%9.2f", survey.currStation);
   pc::textattr(7);
   for (int row = 10; row <= 13; ++row) reverseRow(row, "                    ");
@@ -80,16 +76,14 @@ void showReadingBox(const char* rec) {
   reverseRow(14, " (D)elete    (E)xit ");
 }
 
-void showCommentBox(const char* rec) {
+void showCommentBox(const CommentRecord& rec) {
   frameBox(8, 15);
   writeitem(" Delete Reading ", 8, 5, 7);
   reverseRow(9, "                    ");
   reverseRow(10, "                    ");
   reverseRow(11, "      Comment:      ");
   reverseRow(12, "                    ");
-  char text[12] = {};
-  std::memcpy(text, rec + 1, 11);
-  writeitem(text, 12, 8, kReverseVideo);
+  writeitem(rec.text, 12, 8, kReverseVideo);
   reverseRow(13, "                    ");
   reverseRow(14, " (D)elete    (E)xit ");
 }
@@ -228,8 +222,8 @@ bool standByDeleteReadings(int logg) {
   blankRows(6, 10, 3, 21);
   struct TextReview {
     void lineStart() { showLineStartBox(); }
-    void comment(const char* rec) { showCommentBox(rec); }
-    void reading(const char* rec) { showReadingBox(rec); }
+    void comment(const CommentRecord& rec) { showCommentBox(rec); }
+    void reading(const ReadingRecord& rec) { showReadingBox(rec); }
   } screen;
   const bool ok = runReview(screen);
   blankRows(11, 15, 2, 22);

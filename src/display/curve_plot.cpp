@@ -130,10 +130,12 @@ void redrawCurve() {
       continue;
     }
     if (kind != RecordKind::Reading) continue;
-    const DecodedReading r = decodeStored(rec);
+    ReadingRecord reading;
+    parseReading(rec, reading);
+    const DecodedReading r = decodeStored(reading);
     for (int i = 0; i < 6; ++i)
       if (r.ncivh[i] != 0 && run.curve[i] == 1) drawPoint(visible[i], last[i], r.civh[i], x, x + 2);
-    if (placeInStation(rec[0]) == 1) {
+    if (reading.place == 1) {
       x -= 2;
       if (x < 0) break;
     }

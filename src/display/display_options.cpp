@@ -222,7 +222,7 @@ constexpr ModelTable<const ReviewLine*> kReviewLines({
     {ModelId::FLO42, kFlo42},
 });
 
-void showStoredValues(const char* rec) {
+void showStoredValues(const ReadingRecord& rec) {
   const MeterModel& m = thisModel();
   const DecodedReading r = decodeStored(rec);
   const int col = colshift() + 3;
@@ -244,12 +244,12 @@ void showStoredValues(const char* rec) {
   }
 }
 
-void reviewReading(const char* rec) {
+void reviewReading(const ReadingRecord& rec) {
   line(5, kBlank);
   line(6, run.numofread == 1 ? " Stn:               " : " S  :               ");
   if (run.numofread != 1) {
     pc::gotoxy(colshift() + 6, 6);
-    pc::cprintf("%c", rec[0] == 'T' ? '1' : rec[0]);
+    pc::cprintf("%c", '0' + rec.place);
   }
   pc::gotoxy(colshift() + 8, 6);
   pc::cprintf("%9.2f", survey.currStation);
@@ -259,11 +259,9 @@ void reviewReading(const char* rec) {
   frame(Frame::Review);
 }
 
-void reviewComment(const char* rec) {
+void reviewComment(const CommentRecord& rec) {
   lines(5, {kBlank, "     Comment:       ", kBlank, kBlank});
-  char text[12] = {};
-  std::memcpy(text, rec + 1, 11);
-  put(colshift() + 5, 8, text);
+  put(colshift() + 5, 8, rec.text);
   lines(9, {kBlank, " (D)elete   (E)xit  ", kBlank});
   frame(Frame::Review);
 }
@@ -285,8 +283,8 @@ int review(bool& written) {
   put(13, 2, "            ");
   struct GraphicReview {
     void lineStart() { reviewLineStart(); }
-    void comment(const char* rec) { reviewComment(rec); }
-    void reading(const char* rec) { reviewReading(rec); }
+    void comment(const CommentRecord& rec) { reviewComment(rec); }
+    void reading(const ReadingRecord& rec) { reviewReading(rec); }
   } screen;
   written = runReview(screen);
   return 0;
