@@ -142,17 +142,15 @@ bool Viewer::read(char* rec) {
 }
 
 void Viewer::showReading(const char* rec) {
-  const char letter = rec[0];
+  ReadingRecord reading;
+  parseReading(rec, reading);
   isreading_ = true;
   if (numread_ > 1) {
-    const char place[2] = {letter == 'T' ? '1' : letter, 0};
+    const char place[2] = {static_cast<char>('0' + reading.place), 0};
     writeitem(place, 6, 7, 7);
   }
   showStation();
-  char rr[14];
-  std::memcpy(rr, rec, 13);
-  rr[13] = 0;
-  const DecodedReading r = decodeReading(rr, model_, decode_);
+  const DecodedReading r = decodeReading(reading.text, model_, decode_);
   blankRows(7, 10, 3, 21);
   char text[40];
   if (model_.separations) {
@@ -181,9 +179,10 @@ void Viewer::showReading(const char* rec) {
 }
 
 void Viewer::showComment(const char* rec) {
+  CommentRecord comment;
+  parseComment(rec, comment);
   char text[12];
-  std::memcpy(text, rec + 1, 11);
-  text[11] = 0;
+  std::snprintf(text, sizeof text, "%-11s", comment.text);
   shownText(text);
   writeitem("Cmnt: ", 13, 2, 7);
   writeitem(text, 13, 8, kReverseVideo);
@@ -194,12 +193,12 @@ void Viewer::showComment(const char* rec) {
 // "L" and the "B", "A" and "Z" records after it. A record missing from a
 // damaged line header is left for the main loop to meet.
 void Viewer::lineHeader(const char* rec) {
+  LineGroup g;
+  parseLineRecord(rec, g);
   char line[9];
-  std::memcpy(line, rec + 1, 8);
-  line[8] = 0;
+  std::snprintf(line, sizeof line, "%-8s", g.name);
   shownText(line);
   char next[kRecordLength];
-  LineGroup g;
   if (readRecord(source_, pos_, next) && next[0] == 'B') pos_ += kRecordLength;
   writeitem("Line: ", 5, 4, 7);
   writeitem(line, 5, 10, 7);
