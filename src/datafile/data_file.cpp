@@ -287,8 +287,7 @@ bool writeCommentRecord(const char* text, const pc::time& ended) {
 // file after itself: the older group's last records would otherwise stay
 // behind it, and read as a group of their own once a reopen or the end of
 // the run leaves them there.
-bool writegps(const char* sss, pc::time czasstamp, int dl) {
-  (void)dl;  // the format has one record length
+bool writegps(const char* sss, pc::time czasstamp) {
   if (!dat.fileptr || recordsRefused()) return false;
   const bool manualMode = survey.instrumentModeSav == 2;
   long here = pc::ftell(dat.fileptr);

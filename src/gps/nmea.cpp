@@ -62,7 +62,7 @@ bool handle(const char* sentence, int logg) {
     }
     if (c.hasFix) showGpsFix(at, c.fix);
     if (logg == kRecording) {
-      stored = writegps(sentence, gps.czas, dat.dlug);
+      stored = writegps(sentence, gps.czas);
       if (stored) showGpsCount(at, dat.recordgps);
     }
   }
