@@ -56,7 +56,7 @@ const long kStringWaitMs = 165;
 
 // The loop's own bookkeeping.
 struct Loop {
-  int logg = 0;
+  LoggingState state = kMonitoring;
   long intervalMs = kPollMs;  // timed polling: the time between readings
   long due = 0;               // ... the moment the current interval ends
   long keyMs = 0;             // when the last key was taken
@@ -99,9 +99,9 @@ long millisecondsOf(float seconds) {
 void serveGps(Loop& l) {
   if (!gpsOn()) return;
   if (pc::BytesInReceiveBuffer(cfg.portTypeGps) > 0) {
-    if (readgps(l.logg) < 0) l.gpsRefused = true;
+    if (readgps(l.state) < 0) l.gpsRefused = true;
   } else {
-    watchgps(l.logg);
+    watchgps(l.state);
   }
 }
 
@@ -208,8 +208,8 @@ Pass takeWheel(Loop& l, Cycle& c) {
   return Pass::String;
 }
 
-void clearValueFields(int logg) {
-  if (graphicScreenShown(logg)) {
+void clearValueFields(LoggingState state) {
+  if (graphicScreenShown(state)) {
     graphClearValues();
     return;
   }
@@ -221,8 +221,8 @@ void closePorts() {
   if (gpsOn()) openClosePortGps(0);
 }
 
-void closeDataFileOfRun(int logg) {
-  if (logg == kMonitoring) return;
+void closeDataFileOfRun(LoggingState state) {
+  if (state == kMonitoring) return;
   closeDataFile();
   std::strcpy(dat.datafile, "NONE");
 }
@@ -235,11 +235,11 @@ void freeImages() {
 }
 
 // The disk is full, or refused a write: every whole record stays in the file.
-void endOnDiskFull(int logg) {
-  const bool graphic = graphicScreenShown(logg);
+void endOnDiskFull(LoggingState state) {
+  const bool graphic = graphicScreenShown(state);
   closePorts();
   survey.instrumentMode = survey.instrumentModeSav;
-  closeDataFileOfRun(logg);
+  closeDataFileOfRun(state);
   if (graphic) {
     graphDisplayOptions(kOptionDiskFull);
   } else {
@@ -253,19 +253,19 @@ void endOnDiskFull(int logg) {
   freeImages();
 }
 
-void endOnLostConnection(int logg) {
-  if (graphicScreenShown(logg))
+void endOnLostConnection(LoggingState state) {
+  if (graphicScreenShown(state))
     graphNoConnection();
   else
     messageBox(11, "   NO CONNECTION    ", "                    ", "   press any key    ", true);
   closePorts();
   survey.instrumentMode = survey.instrumentModeSav;
-  closeDataFileOfRun(logg);
+  closeDataFileOfRun(state);
   freeImages();
 }
 
-void exitRun(int logg) {
-  closeDataFileOfRun(logg);
+void exitRun(LoggingState state) {
+  closeDataFileOfRun(state);
   pc::FlushReceiveBuffer(meterPort());
   pc::delay(100);
   openClosePort(0);
@@ -286,7 +286,7 @@ void exitRun(int logg) {
 // (current station, line) is written.
 void endOnHalt(Loop& l) {
   if (l.group) survey.instrumentModeSav = 2;  // an averaging group stood in for manual mode
-  closeDataFileOfRun(l.logg);
+  closeDataFileOfRun(l.state);
   closePorts();
   survey.instrumentMode = survey.instrumentModeSav;
   readsurvey(0, 1);
@@ -294,7 +294,7 @@ void endOnHalt(Loop& l) {
 }
 
 void pause(Loop& l) {
-  l.logg = kStandBy;
+  l.state = kStandBy;
   loggCommand(kStandBy);
   if (survey.instrumentModeSav == 1 && !graphicScreenShown(kStandBy)) blankRows(12, 12, 2, 21);
   if (survey.instrumentMode > 0) resetVX83(0, kStandBy);
@@ -306,7 +306,7 @@ void pause(Loop& l) {
 
 void resume(Loop& l) {
   run.manual = 0;
-  l.logg = kRecording;
+  l.state = kRecording;
   if (survey.instrumentModeSav != 2) survey.instrumentMode = survey.instrumentModeSav;
   if (survey.instrumentModeSav == 1) {
     if (!graphicScreenShown(kRecording)) blankRows(12, 12, 2, 21);
@@ -332,15 +332,15 @@ void newScale() {
 
 // The graphic screen when the settings ask for it and graphics start;
 // otherwise (and always in Monitoring) the text screen.
-void firstScreen(int logg) {
-  if (cfg.displayType != 0 && logg != kMonitoring) {
+void firstScreen(LoggingState state) {
+  if (cfg.displayType != 0 && state != kMonitoring) {
     run.globalVisible = 0;
     if (startGraphScreen("")) {
-      graphScreen(logg);
+      graphScreen(state);
       return;
     }
   }
-  loggingScreen(logg);
+  loggingScreen(state);
 }
 
 // Runs the command of one key; End when the run is over. What the
@@ -352,7 +352,7 @@ Outcome command(Loop& l, int option) {
     case kCmdPause:
       pause(l);
       if (!syncRecords()) {
-        endOnDiskFull(l.logg);
+        endOnDiskFull(l.state);
         return Outcome::End;
       }
       return Outcome::Go;
@@ -360,31 +360,31 @@ Outcome command(Loop& l, int option) {
       resume(l);
       return Outcome::Skip;  // the string taken before the resume is not recorded
     case kCmdExit:
-      exitRun(l.logg);
+      exitRun(l.state);
       return Outcome::End;
     case kCmdComment:
-      written = standByComment(l.logg);
+      written = standByComment(l.state);
       break;
     case kCmdNewLine:
-      written = standByNewLine(l.logg);
+      written = standByNewLine(l.state);
       break;
     case kCmdNewStation:
-      written = standByNewStation(l.logg);
+      written = standByNewStation(l.state);
       break;
     case kCmdDelete:
-      written = standByDeleteReadings(l.logg);
+      written = standByDeleteReadings(l.state);
       break;
     case kCmdMemory:
-      showFreeMemory(l.logg);
+      showFreeMemory(l.state);
       break;
     case kCmdBattery:
-      showBattery(l.logg);
+      showBattery(l.state);
       break;
     case kCmdNewScale:
       newScale();
       break;
     case kCmdStayStandBy:
-      redrawStandBy(l.logg);
+      redrawStandBy(l.state);
       break;
     default:
       return Outcome::Go;
@@ -392,7 +392,7 @@ Outcome command(Loop& l, int option) {
   const bool synced = option == kCmdComment || option == kCmdNewLine || option == kCmdNewStation ||
                       option == kCmdDelete;
   if (!written || (synced && !syncRecords())) {
-    endOnDiskFull(l.logg);
+    endOnDiskFull(l.state);
     return Outcome::End;
   }
   flushReceiveBuffers();
@@ -444,7 +444,7 @@ Outcome test(Loop& l, Cycle& c) {
     if (keyWaiting(l)) return Outcome::Skip;
     // The fourth resynchronisation in a row found nothing: the meter is lost.
     if (l.resyncs > 3) {
-      endOnLostConnection(l.logg);
+      endOnLostConnection(l.state);
       return Outcome::End;
     }
     // A string that came while a key was answered is the one the re-read
@@ -462,7 +462,7 @@ Outcome test(Loop& l, Cycle& c) {
       if (l.attempts <= 5) continue;
     }
     l.attempts = 0;
-    resetVX83(1, l.logg, !l.group);
+    resetVX83(1, l.state, !l.group);
     ++l.resyncs;
     return Outcome::Skip;
   }
@@ -470,7 +470,7 @@ Outcome test(Loop& l, Cycle& c) {
 
 // Averaging in manual mode: Skip while the group is incomplete.
 Outcome average(Loop& l, Cycle& c) {
-  if (!(run.sampactive == 1 && l.logg == kRecording && run.manual == 1)) return Outcome::Go;
+  if (!(run.sampactive == 1 && l.state == kRecording && run.manual == 1)) return Outcome::Go;
   if (!l.group) {
     l.group = true;
     l.sample = 0;
@@ -529,12 +529,12 @@ Stored record(const Cycle& c) {
 int loop(Loop& l);
 }  // namespace
 
-int getReading(int logg) {
+int getReading(LoggingState state) {
   Loop l;
-  l.logg = logg;
-  if (logg != kMonitoring) {
+  l.state = state;
+  if (state != kMonitoring) {
     if (!openDataFileForRun() || !writeHeader() || !writeNewLine()) {
-      endOnDiskFull(logg);
+      endOnDiskFull(state);
       return 0;
     }
     // The file starts a line: its first reading is at the current station,
@@ -569,7 +569,7 @@ int loop(Loop& l) {
     const bool timed = survey.instrumentMode == 0;
     const Pass pass = timed ? takeTimed(l, c) : takeWheel(l, c);
     if (l.gpsRefused || recordsRefused()) {
-      endOnDiskFull(l.logg);
+      endOnDiskFull(l.state);
       return 0;
     }
 
@@ -577,7 +577,7 @@ int loop(Loop& l) {
       l.keyMs = pc::clock();
       int key = pc::getch();
       int scan = key == 0 ? pc::getch() : 0;
-      const int option = getLogOption(key, scan, l.logg);
+      const int option = getLogOption(key, scan, l.state);
       // One key a cycle: the rest typed meanwhile go, except after the key
       // that ends the run, whose followers are the menu's.
       if (option != kCmdExit) pc::flushKeys();
@@ -597,17 +597,17 @@ int loop(Loop& l) {
     if (average(l, c) == Outcome::Skip) continue;
 
     // A reading is shown only once it is in the file.
-    Stored stored = l.logg == kRecording && run.manual == 1 ? record(c) : Stored::Ok;
-    if (stored != Stored::Refused) displayData(l.logg, c.reading);
+    Stored stored = l.state == kRecording && run.manual == 1 ? record(c) : Stored::Ok;
+    if (stored != Stored::Refused) displayData(l.state, c.reading);
     if (stored != Stored::Ok) {
-      endOnDiskFull(l.logg);
+      endOnDiskFull(l.state);
       return 0;
     }
   }
 }
 }  // namespace
 
-void logging(int logg) {
+void logging(LoggingState state) {
   dat.recordgps = 0;
   if (cfg.portType == cfg.portTypeGps && cfg.stategps == 1) {
     pc::putch(7);
@@ -636,8 +636,8 @@ void logging(int logg) {
   run.sampactive = survey.instrumentModeSav == 2 && survey.sampperread > 1 ? 1 : 0;
   setupCurves();
   dat.iback = 0;
-  firstScreen(logg);
-  getReading(logg);
+  firstScreen(state);
+  getReading(state);
 
   if (pc::graphicsActive()) pc::closegraph();
   pc::fieldPcCall(0x15, run.susptime / 16);

@@ -32,11 +32,11 @@ void flushReceiveBuffers() {
   if (cfg.stategps == 1) flushgps();
 }
 
-int resetVX83(int open, int logg, bool giveWay) {
+int resetVX83(int open, LoggingState state, bool giveWay) {
   // Only the re-opening takes long enough to be told; draining the buffer
   // (a pause or a resume in Wheel mode) says nothing.
   const bool told = open > 0;
-  const bool textScreen = !graphicScreenShown(logg);
+  const bool textScreen = !graphicScreenShown(state);
   if (told) {
     if (textScreen)
       writeitem("Please wait...    ", 12, 5, 7);
@@ -58,7 +58,7 @@ int resetVX83(int open, int logg, bool giveWay) {
     if (textScreen)
       writeitem("              ", 12, 5, 7);
     else
-      graphLastRow(logg);
+      graphLastRow(state);
   }
   return 1;
 }

@@ -101,8 +101,8 @@ void showLineStartBox() {
 
 }  // namespace
 
-bool standByComment(int logg) {
-  if (graphicScreenShown(logg)) {
+bool standByComment(LoggingState state) {
+  if (graphicScreenShown(state)) {
     bool written = true;
     graphDisplayOptions(kOptionComment, &written);
     return written;
@@ -153,7 +153,7 @@ bool standByComment(int logg) {
   writeitem("V", 12, 10, 7);
   if (thisModel().hasStatus) writeitem("Mkr:", 12, 18, 7);
   drawStandByBar();
-  drawGpsStatusLine(logg);
+  drawGpsStatusLine(state);
   flushReceiveBuffers();
   return ok;
 }
@@ -161,10 +161,10 @@ bool standByComment(int logg) {
 // A cancelled menu leaves the line (or station) going on: nothing is
 // written and the station bookkeeping stays, so the file and the screen go
 // on agreeing on the station of the next reading.
-bool standByNewLine(int logg) {
+bool standByNewLine(LoggingState state) {
   // The graphic logging screen closes for the menu, which is a text screen,
   // and starts again after it.
-  const bool graphic = graphicScreenShown(logg);
+  const bool graphic = graphicScreenShown(state);
   if (graphic) pc::closegraph();
   const bool accepted = setupSurveyTable(-1) == 1;
   bool ok = true;
@@ -176,23 +176,23 @@ bool standByNewLine(int logg) {
   const bool graphicAgain = graphic && startGraphScreen("bgi");
   flushReceiveBuffers();
   if (graphicAgain) {
-    graphScreen(logg);
+    graphScreen(state);
     // A cancelled menu leaves the line going on: its curves come back.
     redrawCurve();
   } else {
-    loggingScreen(logg);
+    loggingScreen(state);
   }
   return ok;
 }
 
-bool standByNewStation(int logg) {
-  if (graphicScreenShown(logg)) {
+bool standByNewStation(LoggingState state) {
+  if (graphicScreenShown(state)) {
     // The graphic screen takes the station in a dialog over the plot, and
     // its frame is drawn again over the curves.
     bool written = true;
     if (graphDisplayOptions(kOptionStation, &written) == 1) {
       placesCleared(run);
-      graphScreen(logg);
+      graphScreen(state);
       graphStationCaption();
     }
     return written;
@@ -204,18 +204,18 @@ bool standByNewStation(int logg) {
     ok = writeNewStation();  // the menu set the station by hand
   }
   flushReceiveBuffers();
-  loggingScreen(logg);
+  loggingScreen(state);
   return ok;
 }
 
-bool standByDeleteReadings(int logg) {
+bool standByDeleteReadings(LoggingState state) {
   pc::FlushReceiveBuffer(cfg.portType);
-  if (graphicScreenShown(logg)) {
+  if (graphicScreenShown(state)) {
     bool written = true;
     graphDisplayOptions(kOptionReview, &written);
     pc::fseek(dat.fileptr, 0, SEEK_END);
     pc::cleardevice();
-    graphScreen(logg);
+    graphScreen(state);
     redrawCurve();
     return written;
   }
@@ -228,12 +228,12 @@ bool standByDeleteReadings(int logg) {
   const bool ok = runReview(screen);
   blankRows(11, 15, 2, 22);
   pc::fseek(dat.fileptr, 0, SEEK_END);
-  loggingScreen(logg);
+  loggingScreen(state);
   return ok;
 }
 
-void showFreeMemory(int logg) {
-  if (graphicScreenShown(logg)) {
+void showFreeMemory(LoggingState state) {
+  if (graphicScreenShown(state)) {
     graphDisplayOptions(kOptionMemory);
     return;
   }
@@ -246,11 +246,11 @@ void showFreeMemory(int logg) {
   frameGotoxy(5, 14);
   pc::cprintf("%10ld Rdgs", static_cast<long>(diskcheck() / 22));
   pc::delay(3000);
-  loggingScreen(logg);
+  loggingScreen(state);
 }
 
-void showBattery(int logg) {
-  if (graphicScreenShown(logg)) {
+void showBattery(LoggingState state) {
+  if (graphicScreenShown(state)) {
     graphDisplayOptions(kOptionBattery);
     return;
   }
@@ -262,12 +262,12 @@ void showBattery(int logg) {
   pc::cprintf("%5.2f V", volts);
   writeitem("  press any key...  ", 14, 3, 7);
   readAnswer();
-  loggingScreen(logg);
+  loggingScreen(state);
 }
 
-void redrawStandBy(int logg) {
-  if (graphicScreenShown(logg)) {
-    loggCommand(logg);
+void redrawStandBy(LoggingState state) {
+  if (graphicScreenShown(state)) {
+    loggCommand(state);
     return;
   }
   blankRows(12, 15, 2, 22);

@@ -18,10 +18,12 @@ struct LoggingRun {
 };
 extern LoggingRun run;
 
-// Logging states passed to every routine of a run.
-constexpr int kRecording = 1;
-constexpr int kStandBy = -1;
-constexpr int kMonitoring = 0;
+// What a logging run is doing, passed to every routine of a run.
+enum LoggingState : int {
+  kMonitoring = 0,  // live values on the screen, no data file
+  kRecording = 1,   // each reading taken goes into the data file
+  kStandBy = -1,    // the data file is open and nothing is recorded
+};
 
 // A comment that ends itself at its last character is often followed by the
 // Enter its dialog asks for: an Enter this soon after is taken as that one.

@@ -151,9 +151,9 @@ void showTextValues(const DecodedReading& reading) {
 }
 }  // namespace
 
-void displayData(int logg, const DecodedReading& reading) {
-  const bool graphic = graphicLoggingScreen(logg);
-  const bool recorded = logg == kRecording && run.manual == 1;
+void displayData(LoggingState state, const DecodedReading& reading) {
+  const bool graphic = graphicLoggingScreen(state);
+  const bool recorded = state == kRecording && run.manual == 1;
   if (recorded) showStation(graphic);  // as the count stands after the reading
   if (!graphic) {
     showTextValues(reading);

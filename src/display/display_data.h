@@ -3,5 +3,6 @@
 // graphic screen a recorded reading is also plotted.
 #pragma once
 #include "core/decoded_reading.h"
+#include "core/logging_run.h"
 
-void displayData(int logg, const DecodedReading& reading);
+void displayData(LoggingState state, const DecodedReading& reading);

@@ -46,7 +46,7 @@ void timeOut() {
 }
 
 // One whole sentence, from its "$", without its line end.
-bool handle(const char* sentence, int logg) {
+bool handle(const char* sentence, LoggingState state) {
   const GpsColumns c = gpsColumns(sentence);
   const GpsCells& at = gps.cells;
   bool stored = true;
@@ -61,7 +61,7 @@ bool handle(const char* sentence, int logg) {
       showGpsZeroSats(at);
     }
     if (c.hasFix) showGpsFix(at, c.fix);
-    if (logg == kRecording) {
+    if (state == kRecording) {
       stored = writegps(sentence, gps.czas);
       if (stored) showGpsCount(at, dat.recordgps);
     }
@@ -158,7 +158,7 @@ void startgps() {
   gps.lastByte = gps.lastOpen = ticks();
 }
 
-int readgps(int logg) {
+int readgps(LoggingState state) {
   long now = ticks();
   if (!gps.waiting) beginWait(now);
   bool afterSentence = false;
@@ -170,7 +170,7 @@ int readgps(int logg) {
     afterSentence = take(c);
     if (afterSentence) {
       gps.quietShown = false;
-      if (!handle(gps.bufgps, logg)) gps.refused = true;
+      if (!handle(gps.bufgps, state)) gps.refused = true;
       now = ticks();
       gps.lastByte = now;
       gps.waiting = false;
@@ -191,8 +191,8 @@ int readgps(int logg) {
   return afterSentence && !gps.waiting ? 1 : 0;
 }
 
-void watchgps(int logg) {
-  (void)logg;
+void watchgps(LoggingState state) {
+  (void)state;
   const long now = ticks();
   const long quiet = gpsTicksSince(gps.lastByte, now);
   if (quiet > kGpsQuietTicks && !gps.quietShown) timeOut();

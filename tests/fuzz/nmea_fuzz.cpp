@@ -47,14 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cfg.portTypeGps = 1;
     cfg.baudgps = 4;  // 19200: the pieces are not slowed by the line
     openClosePortGps(1);
-    const int logg = recording ? kRecording : kMonitoring;
+    const LoggingState state = recording ? kRecording : kMonitoring;
     if (recording) dat.fileptr = pc::fopen("FUZZ.R57", "w+b");
     startgps();
     while (pc::backend().nowMs() < end) {
       if (pc::BytesInReceiveBuffer(cfg.portTypeGps) > 0) {
-        if (readgps(logg) < 0) refused = true;
+        if (readgps(state) < 0) refused = true;
       } else {
-        watchgps(logg);
+        watchgps(state);
         pc::delay(10);  // the port buffer holds far more than 10 ms of bytes
       }
     }
