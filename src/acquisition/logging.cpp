@@ -41,10 +41,10 @@ namespace {
 
 // What one cycle of the loop works on.
 struct Cycle {
-  char rr[21] = {};
-  int dlugrr = 0;
-  pc::time taken{};   // time of day the string had come
-  long takenMs = -1;  // ... on the machine's millisecond clock
+  char text[21] = {};  // the meter's string, as it came
+  int length = 0;      // ... its characters
+  pc::time taken{};    // time of day the string had come
+  long takenMs = -1;   // ... on the machine's millisecond clock
   DecodedReading reading;
 };
 
@@ -110,8 +110,8 @@ bool isLineEnd(int b) {
 }
 
 void clearString(Cycle& c) {
-  c.rr[0] = 0;
-  c.dlugrr = 0;
+  c.text[0] = 0;
+  c.length = 0;
 }
 
 // Reads the meter's next string into c, as the kit's GetString does (line
@@ -131,14 +131,14 @@ void readString(Cycle& c, bool wait) {
     if (b < 0) return;
   } while (isLineEnd(b));
   int n = 0;
-  c.rr[n++] = static_cast<char>(b);
+  c.text[n++] = static_cast<char>(b);
   while (n < kMeterStringMax - 1) {
     b = pc::GetByte(port);
     if (b < 0 || isLineEnd(b)) break;
-    c.rr[n++] = static_cast<char>(b);
+    c.text[n++] = static_cast<char>(b);
   }
-  c.rr[n] = 0;
-  c.dlugrr = n;
+  c.text[n] = 0;
+  c.length = n;
   pc::gettime(&c.taken);
   c.takenMs = pc::clock();
 }
@@ -156,12 +156,12 @@ Pass takeTimed(Loop& l, Cycle& c) {
     serveGps(l);
     if (l.gpsRefused) break;
     readString(c, false);
-    if (c.dlugrr > 0 && c.takenMs >= l.due) return Pass::String;
+    if (c.length > 0 && c.takenMs >= l.due) return Pass::String;
     if (!l.group && pc::kbhit()) {
       // Mapping the key empties the meter's buffer: a string on its way in
       // is taken first, so that none is cut in two.
       readString(c, false);
-      if (c.dlugrr > 0 && c.takenMs >= l.due) return Pass::String;
+      if (c.length > 0 && c.takenMs >= l.due) return Pass::String;
       clearString(c);
       return Pass::Key;
     }
@@ -204,7 +204,7 @@ Pass takeWheel(Loop& l, Cycle& c) {
   readString(c, true);
   // Emptying the buffer may have cut a string in flight: its tail is not the
   // tick's reading, the next whole string is.
-  if (!goodReadingString(c.rr, c.dlugrr)) readString(c, true);
+  if (!goodReadingString(c.text, c.length)) readString(c, true);
   return Pass::String;
 }
 
@@ -295,9 +295,9 @@ void endOnHalt(Loop& l) {
 
 void pause(Loop& l) {
   l.state = kStandBy;
-  loggCommand(kStandBy);
+  drawCommandBar(kStandBy);
   if (survey.instrumentModeSav == 1 && !graphicScreenShown(kStandBy)) blankRows(12, 12, 2, 21);
-  if (survey.instrumentMode > 0) resetVX83(0, kStandBy);
+  if (survey.instrumentMode > 0) drainMeterPort();
   if (survey.instrumentModeSav != 2) survey.instrumentModeSav = survey.instrumentMode;
   survey.instrumentMode = 0;
   l.intervalMs = kPollMs;
@@ -311,14 +311,14 @@ void resume(Loop& l) {
   if (survey.instrumentModeSav == 1) {
     if (!graphicScreenShown(kRecording)) blankRows(12, 12, 2, 21);
     l.wheelOn = false;
-    resetVX83(0, kRecording);
+    drainMeterPort();
   }
   pc::FlushReceiveBuffer(meterPort());
   if (survey.instrumentModeSav == 0) l.intervalMs = millisecondsOf(survey.timeInc);
   l.due = l.keyMs + l.intervalMs;  // the first interval runs from the key
   clearValueFields(kRecording);
   if (gpsOn()) flushgps();
-  loggCommand(kRecording);
+  drawCommandBar(kRecording);
 }
 
 // F4 on the graphic screen: the line is drawn again in a new scale.
@@ -414,7 +414,7 @@ bool reread(Loop& l, Cycle& c) {
   for (;;) {
     serveGps(l);
     readString(c, false);
-    if (c.dlugrr > 0) return true;
+    if (c.length > 0) return true;
     if (l.gpsRefused || keyWaiting(l)) return false;
     if (pc::clock() >= l.rereadUntil) return true;
   }
@@ -428,9 +428,9 @@ bool reread(Loop& l, Cycle& c) {
 Outcome test(Loop& l, Cycle& c) {
   const bool wheel = survey.instrumentMode == 1;
   for (;;) {
-    if (survey.instrumentModeSav != 1 && c.rr[0] == 'T')
-      run.manual = triggerState(c.rr, run.manual, survey.instrumentModeSav);
-    if (goodReadingString(c.rr, c.dlugrr)) {
+    if (survey.instrumentModeSav != 1 && c.text[0] == 'T')
+      run.manual = triggerState(c.text, run.manual, survey.instrumentModeSav);
+    if (goodReadingString(c.text, c.length)) {
       if (survey.instrumentModeSav == 1) run.manual = 1;
       l.attempts = 0;
       l.resyncs = 0;
@@ -449,7 +449,7 @@ Outcome test(Loop& l, Cycle& c) {
     }
     // A string that came while a key was answered is the one the re-read
     // under way waited for; without one, that re-read goes on waiting.
-    if (c.dlugrr > 0) l.rereadUntil = -1;
+    if (c.length > 0) l.rereadUntil = -1;
     const bool waited = l.rereadUntil < 0;
     if (!waited || l.attempts <= 5) {
       if (waited) {
@@ -462,7 +462,7 @@ Outcome test(Loop& l, Cycle& c) {
       if (l.attempts <= 5) continue;
     }
     l.attempts = 0;
-    resetVX83(1, l.state, !l.group);
+    resetMeterPort(l.state, !l.group);
     ++l.resyncs;
     return Outcome::Skip;
   }
@@ -480,8 +480,8 @@ Outcome average(Loop& l, Cycle& c) {
   }
   ++l.sample;
   drawSampleCounter(l.sample);
-  l.sumRaw1 += static_cast<int16_t>(std::atol(c.rr + 2));
-  if (meterStringLength() == 12) l.sumRaw2 += static_cast<float>(fieldValue(c.rr + 7));
+  l.sumRaw1 += static_cast<int16_t>(std::atol(c.text + 2));
+  if (meterStringLength() == 12) l.sumRaw2 += static_cast<float>(fieldValue(c.text + 7));
   l.sumCht += c.reading.cht;
   l.sumChb += c.reading.chb;
   if (l.sample < survey.sampperread) return Outcome::Skip;
@@ -501,10 +501,10 @@ Outcome average(Loop& l, Cycle& c) {
   if (cfg.audioType == 1) pc::putch(7);
   char field[16];
   std::snprintf(field, sizeof field, "%+05ld", raw1);
-  std::memcpy(c.rr + 2, field, 5);
+  std::memcpy(c.text + 2, field, 5);
   if (meterStringLength() == 12) {
     std::snprintf(field, sizeof field, "%+05ld", raw2);
-    std::memcpy(c.rr + 7, field, 5);
+    std::memcpy(c.text + 7, field, 5);
   }
   return Outcome::Go;
 }
@@ -514,7 +514,8 @@ enum class Stored { Ok, DiskFull, Refused };
 // Stores a good reading and looks at the free space left.
 Stored record(const Cycle& c) {
   // The beep says the reading is stored: it is in the file before it sounds.
-  if (!writeReadingRecord(c.rr, nextPlace(run), c.taken) || (cfg.audioType == 1 && !flushRecords()))
+  if (!writeReadingRecord(c.text, nextPlace(run), c.taken) ||
+      (cfg.audioType == 1 && !flushRecords()))
     return Stored::Refused;
   readingRecorded(survey, run);
   if (survey.instrumentModeSav == 2 && dat.gpsster != -1) dat.gpsster = 1;
@@ -577,7 +578,7 @@ int loop(Loop& l) {
       l.keyMs = pc::clock();
       int key = pc::getch();
       int scan = key == 0 ? pc::getch() : 0;
-      const int option = getLogOption(key, scan, l.state);
+      const int option = commandOfKey(key, scan, l.state);
       // One key a cycle: the rest typed meanwhile go, except after the key
       // that ends the run, whose followers are the menu's.
       if (option != kCmdExit) pc::flushKeys();
@@ -592,7 +593,7 @@ int loop(Loop& l) {
     if (t == Outcome::Skip) continue;
     if (timed) scheduleNext(l, c.takenMs);
 
-    c.reading = decodeMeterReading(c.rr, l.compcurr);
+    c.reading = decodeMeterReading(c.text, l.compcurr);
     l.compcurr = c.reading.compcurr;
     if (average(l, c) == Outcome::Skip) continue;
 

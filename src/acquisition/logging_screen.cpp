@@ -119,7 +119,7 @@ void drawGpsStatusLine(LoggingState state) {
   }
 }
 
-void loggCommand(LoggingState state) {
+void drawCommandBar(LoggingState state) {
   if (graphicScreenShown(state)) {
     graphCommandBar(state);
     return;
@@ -165,10 +165,10 @@ void loggingScreen(LoggingState state) {
   const char* title[1] = {state == kMonitoring ? " Monitoring" : " Log Data Menu "};
   gentitle(title, 1, 1);
   if (thisModel().hasStatus) writeitem("Mkr:", 12, 18, 7);
-  loggCommand(state);
+  drawCommandBar(state);
 }
 
-int getLogOption(int key, int scan, LoggingState state) {
+int commandOfKey(int key, int scan, LoggingState state) {
   pc::FlushReceiveBuffer(cfg.portType);
   if (state == kRecording) {
     bool pause = cfg.pauseKey == 0 || (cfg.pauseKey == 1 && scan == pc::key::AltF1) ||

@@ -3,7 +3,7 @@
 #pragma once
 #include "core/logging_run.h"
 
-// Logging commands returned by getLogOption.
+// Logging commands returned by commandOfKey.
 enum LogCommand {
   kCmdNone = -1,
   kCmdExit = 1,
@@ -19,9 +19,13 @@ enum LogCommand {
   kCmdStayStandBy = -99,
 };
 
+// The whole text logging screen of the state, its command bar included.
 void loggingScreen(LoggingState state);
-void loggCommand(LoggingState state);
-int getLogOption(int key, int scan, LoggingState state);
+// The command bar of the state, on the screen shown.
+void drawCommandBar(LoggingState state);
+// The command a key (scan: the extended key's code, 0 for a plain key)
+// stands for in the state; a dialog it needs (the exit question) is asked.
+int commandOfKey(int key, int scan, LoggingState state);
 
 // Pieces the logging run redraws on its own.
 void drawStandByBar();                       // "STAND BY" and the two stand-by legends

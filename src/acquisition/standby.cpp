@@ -267,7 +267,7 @@ void showBattery(LoggingState state) {
 
 void redrawStandBy(LoggingState state) {
   if (graphicScreenShown(state)) {
-    loggCommand(state);
+    drawCommandBar(state);
     return;
   }
   blankRows(12, 15, 2, 22);
