@@ -228,10 +228,9 @@ void closeDataFileOfRun(LoggingState state) {
 }
 
 void freeImages() {
-  if (run.imem) std::free(run.obraz);
-  if (run.imem1) std::free(run.obraz1);
-  run.obraz = run.obraz1 = nullptr;
-  run.imem = run.imem1 = 0;
+  std::free(run.bandImage);
+  std::free(run.dialogImage);
+  run.bandImage = run.dialogImage = nullptr;
 }
 
 // The disk is full, or refused a write: every whole record stays in the file.

@@ -11,10 +11,9 @@ struct LoggingRun {
   int16_t manual = 0;           // 1 record this reading, 0 not, -1 trigger still held
   int16_t susptime = 0;         // the field computer's suspend setting saved at the start
   int16_t globalVisible = 0;    // 0 until the first point is plotted on a fresh graphic screen
-  int16_t imem = 0, imem1 = 0;  // saved screen images allocated
-  void* obraz = nullptr;
-  void* obraz1 = nullptr;
-  long commentFullMs = -1;  // clock() when a comment ended itself at its last character
+  void* bandImage = nullptr;    // the plot band, saved to scroll it (once taken, kept)
+  void* dialogImage = nullptr;  // the graphic screen under its dialogs (the same)
+  long commentFullMs = -1;      // clock() when a comment ended itself at its last character
 };
 extern LoggingRun run;
 

@@ -23,8 +23,8 @@ void resetState() {
   cfg = LoggerSettings{};
   survey = SurveySetup{};
   // A run that never ended (a test stopped in it) still gives its images back.
-  std::free(run.obraz);
-  std::free(run.obraz1);
+  std::free(run.bandImage);
+  std::free(run.dialogImage);
   run = LoggingRun{};
   dat = DataFileState{};
   plot = PlotState{};

@@ -72,12 +72,12 @@ void redrawBand() {
 
 void scroll() {
   const GraphGeometry& g = graphGeometry();
-  if (!run.obraz) {
+  if (!run.bandImage) {
     redrawBand();
     return;
   }
-  pc::getimage(2, kBandTop, g.ixpen, bandBottom(), run.obraz);
-  pc::putimage(0, kBandTop, run.obraz, pc::COPY_PUT);
+  pc::getimage(2, kBandTop, g.ixpen, bandBottom(), run.bandImage);
+  pc::putimage(0, kBandTop, run.bandImage, pc::COPY_PUT);
   clearColumns(g.ixpen - 1, g.ixpen);
 }
 
@@ -92,12 +92,11 @@ void* allocateImage(size_t bytes) {
 }
 
 void allocatePlotBuffer() {
-  if (run.imem) return;
+  if (run.bandImage) return;
   const GraphGeometry& g = graphGeometry();
   // Twice what the library asks for, as the field computer's program took.
-  run.obraz =
+  run.bandImage =
       allocateImage(2 * static_cast<size_t>(pc::imagesize(2, kBandTop, g.ixpen, bandBottom())));
-  run.imem = run.obraz ? 1 : 0;
 }
 
 void plotReading(const DecodedReading& reading) {

@@ -9,7 +9,7 @@
 #include "core/decoded_reading.h"
 
 // Takes the buffer the band is scrolled through, once per stretch of
-// graphics mode (run.obraz). Without it the band is redrawn from the data
+// graphics mode (run.bandImage). Without it the band is redrawn from the data
 // file where it would scroll.
 void allocatePlotBuffer();
 // Plots a reading's values (reading.civh) of the selected channels

@@ -73,13 +73,11 @@ void beep() {
 // The screen area under the dialogs, saved once a buffer is there.
 bool saveArea() {
   const GraphGeometry& g = graphGeometry();
-  if (!run.imem1) {
-    run.obraz1 = allocateImage(
+  if (!run.dialogImage)
+    run.dialogImage = allocateImage(
         2 * static_cast<size_t>(pc::imagesize(g.px1, kDialogTop, g.px2, kDialogBottom)));
-    run.imem1 = run.obraz1 ? 1 : 0;
-  }
-  if (!run.obraz1) return false;
-  pc::getimage(g.px1, kDialogTop, g.px2, kDialogBottom, run.obraz1);
+  if (!run.dialogImage) return false;
+  pc::getimage(g.px1, kDialogTop, g.px2, kDialogBottom, run.dialogImage);
   return true;
 }
 
@@ -87,7 +85,7 @@ bool saveArea() {
 // from the data file included.
 void restoreArea(bool saved) {
   if (saved) {
-    pc::putimage(graphGeometry().px1, kDialogTop, run.obraz1, pc::COPY_PUT);
+    pc::putimage(graphGeometry().px1, kDialogTop, run.dialogImage, pc::COPY_PUT);
     return;
   }
   pc::cleardevice();
