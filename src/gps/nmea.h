@@ -11,10 +11,11 @@
 
 #include "core/logging_run.h"
 
-// Column numcol (from 1) of sss, split at delim: 1 with the column's text in
-// result (cut to size - 1 characters, always terminated), 0 when sss has too
-// few delimiters (result untouched). The last column runs to the end of sss.
-int getgpscolumn(const char* sss, int numcol, int delim, char* result, size_t size);
+// Column number (from 1) of sentence, split at delim: 1 with the column's
+// text in result (cut to size - 1 characters, always terminated), 0 when the
+// sentence has too few delimiters (result untouched). The last column runs
+// to the end of the sentence.
+int sentenceColumn(const char* sentence, int number, int delim, char* result, size_t size);
 
 // What the status cells take from one sentence.
 struct GpsColumns {
