@@ -23,6 +23,7 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/serial.h"
 #include "records/station_count.h"
+#include "screen/comment_entry.h"
 #include "screen/crt.h"
 #include "screen/gen.h"
 #include "screen/review.h"
@@ -113,40 +114,18 @@ bool standByComment(LoggingState state) {
   reverseRow(14, "   <ENTER> to end   ");
   frameGotoxy(8, 13);
   CrtShowCursor();
-  char buf[13] = "C           ";
-  int pos = 0;
-  for (;;) {
-    int k = pc::getch();
-    if (k == 0) {
-      pc::getch();
-      continue;
+  // The field is frame row 13 from column 8; the cursor stands after the text.
+  struct TextField {
+    void typed(int place, int key) {
+      frameGotoxy(7 + place, 13);
+      pc::cprintf("%c", key);
     }
-    if (k == pc::key::Enter) break;
-    if (k == pc::key::Backspace) {
-      if (pos >= 1) {
-        writeitem(" ", 13, 7 + pos, kReverseVideo);
-        buf[pos] = ' ';
-        --pos;
-        frameGotoxy(8 + pos, 13);
-      } else {
-        pc::putch(7);
-      }
-      continue;
+    void erased(int place) {
+      writeitem(" ", 13, 7 + place, kReverseVideo);
+      frameGotoxy(7 + place, 13);
     }
-    if (k >= 32 && k <= 126) {
-      ++pos;
-      buf[pos] = static_cast<char>(k);
-      frameGotoxy(7 + pos, 13);
-      pc::cprintf("%c", k);
-      if (pos == 11) {
-        run.commentFullMs = pc::clock();
-        break;
-      }
-    }
-  }
-  pc::time now{};
-  pc::gettime(&now);
-  bool ok = writeCommentRecord(buf + 1, now);
+  } field;
+  const bool ok = enterComment(field);
   CrtHideCursor();
   blankRows(11, 15, 2, 22);
   writeitem("Bt:", 12, 3, 7);

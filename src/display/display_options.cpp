@@ -21,6 +21,7 @@
 #include "platform/machine/graphics.h"
 #include "platform/machine/keyboard.h"
 #include "records/station_count.h"
+#include "screen/comment_entry.h"
 #include "screen/gen.h"
 #include "screen/review.h"
 #include "settings/inifile.h"
@@ -149,36 +150,16 @@ int comment(bool& written) {
   lines(5,
         {kBlank, "    Enter Comment   ", "    >_          <   ", "   <ENTER> to end   ", kBlank});
   frame(Frame::Small);
-  const int col = colshift() + 7;
-  char buf[13] = "C           ";
-  int pos = 0;
-  for (;;) {
-    bool extended = false;
-    const int k = readKey(&extended);
-    if (extended) continue;
-    if (k == pc::key::Enter) break;
-    if (k == pc::key::Backspace) {
-      if (pos >= 1) {
-        put(col + pos, 7, " ");
-        buf[pos--] = ' ';
-      } else {
-        beep();
-      }
-      continue;
+  // The field is row 7 of the dialog, between its "> <".
+  struct DialogField {
+    int col = colshift() + 7;
+    void typed(int place, int key) {
+      pc::gotoxy(col + place, 7);
+      pc::cprintf("%c", key);
     }
-    if (k >= 32 && k <= 126) {
-      buf[++pos] = static_cast<char>(k);
-      pc::gotoxy(col + pos, 7);
-      pc::cprintf("%c", k);
-      if (pos == 11) {
-        run.commentFullMs = pc::clock();
-        break;
-      }
-    }
-  }
-  pc::time now{};
-  pc::gettime(&now);
-  written = writeCommentRecord(buf + 1, now);
+    void erased(int place) { put(col + place, 7, " "); }
+  } field;
+  written = enterComment(field);
   return 1;
 }
 
