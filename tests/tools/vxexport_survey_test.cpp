@@ -23,36 +23,15 @@
 #include "core/state.h"
 #include "core/survey_setup.h"
 #include "crs.h"
-#include "data_file_builder.h"
 #include "export_run.h"
 #include "gis.h"
 #include "gis/grid.h"
 #include "options.h"
 #include "output_file.h"
-#include "scenario/logging_rig.h"
 #include "survey_points.h"
+#include "tools/survey_image.h"
 
 namespace {
-
-// A survey of several lines with a clock of its own: a reading a second
-// from 10:00:00 on 5 March.
-struct Survey : DataFileBuilder {
-  int second = 0;
-  explicit Survey(bool gps) : DataFileBuilder(gps) {}
-  pc::time now() const { return timeOfDay(10, second / 60, second % 60); }
-  // dir: 0 West, 1 South, 2 North, 3 East.
-  void line(const char* name, int dir, float start, float inc) {
-    DataFileBuilder::line(name, dir, start, inc, dayOf(2026, 3, 5), now());
-  }
-  // A reading a second, with a fix at that very time where one is given.
-  void reading(int value, double lat = NAN, double lon = NAN) {
-    ++second;
-    if (!std::isnan(lat)) gps(ggaSentence(10, second / 60, second % 60, lat, lon), now());
-    DataFileBuilder::reading(meterString(plainStatus(), -value), now());
-  }
-  void comment(const char* text) { DataFileBuilder::comment(text, now()); }
-  void station(float s) { DataFileBuilder::station(s, now()); }
-};
 
 struct Exported {
   int status = -1;
@@ -169,28 +148,31 @@ TEST(VxExportMap, UtmZonesAgainstProjInBothHemispheresAndAcrossAZoneEdge) {
     EXPECT_NEAR(n, c.n, 0.002);
   }
 
-  // A survey across the edge of zones 32 and 33 stays in the zone of its
-  // first fix, in the CSV and the XYZ alike.
+  // A survey across the edge of zones 32 and 33 is in the zone of its
+  // centre (its first fix lies in the other), in the CSV and the XYZ alike.
   Survey s(true);
   s.line("1", 3, 0, 1);
-  s.reading(10, 51.5, 11.999);
-  s.reading(11, 51.5, 12.001);
+  s.reading(10, 51.5, 12.001);
+  s.reading(11, 51.5, 11.999);
+  s.reading(12, 51.5, 11.997);
   Export x;
   const Exported csv = x.run(s.bytes, {"--crs", "utm"});
   ASSERT_EQ(csv.status, 0) << csv.messages;
   EXPECT_EQ(after(csv.rows[0], "longitude", 2), "easting northing");
-  EXPECT_NEAR(std::stod(csv.at(1, "easting")), 708147.481, 0.002);
-  EXPECT_NEAR(std::stod(csv.at(1, "northing")), 5709694.138, 0.002);
-  EXPECT_NEAR(std::stod(csv.at(2, "easting")), 708286.264, 0.002);
-  EXPECT_NEAR(std::stod(csv.at(2, "northing")), 5709699.830, 0.002);
+  EXPECT_NEAR(std::stod(csv.at(1, "easting")), 708286.264, 0.002);
+  EXPECT_NEAR(std::stod(csv.at(1, "northing")), 5709699.830, 0.002);
+  EXPECT_NEAR(std::stod(csv.at(2, "easting")), 708147.481, 0.002);
+  EXPECT_NEAR(std::stod(csv.at(2, "northing")), 5709694.138, 0.002);
+  EXPECT_NEAR(std::stod(csv.at(3, "easting")), 708008.698, 0.002);
+  EXPECT_NEAR(std::stod(csv.at(3, "northing")), 5709688.450, 0.002);
   const Exported xyz = x.run(s.bytes, {"--crs", "utm", "-f", "xyz"});
   ASSERT_EQ(xyz.status, 0) << xyz.messages;
   EXPECT_NE(xyz.text.find("/ Coordinates: WGS 84 / UTM zone 32N (EPSG:32632)\n"), std::string::npos)
       << xyz.text;
-  ASSERT_EQ(xyz.rows.size(), 7u) << xyz.text;
+  ASSERT_EQ(xyz.rows.size(), 8u) << xyz.text;
   EXPECT_EQ(xyz.rows[4], (std::vector<std::string>{"Line", "1"}));
-  EXPECT_NEAR(std::stod(xyz.rows[5][0]), 708147.481, 0.002);
-  EXPECT_NEAR(std::stod(xyz.rows[5][1]), 5709694.138, 0.002);
+  EXPECT_NEAR(std::stod(xyz.rows[5][0]), 708286.264, 0.002);
+  EXPECT_NEAR(std::stod(xyz.rows[5][1]), 5709699.830, 0.002);
   EXPECT_EQ(xyz.rows[5][2], "0");
   EXPECT_EQ(xyz.rows[5][3], "36001.00");  // seconds since midnight
 }
