@@ -199,7 +199,7 @@ Pass takeWheel(Loop& l, Cycle& c) {
   }
   pc::FlushReceiveBuffer(meterPort());
   clearString(c);
-  run.manual = 0;
+  run.recordState = 0;
   if (!tick || pc::kbhit()) return Pass::Key;
   readString(c, true);
   // Emptying the buffer may have cut a string in flight: its tail is not the
@@ -304,7 +304,7 @@ void pause(Loop& l) {
 }
 
 void resume(Loop& l) {
-  run.manual = 0;
+  run.recordState = 0;
   l.state = kRecording;
   if (survey.instrumentModeSav != 2) survey.instrumentMode = survey.instrumentModeSav;
   if (survey.instrumentModeSav == 1) {
@@ -428,9 +428,9 @@ Outcome test(Loop& l, Cycle& c) {
   const bool wheel = survey.instrumentMode == 1;
   for (;;) {
     if (survey.instrumentModeSav != 1 && c.text[0] == 'T')
-      run.manual = triggerState(c.text, run.manual, survey.instrumentModeSav);
+      run.recordState = triggerState(c.text, run.recordState, survey.instrumentModeSav);
     if (goodReadingString(c.text, c.length)) {
-      if (survey.instrumentModeSav == 1) run.manual = 1;
+      if (survey.instrumentModeSav == 1) run.recordState = 1;
       l.attempts = 0;
       l.resyncs = 0;
       l.rereadUntil = -1;
@@ -469,7 +469,7 @@ Outcome test(Loop& l, Cycle& c) {
 
 // Averaging in manual mode: Skip while the group is incomplete.
 Outcome average(Loop& l, Cycle& c) {
-  if (!(run.sampactive == 1 && l.state == kRecording && run.manual == 1)) return Outcome::Go;
+  if (!(run.averaging == 1 && l.state == kRecording && run.recordState == 1)) return Outcome::Go;
   if (!l.group) {
     l.group = true;
     l.sample = 0;
@@ -551,7 +551,7 @@ int getReading(LoggingState state) {
     startgps();
   }
   placesCleared(run);
-  run.manual = 0;
+  run.recordState = 0;
   dat.gpsster = -1;
 
   try {
@@ -597,7 +597,7 @@ int loop(Loop& l) {
     if (average(l, c) == Outcome::Skip) continue;
 
     // A reading is shown only once it is in the file.
-    Stored stored = l.state == kRecording && run.manual == 1 ? record(c) : Stored::Ok;
+    Stored stored = l.state == kRecording && run.recordState == 1 ? record(c) : Stored::Ok;
     if (stored != Stored::Refused) displayData(l.state, c.reading);
     if (stored != Stored::Ok) {
       endOnDiskFull(l.state);
@@ -630,15 +630,15 @@ void logging(LoggingState state) {
     flushgps();
   }
 
-  run.susptime = static_cast<int16_t>(pc::fieldPcCall(0x00) & 0xF0);  // the suspend setting
-  pc::fieldPcCall(0x15, 0);                                           // no suspend during the run
+  run.suspendSetting = static_cast<int16_t>(pc::fieldPcCall(0x00) & 0xF0);  // the suspend setting
+  pc::fieldPcCall(0x15, 0);  // no suspend during the run
 
-  run.sampactive = survey.instrumentModeSav == 2 && survey.sampperread > 1 ? 1 : 0;
+  run.averaging = survey.instrumentModeSav == 2 && survey.sampperread > 1 ? 1 : 0;
   setupCurves();
   dat.iback = 0;
   firstScreen(state);
   getReading(state);
 
   if (pc::graphicsActive()) pc::closegraph();
-  pc::fieldPcCall(0x15, run.susptime / 16);
+  pc::fieldPcCall(0x15, run.suspendSetting / 16);
 }

@@ -5,11 +5,11 @@
 struct LoggingRun {
   int16_t numofread = 1;        // readings per station
   int16_t curve[6] = {};        // channel slots drawn as curves
-  int16_t sampactive = 0;       // 1: manual mode averages several samples
+  int16_t averaging = 0;        // 1: manual mode averages several samples
   int16_t ireading = 0;         // readings taken at the current station
   int16_t startStationTag = 0;  // 1 once a reading was taken after a line, station or survey edit
-  int16_t manual = 0;           // 1 record this reading, 0 not, -1 trigger still held
-  int16_t susptime = 0;         // the field computer's suspend setting saved at the start
+  int16_t recordState = 0;      // 1 record this reading, 0 not, -1 trigger still held
+  int16_t suspendSetting = 0;   // the field computer's suspend setting saved at the start
   int16_t globalVisible = 0;    // 0 until the first point is plotted on a fresh graphic screen
   void* bandImage = nullptr;    // the plot band, saved to scroll it (once taken, kept)
   void* dialogImage = nullptr;  // the graphic screen under its dialogs (the same)

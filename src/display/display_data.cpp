@@ -153,7 +153,7 @@ void showTextValues(const DecodedReading& reading) {
 
 void displayData(LoggingState state, const DecodedReading& reading) {
   const bool graphic = graphicLoggingScreen(state);
-  const bool recorded = state == kRecording && run.manual == 1;
+  const bool recorded = state == kRecording && run.recordState == 1;
   if (recorded) showStation(graphic);  // as the count stands after the reading
   if (!graphic) {
     showTextValues(reading);
