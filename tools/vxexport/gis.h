@@ -23,7 +23,8 @@ bool gisBuilt();
 bool gisRequest(const Options& o);
 
 // A transform to EPSG:epsg; nullptr, with the reason, for a code PROJ does
-// not know or a system that is not projected.
+// not know or a system that is not projected. It is for the thread that
+// opened it, which keeps PROJ's context and the last transforms made.
 std::unique_ptr<Projection> openProjection(int epsg, std::string* error);
 
 // Rows into a file that is finished as a whole.
