@@ -502,6 +502,63 @@ TEST(VxExportFormats, LinearInTilesIsOneTriangulation) {
   EXPECT_GT(compared, static_cast<long>(tiled.size()) * 8 / 10);
 }
 
+// Linear interpolation of readings at fewer than three places (two
+// readings; three at one place) has no triangle: each node takes the
+// nearest reading within the radius, as GDAL gives a node outside the
+// triangles, and nothing is said of it.
+TEST(VxExportFormats, LinearWithoutTrianglesTakesTheNearestReading) {
+  ChannelColumns cols;
+  cols.add(thisModel());
+  Folder d;
+  const struct {
+    std::vector<std::pair<double, double>> places;
+  } cases[] = {{{{500000.0, 5000000.0}, {500010.0, 5000000.0}}},
+               {{{500000.0, 5000000.0}, {500000.0, 5000000.0}, {500000.0, 5000000.0}}}};
+  for (const auto& c : cases) {
+    SurveyPoints pts(cols);
+    for (size_t i = 0; i < c.places.size(); ++i)
+      pts.add(c.places[i].first, c.places[i].second, 0, 20.0f + static_cast<float>(i));
+    const std::string path = d.dir + "/linear.tif";
+    GridRequest req;
+    req.cell = 1;
+    req.radius = 2;
+    req.algorithm = GridAlgorithm::Linear;
+    std::string error;
+    testing::internal::CaptureStderr();
+    const bool written = writeGeoTiff(pts, cols, req, path, &error);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(written) << error;
+    GDALDataset* ds = static_cast<GDALDataset*>(GDALOpen(path.c_str(), GA_ReadOnly));
+    ASSERT_NE(ds, nullptr);
+    const int nx = ds->GetRasterXSize(), ny = ds->GetRasterYSize();
+    double t[6];
+    ds->GetGeoTransform(t);
+    std::vector<float> v(static_cast<size_t>(nx) * ny);
+    ASSERT_EQ(
+        ds->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, nx, ny, v.data(), nx, ny, GDT_Float32, 0, 0),
+        CE_None);
+    GDALClose(ds);
+    for (int row = 0; row < ny; ++row)
+      for (int col = 0; col < nx; ++col) {
+        const double x = t[0] + (col + 0.5) * t[1], y = t[3] + (row + 0.5) * t[5];
+        double nearest = 1e300;
+        float value = NAN;
+        for (size_t i = 0; i < pts.size(); ++i) {
+          const double r = std::hypot(pts.x(i) - x, pts.y(i) - y);
+          if (r <= nearest) {
+            nearest = r;
+            value = pts.value(i, 0);
+          }
+        }
+        const float got = v[static_cast<size_t>(row) * nx + col];
+        if (nearest <= req.radius)
+          EXPECT_EQ(got, value) << col << "," << row;
+        else
+          EXPECT_TRUE(std::isnan(got)) << col << "," << row;
+      }
+  }
+}
+
 // The values of a grid by inverse distance are the same whatever its tiles:
 // cut in tiles of 16 cells (a part tile at each edge), or in one tile,
 // which for a grid smaller than a whole tile is no larger than the grid

@@ -20,6 +20,19 @@ namespace {
 constexpr size_t kMostTriangulated = 60000;
 constexpr long kLeastPart = 32;
 
+bool fewerThanThreePlaces(const std::vector<double>& x, const std::vector<double>& y) {
+  size_t other = 0;  // a place other than the first
+  for (size_t i = 1; i < x.size(); ++i) {
+    if (x[i] == x[0] && y[i] == y[0]) continue;
+    if (other == 0) {
+      other = i;
+    } else if (x[i] != x[other] || y[i] != y[other]) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The cells across a tile for a grid of `cells` across: a whole tile, or
 // the grid rounded up to TIFF's multiple of 16 where it is narrower, so
 // that a small grid is not padded (and compressed) to a whole tile.
@@ -133,7 +146,14 @@ bool writeGeoTiff(const SurveyPoints& points, const ChannelColumns& cols, const 
             y.push_back(py - local.north);
             z.push_back(shownValue(points.value(i, column)));
           }
-          const Gridder g(req.algorithm, req.radius, x, y, z);
+          // A triangulation needs three places apart (qhull fails, and
+          // says so at length on standard error, with fewer): where there
+          // are fewer, no node lies in a triangle, and each takes what
+          // GDAL's linear interpolation gives such a node, the nearest
+          // reading within the radius.
+          const GridAlgorithm algorithm =
+              linear && fewerThanThreePlaces(x, y) ? GridAlgorithm::Nearest : req.algorithm;
+          const Gridder g(algorithm, req.radius, x, y, z);
           if (!g.ok() || !g.window(atCorner, col0, row0, ncols, nrows, buffer.data())) {
             *error = gdalError("GDAL cannot grid the readings");
             ok = false;
