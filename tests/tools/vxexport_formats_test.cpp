@@ -502,10 +502,10 @@ TEST(VxExportFormats, LinearInTilesIsOneTriangulation) {
   EXPECT_GT(compared, static_cast<long>(tiled.size()) * 8 / 10);
 }
 
-// Linear interpolation of readings at fewer than three places (two
-// readings; three at one place) has no triangle: each node takes the
-// nearest reading within the radius, as GDAL gives a node outside the
-// triangles, and nothing is said of it.
+// Linear interpolation of readings that make no triangle (two readings;
+// three at one place; a line of them, as one line in local coordinates
+// is): each node takes the nearest reading within the radius, as GDAL
+// gives a node outside the triangles, and nothing is said of it.
 TEST(VxExportFormats, LinearWithoutTrianglesTakesTheNearestReading) {
   ChannelColumns cols;
   cols.add(thisModel());
@@ -513,7 +513,8 @@ TEST(VxExportFormats, LinearWithoutTrianglesTakesTheNearestReading) {
   const struct {
     std::vector<std::pair<double, double>> places;
   } cases[] = {{{{500000.0, 5000000.0}, {500010.0, 5000000.0}}},
-               {{{500000.0, 5000000.0}, {500000.0, 5000000.0}, {500000.0, 5000000.0}}}};
+               {{{500000.0, 5000000.0}, {500000.0, 5000000.0}, {500000.0, 5000000.0}}},
+               {{{3.0, 0.0}, {3.0, 1.5}, {3.0, 3.0}, {3.0, 4.5}, {3.0, 6.0}}}};
   for (const auto& c : cases) {
     SurveyPoints pts(cols);
     for (size_t i = 0; i < c.places.size(); ++i)

@@ -20,16 +20,24 @@ namespace {
 constexpr size_t kMostTriangulated = 60000;
 constexpr long kLeastPart = 32;
 
-bool fewerThanThreePlaces(const std::vector<double>& x, const std::vector<double>& y) {
-  size_t other = 0;  // a place other than the first
+// Whether readings at x, y make no triangle: all at one place, or all on
+// one line (within a billionth of how far apart they lie), as a single
+// line in local coordinates is.
+bool noTriangles(const std::vector<double>& x, const std::vector<double>& y) {
+  size_t far = 0;
+  double farthest = 0;
   for (size_t i = 1; i < x.size(); ++i) {
-    if (x[i] == x[0] && y[i] == y[0]) continue;
-    if (other == 0) {
-      other = i;
-    } else if (x[i] != x[other] || y[i] != y[other]) {
-      return false;
+    const double d = std::hypot(x[i] - x[0], y[i] - y[0]);
+    if (d > farthest) {
+      farthest = d;
+      far = i;
     }
   }
+  if (farthest == 0) return true;
+  const double dx = x[far] - x[0], dy = y[far] - y[0];
+  for (size_t i = 1; i < x.size(); ++i)
+    if (std::fabs(dx * (y[i] - y[0]) - dy * (x[i] - x[0])) > 1e-9 * farthest * farthest)
+      return false;
   return true;
 }
 
@@ -146,13 +154,12 @@ bool writeGeoTiff(const SurveyPoints& points, const ChannelColumns& cols, const 
             y.push_back(py - local.north);
             z.push_back(shownValue(points.value(i, column)));
           }
-          // A triangulation needs three places apart (qhull fails, and
-          // says so at length on standard error, with fewer): where there
-          // are fewer, no node lies in a triangle, and each takes what
-          // GDAL's linear interpolation gives such a node, the nearest
-          // reading within the radius.
+          // Readings that make no triangle cannot be triangulated (qhull
+          // fails, and says so at length on standard error): no node lies
+          // in a triangle, and each takes what GDAL's linear interpolation
+          // gives such a node, the nearest reading within the radius.
           const GridAlgorithm algorithm =
-              linear && fewerThanThreePlaces(x, y) ? GridAlgorithm::Nearest : req.algorithm;
+              linear && noTriangles(x, y) ? GridAlgorithm::Nearest : req.algorithm;
           const Gridder g(algorithm, req.radius, x, y, z);
           if (!g.ok() || !g.window(atCorner, col0, row0, ncols, nrows, buffer.data())) {
             *error = gdalError("GDAL cannot grid the readings");
