@@ -10,18 +10,49 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The field logger developers <fieldlogger@ex
 
 set(VERSION ${PROJECT_VERSION})
 
-# The logger command: finds the editions from where it is installed.
-string(REPLACE ";" " " EDITIONS_TEXT "${EDITIONS}")
+# The logger command finds the editions from where it is installed.
 file(RELATIVE_PATH LIBEXEC_FROM_BIN /${CMAKE_INSTALL_BINDIR} /${EDITION_DIR})
-configure_file(tools/fieldlogger/fieldlogger.in ${PACKAGING_OUT}/fieldlogger @ONLY
-  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-  WORLD_READ WORLD_EXECUTE)
+target_compile_definitions(fieldlogger PRIVATE LIBEXEC_FROM_BIN="${LIBEXEC_FROM_BIN}")
 
-# Manual pages and the changelog, compressed as Debian keeps them (gzip -9n:
-# no name, no time, so that two builds give the same bytes).
+# The date of the release, for the manual pages: the changelog's.
+file(STRINGS packaging/changelog.in RELEASE_LINE REGEX "^ -- .*, [0-9]+ [A-Z][a-z][a-z] [0-9]+ ")
+list(GET RELEASE_LINE 0 RELEASE_LINE)
+string(REGEX REPLACE ".*, ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) .*" "\\1;\\2;\\3" RELEASE_PARTS
+  "${RELEASE_LINE}")
+list(GET RELEASE_PARTS 0 RELEASE_DAY)
+list(GET RELEASE_PARTS 1 RELEASE_MONTH)
+list(GET RELEASE_PARTS 2 RELEASE_YEAR)
+set(MONTHS Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND MONTHS ${RELEASE_MONTH} RELEASE_MONTH)
+math(EXPR RELEASE_MONTH "${RELEASE_MONTH} + 1")
+string(LENGTH "${RELEASE_MONTH}" n)
+if(n EQUAL 1)
+  set(RELEASE_MONTH 0${RELEASE_MONTH})
+endif()
+string(LENGTH "${RELEASE_DAY}" n)
+if(n EQUAL 1)
+  set(RELEASE_DAY 0${RELEASE_DAY})
+endif()
+set(RELEASE_DATE ${RELEASE_YEAR}-${RELEASE_MONTH}-${RELEASE_DAY})
+
+# The manual pages and the bash completion of every program, made from its
+# table of options (its NAME_docs program): the page's OPTIONS section in
+# place of the line "@OPTIONS@".
 set(GZIPPED)
+set(COMPLETIONS)
 foreach(page fieldlogger vxupload vxexport)
-  configure_file(man/${page}.1 ${PACKAGING_OUT}/man/${page}.1 @ONLY)
+  if(TARGET ${page}_docs)
+    add_custom_command(OUTPUT ${PACKAGING_OUT}/man/${page}.1 ${PACKAGING_OUT}/completions/${page}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PACKAGING_OUT}/man ${PACKAGING_OUT}/completions
+      COMMAND ${page}_docs man ${CMAKE_SOURCE_DIR}/man/${page}.1 ${PACKAGING_OUT}/man/${page}.1
+        ${PROJECT_VERSION} ${RELEASE_DATE}
+      COMMAND ${page}_docs bash ${PACKAGING_OUT}/completions/${page}
+      DEPENDS ${page}_docs ${CMAKE_SOURCE_DIR}/man/${page}.1 VERBATIM)
+    list(APPEND COMPLETIONS ${PACKAGING_OUT}/completions/${page})
+  else()
+    configure_file(man/${page}.1 ${PACKAGING_OUT}/man/${page}.1 @ONLY)
+    list(APPEND COMPLETIONS ${CMAKE_SOURCE_DIR}/completions/${page})
+  endif()
   list(APPEND GZIPPED ${PACKAGING_OUT}/man/${page}.1)
 endforeach()
 configure_file(packaging/changelog.in ${PACKAGING_OUT}/changelog @ONLY)
@@ -31,10 +62,9 @@ foreach(f ${GZIPPED})
   add_custom_command(OUTPUT ${f}.gz COMMAND gzip -9nkf ${f} DEPENDS ${f} VERBATIM)
   list(APPEND GZIPPED_OUT ${f}.gz)
 endforeach()
-add_custom_target(manpages ALL DEPENDS ${GZIPPED_OUT})
+add_custom_target(manpages ALL DEPENDS ${GZIPPED_OUT} ${COMPLETIONS})
 
-install(TARGETS vxupload vxexport RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(PROGRAMS ${PACKAGING_OUT}/fieldlogger DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS fieldlogger vxupload vxexport RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ${EDITIONS} RUNTIME DESTINATION ${EDITION_DIR})
 # The part of vxexport that links PROJ and GDAL, which vxexport starts for the
 # runs that need them: beside the editions, found from vxexport's own place.
@@ -42,8 +72,7 @@ install(TARGETS vxexport-gis RUNTIME DESTINATION ${EDITION_DIR})
 target_compile_definitions(vxexport PRIVATE VXEXPORT_GIS_DIR="${LIBEXEC_FROM_BIN}")
 install(FILES ${PACKAGING_OUT}/man/fieldlogger.1.gz ${PACKAGING_OUT}/man/vxupload.1.gz
   ${PACKAGING_OUT}/man/vxexport.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES completions/fieldlogger completions/vxupload completions/vxexport
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${COMPLETIONS} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES packaging/copyright ${PACKAGING_OUT}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package.

@@ -37,7 +37,7 @@ for f in usr/bin/fieldlogger usr/bin/vxupload usr/bin/vxexport usr/share/doc/fie
   usr/share/bash-completion/completions/fieldlogger; do
   [ -e "$root/$f" ] || fail "$f is not in the package"
 done
-editions=$("$root/usr/bin/fieldlogger" --list) || fail "fieldlogger --list"
+editions=$("$root/usr/bin/fieldlogger" --list | sed "/^$/,\$d") || fail "fieldlogger --list"
 [ "$(echo "$editions" | wc -l)" -ge 18 ] || fail "not every edition: $editions"
 
 # --version, each from the scratch folder.
