@@ -341,12 +341,18 @@ void firstScreen(int logg) {
   loggingScreen(logg);
 }
 
-// Runs the command of one key; End when the run is over.
+// Runs the command of one key; End when the run is over. What the
+// operator did to the file (a comment, a line or station, a deletion) and
+// a pause, which may be the end of a spell of work, go to the disk at once.
 Outcome command(Loop& l, int option) {
   bool written = true;  // false when the disk refused a record
   switch (option) {
     case kCmdPause:
       pause(l);
+      if (!syncRecords()) {
+        endOnDiskFull(l.logg);
+        return Outcome::End;
+      }
       return Outcome::Go;
     case kCmdResume:
       resume(l);
@@ -381,7 +387,9 @@ Outcome command(Loop& l, int option) {
     default:
       return Outcome::Go;
   }
-  if (!written) {
+  const bool synced = option == kCmdComment || option == kCmdNewLine || option == kCmdNewStation ||
+                      option == kCmdDelete;
+  if (!written || (synced && !syncRecords())) {
     endOnDiskFull(l.logg);
     return Outcome::End;
   }

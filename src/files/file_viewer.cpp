@@ -1,6 +1,9 @@
 // The file viewer: one data file on the text screen, one reading (or
 // comment) at a time, with the station worked out as it steps (the station
 // walk of records/station_walk.h), the values decoded for the meter model.
+// A file whose end a power cut or a full disk damaged (a record cut short,
+// a GPS group without its time stamp) is shown up to its last whole record,
+// and the messages at its end say that the end is damaged.
 #include <cstdio>
 #include <cstring>
 
@@ -78,6 +81,7 @@ class Viewer {
   PcFileSource source_;
   StationCursor stations_;
   const char* name_;
+  FileTail tail_;
   const MeterModel& model_ = thisModel();
   DecodeSettings decode_;
   int numread_ = 1;  // readings that make one station
@@ -234,13 +238,21 @@ void Viewer::handle(const char* rec) {
   // Any other letter changes nothing.
 }
 
+constexpr const char* kEndDamaged = "  file end damaged  ";
+
 bool Viewer::noMoreReadings() {
-  frameBox(12, 15);
-  writeitem("  No more readings  ", 13, 3, kReverseVideo);
+  const int top = tail_.damaged() ? 11 : 12;
+  frameBox(top, 15);
+  if (tail_.damaged()) {
+    writeitem("  No more readings: ", 12, 3, kReverseVideo);
+    writeitem(kEndDamaged, 13, 3, kReverseVideo);
+  } else {
+    writeitem("  No more readings  ", 13, 3, kReverseVideo);
+  }
   writeitem("   press any key    ", 14, 3, kReverseVideo);
   readKey();
   if (!isreading_) return false;
-  blankRows(12, 15, 2, 22);
+  blankRows(top, 15, 2, 22);
   drawLegends();
   drawDir();
   licz_ = 1;
@@ -255,7 +267,10 @@ void Viewer::right() {
   }
   if (!got || rec[0] == 'L') {
     pos_ = from;
-    boundary("  Last reading in   ", "  this survey line  ", "   press any key    ");
+    if (!got && tail_.damaged())
+      boundary("  Last reading:     ", kEndDamaged, "   press any key    ");
+    else
+      boundary("  Last reading in   ", "  this survey line  ", "   press any key    ");
     return;
   }
   pos_ -= kRecordLength;
@@ -344,6 +359,9 @@ void Viewer::run() {
   CrtEeop();
   drawFrame();
   drawLegends();
+  pc::fseek(file_, 0, SEEK_END);
+  tail_ = fileTail(source_, pc::ftell(file_));
+  pc::fseek(file_, 0, SEEK_SET);
   char rec[kRecordLength];
   if (!read(rec)) {
     // An empty file (created, never logged into) has no readings, whatever model.

@@ -3,6 +3,14 @@
 // data file list) and then every file the PC asks for, until the operator
 // presses Esc. The PC leads; the logger answers with single characters, the
 // catalogue text and the raw bytes of the files.
+//
+// A file whose end a power cut or a full disk damaged (a record cut short, a
+// GPS group without its time stamp) is sent as it is stored, every byte the
+// catalogue announced: the PC reads exactly that many, its copy is the file
+// as it is here, and the PC's reader takes its whole records and reports the
+// tail. Nothing of the user's data is dropped on the way, and the sizes on
+// both sides agree. The waiting box then names the file as sent with its end
+// cut.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +25,7 @@
 #include "platform/machine/files.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/serial.h"
+#include "records/record_reader.h"
 #include "screen/gen.h"
 
 namespace {
@@ -55,6 +64,7 @@ class Upload {
 
   const int port_ = cfg.portType;
   int nfiles_ = 0;
+  char note_[21] = "                    ";  // row 13 of the waiting box
 };
 
 void beep() {
@@ -298,7 +308,7 @@ void Upload::waitingBox() {
   frameBox(10, 15);
   writeitem("  Waiting for file  ", 11, 3, kReverseVideo);
   writeitem("  selection in PC   ", 12, 3, kReverseVideo);
-  writeitem("                    ", 13, 3, kReverseVideo);
+  writeitem(note_, 13, 3, kReverseVideo);
   writeitem("   <ESC> to exit    ", 14, 3, kReverseVideo);
 }
 
@@ -319,6 +329,9 @@ bool Upload::collectRequest(int* number) {
 int Upload::sendFile(const char* name, long size) {
   pc::FILE* data = pc::fopen(name, "rb");
   if (!data) return -1;
+  PcFileSource source(data);
+  const bool damagedEnd = fileTail(source, size).damaged();
+  std::snprintf(note_, sizeof note_, "%-20s", "");
   char line[21];
   const int len = static_cast<int>(std::strlen(name));
   std::snprintf(line, sizeof line, "%*s%-*s", (21 - len) / 2 - 1, "", 20 - ((21 - len) / 2 - 1),
@@ -354,6 +367,7 @@ int Upload::sendFile(const char* name, long size) {
   pc::delay(100);
   pc::fclose(data);
   blankRows(13, 13, 3, 20);
+  if (damagedEnd) std::snprintf(note_, sizeof note_, "%-12.12s end cut", name);
   return 1;
 }
 

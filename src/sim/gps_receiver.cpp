@@ -69,8 +69,8 @@ bool parseGpsOptions(const std::string& endpointText, GpsOptions* o, std::string
 
 pc::EndpointKindHelp gpsHelp() {
   return {"sim:gps[:OPTION...][:FILE]",
-          "the built-in simulated GPS receiver: GGA, GSA and RMC once a second, walking the survey "
-          "line, or playing the capture FILE",
+          "the built-in simulated GPS receiver: GGA, GSA and RMC once a second, carried with the "
+          "simulated meter along the survey, or playing the capture FILE",
           optionHelp(gpsOptionRules())};
 }
 

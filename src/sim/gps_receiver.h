@@ -1,7 +1,7 @@
 // A GPS receiver on a serial line, on machine time: bursts of NMEA sentences
 // (an epoch of the receiver, normally one a second), each sentence ended with
 // CR LF, the bytes one after the other at the line's speed. What the
-// sentences say comes from a source: a receiver walking the survey line
+// sentences say comes from a source: a receiver carried along the survey
 // (sim/gps_walk.h) or a capture of a real one played back (sim/nmea_capture.h).
 //
 // Endpoint text: "sim:gps[:OPTION...][:FILE]" with the options baud=N and

@@ -58,49 +58,7 @@ std::string angle(double v, int degreeDigits, char positive, char negative) {
   return b;
 }
 
-// The number of the survey setup's line, when it is one.
-bool surveyLineNumber(double* v) {
-  char* end = nullptr;
-  *v = std::strtod(survey.surLine, &end);
-  if (end == survey.surLine) return false;
-  while (*end == ' ') ++end;
-  return *end == 0 && std::isfinite(*v);
-}
-
-bool eastWest(int direction) {
-  return direction == 0 || direction == 3;
-}
-
-// The way a direction runs along its axis: East and North +1.
-int sense(int direction) {
-  return direction == 0 || direction == 1 ? -1 : 1;
-}
-
 }  // namespace
-
-void GpsWalk::newLine(int64_t k, double line, int direction) {
-  const bool ew = eastWest(direction);
-  double& along = ew ? east_ : north_;
-  double& across = ew ? north_ : east_;
-  const double before = along;
-  // The pipes lie where the meter has walked 20 m past a multiple of 40:
-  // with the walk at one metre a second, the meter has walked k metres.
-  const int s = sense(direction);
-  double start = direction == direction_ ? lineStart_ : along;
-  double shift = std::fmod(20.0 - s * (20.0 - static_cast<double>(k)) - start, 40.0);
-  if (shift > 20.0) shift -= 40.0;
-  if (shift <= -20.0) shift += 40.0;
-  start += shift;
-  const double moveAlong = start - before, moveAcross = line - line_;
-  along = start;
-  across += moveAcross;
-  lineStart_ = start;
-  line_ = line;
-  direction_ = direction;
-  const double dEast = ew ? moveAlong : moveAcross, dNorth = ew ? moveAcross : moveAlong;
-  lat_ += dNorth / kMetresPerDegree;
-  lon_ += dEast / kMetresPerDegree / std::cos(lat_ * M_PI / 180.0);
-}
 
 GpsWalk::GpsWalk(bool fix) : fix_(fix) {
   g_live = this;
@@ -114,41 +72,10 @@ GpsWalk::~GpsWalk() {
 }
 
 bool GpsWalk::epoch(int64_t k, NmeaEpoch& out) {
-  // One step a second along the line, the way the survey setup walks it.
-  double line = 0;
-  if (surveyLineNumber(&line)) {
-    if (!lineKnown_) {
-      lineKnown_ = true;
-      line_ = line;
-      direction_ = survey.lineDir;
-    } else if (line != line_) {
-      newLine(std::max<int64_t>(walked_, 0), line, survey.lineDir);
-    }
-  }
-  for (; walked_ < k; ++walked_) {
-    if (walked_ < 0) continue;
-    const double metres = kWalkingPace * kEpochMs / 1000.0;
-    const double step = metres / kMetresPerDegree;
-    switch (survey.lineDir) {
-      case 0:
-        lon_ -= step / std::cos(lat_ * M_PI / 180.0);
-        east_ -= metres;
-        break;
-      case 1:
-        lat_ -= step;
-        north_ -= metres;
-        break;
-      case 2:
-        lat_ += step;
-        north_ += metres;
-        break;
-      default:
-        lon_ += step / std::cos(lat_ * M_PI / 180.0);
-        east_ += metres;
-        break;
-    }
-  }
   out.startMs = k * kEpochMs;
+  const GroundPoint g = walk_->at(out.startMs);
+  lat_ = kStartLatitude + g.north / kMetresPerDegree;
+  lon_ = kStartLongitude + g.east / (kMetresPerDegree * std::cos(kStartLatitude * M_PI / 180.0));
   // The receiver's clock: the machine's, at the moment the epoch is due.
   pc::Backend& b = pc::backend();
   const int64_t wall = b.localWallMs() - b.nowMs() + out.startMs;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "core/survey_setup.h"
 #include "datafile/review_walk.h"
 #include "display/curve_plot.h"
+#include "platform/machine/console.h"
 #include "platform/machine/files.h"
 #include "records/record_format.h"
 #include "sim_machine.h"
@@ -219,6 +221,23 @@ TEST_F(DataFile, The101stRecordReopensTheFileAtItsEnd) {
   EXPECT_EQ(dat.iback, 1);
 }
 
+// The reopen point goes on after the last whole record: a record cut short
+// at the end (a write the disk took only part of) is cut off, so that the
+// records after it stay in step.
+TEST_F(DataFile, TheReopenAppendsAfterTheLastWholeRecord) {
+  startRun();
+  ASSERT_TRUE(flushRecords());
+  std::FILE* host = std::fopen(m.path(kName).c_str(), "ab");
+  ASSERT_NE(host, nullptr);
+  std::fputs("TP1111111", host);
+  std::fclose(host);
+  ASSERT_TRUE(reopenDataFile());
+  EXPECT_EQ(pc::ftell(dat.fileptr), 6 * 22);
+  ASSERT_TRUE(writeNewStation());
+  ASSERT_TRUE(closeDataFile());
+  EXPECT_EQ(bytes(), newFileBytes() + "S       0.00 09400000\n");
+}
+
 TEST_F(DataFile, GpsGroupTestsTheReopenRuleAfterItsTimeStamp) {
   dat.iback = 98;
   ASSERT_TRUE(writegps(kGga74, kStamp, 22));
@@ -350,6 +369,11 @@ TEST_F(HeldRecords, WaitForThePaintOrHalfASecond) {
   pc::flushHeldWrites();   // what a paint does first
   const std::string first = newFileBytes() + readingRecord('T', "12345678");
   EXPECT_EQ(bytes(), first);
+  pc::rest(-1);  // they went out unsynced: the machine wakes to sync them
+  EXPECT_EQ(painting.now, kSyncWithinMs);
+  ASSERT_FALSE(m.syncs().empty());
+  EXPECT_EQ(m.syncs().back().kind, pc::SyncSeen::Data);
+  EXPECT_EQ(m.syncs().back().size, static_cast<long>(first.size()));
 
   painting.now = 2000;
   ASSERT_TRUE(writeReadingRecord("TP11111111111", 2, kStamp));
@@ -382,6 +406,26 @@ TEST_F(HeldRecords, ReadersPutThemOutFirst) {
     EXPECT_TRUE(recordsRefused());
     EXPECT_EQ(bytes(), newFileBytes());
   }
+}
+
+// The disk takes the first held record whole and part of the second: the
+// file keeps the first, and the screen goes back to how it was when the
+// first was shown, before the second was written.
+TEST_F(HeldRecords, ARefusalPutsTheScreenBackToTheLastRecordInTheFile) {
+  startRun();
+  pc::flushHeldWrites();
+  for (int i = 1; i <= 3; ++i) {
+    ASSERT_TRUE(writeReadingRecord("TP11111111111", i, kStamp));
+    pc::gotoxy(1, 1);
+    pc::cprintf("reading %d", i);  // what the logging loop shows once it is written
+  }
+  pc::setDiskBudget(22 + 10);
+  EXPECT_FALSE(pc::flushHeldWrites());
+  EXPECT_EQ(bytes(), newFileBytes() + readingRecord('T', "12345678"));
+  EXPECT_EQ(screenText(0, 0, 9), "reading 1");
+  EXPECT_TRUE(recordsRefused());
+  pc::setDiskBudget(-1);
+  EXPECT_TRUE(pc::flushHeldWrites());  // nothing held, nothing refused again
 }
 
 TEST_F(HeldRecords, ARefusedFlushEndsTheRun) {

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # A survey of three lines recorded by the real VX57alg under tmux, COM1 on the
 # simulated meter and COM2 on the simulated GPS receiver, each line begun with
-# New Line; then vxexport to a GeoPackage (read back by ogrinfo: its layers,
-# feature counts, UTM zone and date-and-time fields; checked by GDAL's
-# validate_gpkg.py where it is installed), to a shapefile by GDAL's driver
-# name, to a GeoTIFF (read back by gdalinfo: its system, cell size and
-# bands), to a plan-view map (rendered by rsvg-convert), and standard input
-# to standard output.
+# New Line as proposed (Alternate: walked back from the last station); from
+# vxexport's positions alone the lines lie a metre apart over the same
+# stretch and the meter's buried pipe shows at the same place on each; then
+# vxexport to a GeoPackage (read back by ogrinfo: its layers, feature counts,
+# UTM zone and date-and-time fields; checked by GDAL's validate_gpkg.py
+# where it is installed), to a shapefile by GDAL's driver name, to a GeoTIFF
+# (read back by gdalinfo: its system, cell size and bands), to a plan-view
+# map (rendered by rsvg-convert), and standard input to standard output.
 #
 #   bash tests/e2e/test_survey_map.sh DIR   (DIR holds VX57alg and vxexport)
 set -u
@@ -32,7 +34,8 @@ for line in 1 2 3; do
   n=$(readings)
   key Enter
   expect "to pause"
-  wait_until "[ \$(readings) -ge $((n + 25)) ]" 100 || fail "no readings on line $line"
+  # 40 readings, a station (a metre) each: the pipe at 20 m lies mid-line.
+  wait_until "[ \$(readings) -ge $((n + 40)) ]" 150 || fail "no readings on line $line"
   key p
   expect "STAND BY"
 done
@@ -45,6 +48,33 @@ wait_until "! t has-session -t logger 2>/dev/null" 50 || fail "the logger did no
 
 cd "$work" || exit 1
 base=$(basename "$(ls ./*.R57)")
+"$bindir/vxexport" --crs utm -o survey.csv "$base" 2>export.err ||
+  { rc=$?; cat export.err; fail "vxexport to CSV: exit $rc"; }
+python3 - survey.csv <<'PY' || fail "the lines do not line up"
+import csv, sys
+lines = {}
+for r in csv.DictReader(open(sys.argv[1])):
+    if r["kind"] == "reading" and r["easting"] and r["cond_V_mS_m"]:
+        lines.setdefault(int(r["line_no"]), []).append(
+            (float(r["easting"]), float(r["northing"]), float(r["cond_V_mS_m"])))
+assert sorted(lines) == [1, 2, 3], sorted(lines)
+said = []
+for n, rows in sorted(lines.items()):
+    mean = sum(v for _, _, v in rows) / len(rows)
+    peak = max(rows, key=lambda r: abs(r[2] - mean))[0]
+    east = [e for e, _, _ in rows]
+    north = sum(n for _, n, _ in rows) / len(rows)
+    said.append((n, min(east), max(east), north, peak))
+    print("line %d: %d readings, %.1f to %.1f E at %.1f N, the pipe at %.1f E"
+          % (n, len(rows), min(east), max(east), north, peak))
+first = said[0]
+for n, west, east, north, peak in said[1:]:
+    # A metre to the side; over the same stretch (an end placed at the
+    # nearest fix may be a second's walk, 5 m, off); the pipe within 2 m.
+    assert abs(abs(north - first[3]) - (n - 1)) < 0.3, "line %d lies %.2f m off" % (n, north - first[3])
+    assert abs(west - first[1]) < 6 and abs(east - first[2]) < 6, "line %d covers another stretch" % n
+    assert abs(peak - first[4]) <= 2.0, "line %d: the pipe at %.1f, line 1: %.1f" % (n, peak, first[4])
+PY
 "$bindir/vxexport" -f gpkg -o survey.gpkg --crs utm "$base" 2>export.err ||
   { rc=$?; cat export.err; fail "vxexport to GeoPackage: exit $rc"; }
 info=$(ogrinfo -ro -so survey.gpkg readings) || fail "ogrinfo cannot read the GeoPackage"
@@ -95,4 +125,4 @@ grep -q "WGS 84 / UTM zone 32N" survey.svg || fail "the map does not name its sy
 diff <(tail -n +2 stdin.xyz) <(tail -n +2 file.xyz) >/dev/null || fail "standard input differs"
 [ "$(grep -c '^Line ' file.xyz)" = 3 ] || fail "not three line sections in the XYZ"
 grep -q "^/ easting northing station time_s " file.xyz || fail "the XYZ's columns: $(head -4 file.xyz)"
-echo "PASS: survey map: $total readings on 3 lines; GeoPackage, GeoTIFF and map read back"
+echo "PASS: survey map: $total readings on 3 lines, their pipe anomalies lined up; GeoPackage, GeoTIFF and map read back"

@@ -265,13 +265,13 @@ TEST(SettingsFile, MissingOrUnwritableFileLeavesTheSettingsInMemory) {
   EXPECT_TRUE(std::filesystem::is_directory(m.path(expectedName())));
   std::filesystem::remove(m.path(expectedName()));
 
-  // A full disk: the write is cut short, quietly, and memory is unchanged.
+  // A full disk: nothing is put in place, quietly, and memory is unchanged.
   pc::setDiskBudget(6);
   inifile(1);
   pc::setDiskBudget(-1);
   EXPECT_EQ(cfg.pauseKey, 2);
   EXPECT_EQ(cfg.displayType, 1);
-  EXPECT_EQ(m.readFile(expectedName()), "0\r\n0\r\n");
+  EXPECT_FALSE(m.fileExists(expectedName()));
 }
 
 }  // namespace

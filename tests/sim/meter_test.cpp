@@ -223,7 +223,8 @@ TEST_F(SimulatedMeterTest, BytesComeAtNineThousandSixHundredBaudTenStringsASecon
 TEST_F(SimulatedMeterTest, ShowsAPipeAlongTheWalk) {
   auto m = makeMeter("sim:meter");
   const int ch = m->options().component == 'I' ? 1 : 0;
-  // Walking at 1 m/s: 5 m and 20 m along the line (the pipe lies at 20 m).
+  // Strolling without a data file at 1 m/s: 5 m and 20 m along the line (a
+  // pipe lies at 20 m).
   const SentReading off = m->compose(50), on = m->compose(200);
   EXPECT_NEAR(off.distanceM, 5.0, 1e-9);
   EXPECT_NEAR(on.distanceM, 20.0, 1e-9);
@@ -281,11 +282,10 @@ TEST_F(SimulatedMeterTest, TriggerAndMarkerSetBitSixForAWhile) {
   EXPECT_EQ(recorded, 3);
 }
 
-TEST_F(SimulatedMeterTest, WheelPulsesDsrAndMovesTheDistance) {
+TEST_F(SimulatedMeterTest, WheelPulsesDsr) {
   auto m = makeMeter("sim:meter");
   m->open(pc::LineSettings{});
   EXPECT_FALSE(m->dsr(0));
-  EXPECT_NEAR(m->distanceAt(3000), 3.0, 1e-9);  // walking pace until the wheel turns
   m->dsr(5000);
   m->wheelTick();
   EXPECT_TRUE(m->dsr(5000));
@@ -293,8 +293,6 @@ TEST_F(SimulatedMeterTest, WheelPulsesDsrAndMovesTheDistance) {
   EXPECT_FALSE(m->dsr(5030));
   m->dsr(8000);
   m->wheelTick();
-  EXPECT_NEAR(m->distanceAt(7000), 5.0, 1e-9);
-  EXPECT_NEAR(m->distanceAt(9000), 5.2, 1e-9);  // one wheel increment per tick
 
   // Automatic ticks at walking pace: 0.2 m each 0.2 s.
   m->dsr(10000);
@@ -309,7 +307,6 @@ TEST_F(SimulatedMeterTest, WheelPulsesDsrAndMovesTheDistance) {
   }
   EXPECT_EQ(rises, 9);  // at 10200 .. 11800
   EXPECT_EQ(m->wheelTicksAt(12000), 2 + 10);
-  EXPECT_NEAR(m->distanceAt(12000), 5.0 + 0.2 * 11, 1e-9);
   m->setAutoWheel(false);
   EXPECT_FALSE(m->autoWheel());
   for (int64_t t = 12000; t < 13000; ++t) EXPECT_FALSE(m->dsr(t)) << t;

@@ -55,11 +55,14 @@ SimMachine::SimMachine(int64_t localWallStartMs)
   dir_ = made ? made : "/tmp";
   pc::setWorkingDirectory(dir_);
   pc::setBackend(backend_.get());
+  // The program runs only while the test waits for it: no lock is needed.
+  pc::setSyncObserver([this](const pc::SyncSeen& s) { syncs_.push_back(s); });
 }
 
 SimMachine::~SimMachine() {
   backend_->halt();
   pc::closeAllFiles();
+  pc::setSyncObserver(nullptr);
   pc::unbindAllPorts();
   pc::setBackend(nullptr);
   std::error_code ec;

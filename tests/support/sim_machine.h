@@ -12,9 +12,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/host/virtual_backend.h"
 #include "platform/machine/endpoint.h"
+#include "platform/machine/files.h"
 
 namespace Key {
 // Extended keys are scan codes with this flag; plain keys are their byte codes.
@@ -96,12 +98,16 @@ class SimMachine {
     return raw;
   }
 
+  // Every sync to the disk the program asked for, in order.
+  const std::vector<pc::SyncSeen>& syncs() const { return syncs_; }
+
   pc::VirtualBackend& backend() { return *backend_; }
 
  private:
   void resumeOnce();
   std::unique_ptr<pc::VirtualBackend> backend_;
   std::string dir_;
+  std::vector<pc::SyncSeen> syncs_;
 };
 
 // Text of one screen row of cells as code page 437 bytes (0-based row, columns);

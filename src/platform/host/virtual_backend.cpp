@@ -14,6 +14,10 @@ void VirtualBackend::handOver(bool toProgram) {
 }
 
 void VirtualBackend::idle(int64_t deadlineMs) {
+  if (showsHeldWrites_) {
+    flushHeldWrites();
+    heldWritesShown();
+  }
   deadline_ = deadlineMs;
   handOver(false);  // the controller decides what happens next
   if (haltRequested()) throw MachineHalt{};

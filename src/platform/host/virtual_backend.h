@@ -22,6 +22,10 @@ class VirtualBackend : public Backend {
   int64_t localWallMs() override { return wallStart_ + now_; }
   void idle(int64_t deadlineMs) override;
   void speaker(unsigned hz) override { tones.push_back({now_, hz}); }
+  // A machine whose screen is shown at every wait, as a terminal paints it:
+  // the program's held writes go out first (off: nothing is held).
+  bool showsHeldWrites() const override { return showsHeldWrites_; }
+  void setShowsHeldWrites(bool shows) { showsHeldWrites_ = shows; }
 
   // Controller side. start() runs the program until its first wait.
   void start(std::function<void()> program);
@@ -48,6 +52,7 @@ class VirtualBackend : public Backend {
   int64_t now_ = 0;
   int64_t wallStart_;
   int64_t deadline_ = -1;
+  bool showsHeldWrites_ = false;
   std::mutex m_;
   std::condition_variable cv_;
   bool programTurn_ = false;
