@@ -64,19 +64,30 @@ foreach(f ${GZIPPED})
 endforeach()
 add_custom_target(manpages ALL DEPENDS ${GZIPPED_OUT} ${COMPLETIONS})
 
-install(TARGETS fieldlogger vxupload vxexport RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS ${EDITIONS} RUNTIME DESTINATION ${EDITION_DIR})
+# Two packages: the logger's (the editions, vxupload and vxexport's plain
+# formats), which a Raspberry Pi that never makes a map installs without
+# GDAL, and the GIS part (whatever links GDAL), which the first recommends.
+set(DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc)
+install(TARGETS fieldlogger vxupload vxexport RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  COMPONENT logger)
+install(TARGETS ${EDITIONS} RUNTIME DESTINATION ${EDITION_DIR} COMPONENT logger)
+install(FILES ${PACKAGING_OUT}/man/fieldlogger.1.gz ${PACKAGING_OUT}/man/vxupload.1.gz
+  ${PACKAGING_OUT}/man/vxexport.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT logger)
+install(FILES ${COMPLETIONS} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+  COMPONENT logger)
+install(FILES packaging/copyright ${PACKAGING_OUT}/changelog.gz
+  DESTINATION ${DOC_DIR}/${PROJECT_NAME} COMPONENT logger)
 # The part of vxexport that links PROJ and GDAL, which vxexport starts for the
 # runs that need them: beside the editions, found from vxexport's own place.
-install(TARGETS vxexport-gis RUNTIME DESTINATION ${EDITION_DIR})
-target_compile_definitions(vxexport PRIVATE VXEXPORT_GIS_DIR="${LIBEXEC_FROM_BIN}")
-install(FILES ${PACKAGING_OUT}/man/fieldlogger.1.gz ${PACKAGING_OUT}/man/vxupload.1.gz
-  ${PACKAGING_OUT}/man/vxexport.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${COMPLETIONS} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-install(FILES packaging/copyright ${PACKAGING_OUT}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(TARGETS vxexport-gis RUNTIME DESTINATION ${EDITION_DIR} COMPONENT gis)
+install(FILES packaging/copyright ${PACKAGING_OUT}/changelog.gz
+  DESTINATION ${DOC_DIR}/${PROJECT_NAME}-gis COMPONENT gis)
+target_compile_definitions(vxexport PRIVATE VXEXPORT_GIS_DIR="${LIBEXEC_FROM_BIN}"
+  GIS_PACKAGE="${PROJECT_NAME}-gis")
 
-# The Debian package.
 set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL logger gis)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The field logger developers")
@@ -86,10 +97,16 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
   GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-  "field data logger for electromagnetic ground-conductivity meters")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "The logger takes readings from a ground-conductivity meter over a serial
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_LOGGER_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_DEBIAN_LOGGER_PACKAGE_RECOMMENDS "${PROJECT_NAME}-gis (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_LOGGER_PACKAGE_SUGGESTS bash-completion)
+set(CPACK_COMPONENT_LOGGER_DESCRIPTION
+  "field data logger for electromagnetic ground-conductivity meters
+The logger takes readings from a ground-conductivity meter over a serial
 port (at a fixed rate, at survey-wheel ticks or at trigger presses), numbers
 them by station and line, stores them with comments and GPS positions in
 fixed-record data files and shows them live, in a terminal, as the hand-held
@@ -98,10 +115,17 @@ has an edition (fieldlogger EDITION), with a simulated meter and GPS
 receiver built in.
 .
 vxupload fetches data files from the logger over a serial line; vxexport
-turns them into CSV, GeoJSON or SVG profile plots.")
-set(CPACK_DEBIAN_PACKAGE_SECTION science)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS bash-completion)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+turns them into CSV, GeoJSON, XYZ or SVG profile plots. Projected
+coordinate systems, GeoPackages, GeoTIFF grids and GDAL's other formats
+are in ${PROJECT_NAME}-gis.")
+set(CPACK_DEBIAN_GIS_PACKAGE_NAME ${PROJECT_NAME}-gis)
+set(CPACK_DEBIAN_GIS_PACKAGE_DEPENDS "${PROJECT_NAME} (= ${PROJECT_VERSION})")
+set(CPACK_COMPONENT_GIS_DESCRIPTION
+  "field data logger: maps, grids and GIS formats of vxexport
+vxexport, of the ${PROJECT_NAME} package, turns the logger's data files into
+CSV, GeoJSON, XYZ and SVG profile plots on its own. This package adds what
+needs PROJ and GDAL: projected coordinate systems (UTM, any EPSG system),
+GeoPackages, gridded GeoTIFFs, plan-view maps in the survey's UTM zone and
+every GDAL vector format that writes files (ESRI Shapefile, KML,
+FlatGeobuf, ...). vxexport uses it by itself when a run needs it.")
 include(CPack)

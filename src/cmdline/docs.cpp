@@ -84,8 +84,15 @@ void troffText(std::ostream& out, const Program& p, const std::string& metavar,
   flush();
 }
 
-std::string sentence(std::string s) {
-  if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+// The help as a sentence, capitalised unless it begins with one of the
+// option's values ("csv (the default), ...").
+std::string sentence(const Option& o) {
+  std::string s = o.help;
+  const std::string first = s.substr(0, s.find_first_of(" ,;("));
+  bool value = false;
+  for (const std::string& w : splitWords(o.words)) value = value || w == first;
+  if (!s.empty() && !value)
+    s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
   if (!s.empty() && s.back() != '.') s += '.';
   return s;
 }
@@ -95,8 +102,7 @@ void manualEntry(std::ostream& out, const Program& names, const Option& o) {
   syntax = syntax.substr(syntax.find_first_not_of(' '));
   out << ".TP\n";
   troffText(out, names, o.metavar, syntax);
-  troffText(out, names, o.metavar,
-            sentence(o.help) + (*o.manual ? std::string(" ") + o.manual : ""));
+  troffText(out, names, o.metavar, sentence(o) + (*o.manual ? std::string(" ") + o.manual : ""));
 }
 
 std::string quoted(const std::string& w) {

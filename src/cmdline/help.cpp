@@ -1,6 +1,7 @@
 #include "cmdline/help.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace cmdline {
 
@@ -44,6 +45,18 @@ void writeOptionHelp(std::FILE* out, const Program& p) {
     std::fprintf(out, "%*s", p.helpColumn - col, "");
     writeFolded(out, p.helpColumn, p.helpColumn, o.help);
   }
+}
+
+std::string optionHelpText(const Program& p) {
+  char* buf = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&buf, &size);
+  if (!out) return "";
+  writeOptionHelp(out, p);
+  std::fclose(out);
+  std::string text(buf, size);
+  std::free(buf);
+  return text;
 }
 
 void writeInForce(std::FILE* out, const Program& p, const Values& values) {

@@ -21,6 +21,7 @@ std::string optionSyntax(const Option& o);
 
 // Every option with its help, as GNU programs list them.
 void writeOptionHelp(std::FILE* out, const Program& program);
+std::string optionHelpText(const Program& program);
 
 // The options that a configuration file may set, as its lines would set
 // them, each with where its value came from; those with no value and no

@@ -32,6 +32,7 @@ struct Option {
   // '|'-separated: the values a Choice takes, or those the completion
   // offers for any other kind (which takes others as well).
   const char* words = "";
+  const char* accepts = "";  // what a refused value is told it takes, where not the usual
   Complete complete = Complete::Nothing;
   const char* completer = "";  // a bash function of Program::bashFunctions adding to COMPREPLY
   const char* help = "";       // one paragraph for --help and the manual page

@@ -51,6 +51,7 @@ bool numberShape(const Option& o, const std::string& v) {
 }
 
 std::string takesText(const Option& o) {
+  if (*o.accepts) return o.accepts;
   switch (o.kind) {
     case Kind::Integer:
       return "a whole number from " + shownNumber(o.min) + " to " + shownNumber(o.max);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/option_table.h"
 #include "crs.h"
 
 // Vector: a GDAL vector driver asked for by its name (Options::driver),
@@ -26,6 +27,10 @@ struct Options {
 
 enum class Parsed { Run, Help, Version, Bad };
 
+// vxexport's table of options, from which its parser, --help, manual page
+// and completion come.
+const cmdline::Program& exportProgram();
+
 // Reads argv[1..]; for Bad, *error says what is wrong.
 Parsed parseOptions(int argc, const char* const* argv, Options& o, std::string* error);
 const char* usageText();
@@ -33,6 +38,9 @@ const char* usageText();
 // ("GPKG", "GTiff", "GeoJSON", "CSV"), in any case; any other name is taken
 // as a GDAL vector driver's (Format::Vector). False for no name at all.
 bool parseFormat(const std::string& value, Options* o);
+// Whether a GDAL driver's name is one of those vxexport offers (in any case):
+// any other is taken as a GDAL driver's too, which only vxexport-gis can check.
+bool knownDriverName(const std::string& name);
 // "vxexport (fieldlogger) 1.26" and its line end.
 const char* versionText();
 // Formats written through GDAL to a file of their own.
