@@ -41,18 +41,13 @@ set(RELEASE_DATE ${RELEASE_YEAR}-${RELEASE_MONTH}-${RELEASE_DAY})
 set(GZIPPED)
 set(COMPLETIONS)
 foreach(page fieldlogger vxupload vxexport)
-  if(TARGET ${page}_docs)
-    add_custom_command(OUTPUT ${PACKAGING_OUT}/man/${page}.1 ${PACKAGING_OUT}/completions/${page}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${PACKAGING_OUT}/man ${PACKAGING_OUT}/completions
-      COMMAND ${page}_docs man ${CMAKE_SOURCE_DIR}/man/${page}.1 ${PACKAGING_OUT}/man/${page}.1
-        ${PROJECT_VERSION} ${RELEASE_DATE}
-      COMMAND ${page}_docs bash ${PACKAGING_OUT}/completions/${page}
-      DEPENDS ${page}_docs ${CMAKE_SOURCE_DIR}/man/${page}.1 VERBATIM)
-    list(APPEND COMPLETIONS ${PACKAGING_OUT}/completions/${page})
-  else()
-    configure_file(man/${page}.1 ${PACKAGING_OUT}/man/${page}.1 @ONLY)
-    list(APPEND COMPLETIONS ${CMAKE_SOURCE_DIR}/completions/${page})
-  endif()
+  add_custom_command(OUTPUT ${PACKAGING_OUT}/man/${page}.1 ${PACKAGING_OUT}/completions/${page}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PACKAGING_OUT}/man ${PACKAGING_OUT}/completions
+    COMMAND ${page}_docs man ${CMAKE_SOURCE_DIR}/man/${page}.1 ${PACKAGING_OUT}/man/${page}.1
+      ${PROJECT_VERSION} ${RELEASE_DATE}
+    COMMAND ${page}_docs bash ${PACKAGING_OUT}/completions/${page}
+    DEPENDS ${page}_docs ${CMAKE_SOURCE_DIR}/man/${page}.1 VERBATIM)
+  list(APPEND COMPLETIONS ${PACKAGING_OUT}/completions/${page})
   list(APPEND GZIPPED ${PACKAGING_OUT}/man/${page}.1)
 endforeach()
 configure_file(packaging/changelog.in ${PACKAGING_OUT}/changelog @ONLY)

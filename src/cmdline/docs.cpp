@@ -197,7 +197,7 @@ void bashFunction(std::ostream& out, const Program& p) {
 }
 
 int usage() {
-  std::cerr << "usage: GENERATOR man TEMPLATE OUT VERSION DATE | bash OUT\n";
+  std::cerr << "usage: GENERATOR man TEMPLATE OUT VERSION DATE | bash OUT | names\n";
   return 2;
 }
 
@@ -275,6 +275,14 @@ int docsMain(const Program& p, int argc, char** argv) {
       page << (line == "@OPTIONS@" ? options.str() : line + "\n");
     std::string text = replaced(replaced(page.str(), "@VERSION@", argv[4]), "@DATE@", argv[5]);
     return writeFile(argv[3], text) ? 0 : 1;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "names") == 0) {
+    for (const Program* from : {p.then, &p}) {
+      if (!from) continue;
+      for (const Option& o : from->options)
+        if (!o.withPrevious) std::cout << "--" << o.name << "\n";
+    }
+    return 0;
   }
   if (argc == 3 && std::strcmp(argv[1], "bash") == 0) {
     std::ostringstream out;

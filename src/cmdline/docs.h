@@ -22,6 +22,8 @@ void writeBashCompletion(std::ostream& out, const Program& program);
 //   man TEMPLATE OUT VERSION DATE   the page with "@OPTIONS@" (a line of its
 //                                   own), "@VERSION@" and "@DATE@" replaced
 //   bash OUT                        the completion file
+//   names                           every option's long name, one a line
+//                                   (but those described with another)
 int docsMain(const Program& program, int argc, char** argv);
 
 }  // namespace cmdline
