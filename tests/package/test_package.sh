@@ -88,6 +88,17 @@ gis=$(find "$root/usr" -name vxexport-gis -type f)
 [ -n "$gis" ] && "$gis" --version | grep -q "^vxexport" || fail "vxexport-gis is not installed beside the editions"
 "$root/usr/bin/vxexport" --crs utm -f xyz "$root/no-such-file" 2>&1 | grep -q "fieldlogger-gis" &&
   fail "the installed vxexport does not find vxexport-gis"
+# Without /proc (a chroot): found from the name it was started by, along PATH.
+if unshare -m sh -c 'mount -t tmpfs none /proc' 2>/dev/null; then
+  said=$(cd "$work" && PATH="/nonexistent:$root/usr/bin:$PATH" unshare -m sh -c \
+    'mount -t tmpfs none /proc && vxexport --crs utm -f xyz no-such-file' 2>&1)
+  case $said in
+    *"no-such-file: cannot open"*) ;;
+    *) fail "without /proc, vxexport does not find vxexport-gis: $said" ;;
+  esac
+else
+  skipped="$skipped without-proc"
+fi
 
 # The manual pages: they render without a warning, and each names every
 # long option its program's --help lists.
