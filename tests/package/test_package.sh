@@ -22,6 +22,7 @@ command -v dpkg-shlibdeps >/dev/null 2>&1 || { echo "SKIP: dpkg-dev is not insta
 command -v cpack >/dev/null 2>&1 || { echo "SKIP: cpack is not installed"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/.no-config  # the user's own configuration plays no part
 fail() { echo "FAIL: $*"; exit 1; }
 skipped=""
 
