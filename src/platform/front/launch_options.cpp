@@ -17,7 +17,8 @@ namespace {
 // .. --com4=: those the edition lists with --list-ports where it has that
 // option, else the adapters by name, USB and Bluetooth devices and the
 // UARTs of a Raspberry Pi (not the virtual consoles, nor /dev/ttyS*, which
-// exist whether a port is there or not).
+// exist whether a port is there or not); and files for a path outside /dev
+// (a pseudo-terminal's link, sim:gps's capture, sim:replay's trace).
 const char kPortsCompleter[] = R"(_fieldlogger_ports() {
   local cmd=("${words[0]}") i p
   if [[ ${words[0]##*/} == fieldlogger ]]; then
@@ -39,6 +40,13 @@ const char kPortsCompleter[] = R"(_fieldlogger_ports() {
     done
   fi
   _fieldlogger_offer "${ports[@]}"
+  # A path elsewhere: a pseudo-terminal's link, a capture or a trace to play.
+  if [[ $cur == */* && $cur != /dev/* ]] || [[ $cur == sim:*:*/* ]]; then
+    local prefix=""
+    [[ $cur == sim:* ]] && prefix=${cur%:*}: && cur=${cur##*:}
+    _filedir
+    [[ $prefix ]] && COMPREPLY=("${COMPREPLY[@]/#/$prefix}") && cur=$prefix$cur
+  fi
 }
 )";
 
