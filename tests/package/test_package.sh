@@ -6,8 +6,8 @@
 # program on the PATH answers --version (every edition through the logger
 # command), and vxexport names the GIS package for a run that needs it but
 # still calls a typo in -f an unknown format. Then the GIS package is
-# unpacked beside it, and vxexport finds vxexport-gis (also without /proc,
-# as in a chroot, where it can mount a /proc of its own). Every manual page
+# unpacked beside it, and vxexport finds vxexport-gis (also with /proc
+# hidden, as in a chroot, where the machine lets the test hide it). Every manual page
 # renders with man -l without a warning, is clean to mandoc -T lint and
 # names every option its program's --help lists; the bash completion files
 # parse, and complete every option of every program's --help.
