@@ -130,7 +130,8 @@ void offerLines(std::ostream& out, const std::string& indent, const char* words,
     out << indent << "_filedir" << (*pattern ? " " + quoted(pattern) : "") << "\n";
   if (complete == Complete::Directories) out << indent << "_filedir -d\n";
   if (*completer) out << indent << completer << "\n";
-  out << indent << "__ltrim_colon_completions \"$cur\"\n";
+  out << indent << "__ltrim_colon_completions \"$cur\"\n"
+      << indent << "[[ ${#COMPREPLY[@]} == 1 && ${COMPREPLY[0]} == *: ]] && compopt -o nospace\n";
 }
 
 void bashFunction(std::ostream& out, const Program& p) {
@@ -192,8 +193,7 @@ void bashFunction(std::ostream& out, const Program& p) {
       << "    return\n"
       << "  fi\n";
   offerLines(out, "  ", p.operandWords, p.operands, p.operandPattern, p.operandCompleter);
-  out << "  [[ ${#COMPREPLY[@]} == 1 && ${COMPREPLY[0]} == *: ]] && compopt -o nospace\n"
-      << "}\n";
+  out << "}\n";
 }
 
 int usage() {
