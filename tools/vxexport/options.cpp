@@ -19,6 +19,7 @@ enum {
   kChannel,
   kDeleted,
   kMaxGap,
+  kFixQuality,
   kHelp,
   kVersion,
 };
@@ -66,14 +67,18 @@ cmdline::Program makeProgram() {
        .metavar = "FILE",
        .complete = cmdline::Complete::Files,
        .help = "write to FILE instead of standard output ('-')",
-       .manual = "FILE is written beside it and renamed over it when done, so a failed run "
-                 "leaves an older FILE as it was."},
+       .manual = "FILE is written beside it, synced to the disk and renamed over it when done, "
+                 "then its folder synced, so a failed run leaves an older FILE as it was and a "
+                 "power cut leaves the older file or the new one whole. Through a symbolic link, "
+                 "the file it names is written. Refused, in every format, when FILE is one of "
+                 "the inputs. A GDAL vector driver's files are each written so, none of them "
+                 "replaced unless all can be."},
       {.id = kCrs,
        .name = "crs",
        .kind = Kind::Text,
        .metavar = "SYSTEM",
        .words = "wgs84|utm|local|EPSG:",
-       .help = "wgs84 (the default), utm (the zone of the first fix), EPSG:N (a projected "
+       .help = "wgs84 (the default), utm (the zone of the survey), EPSG:N (a projected "
                "system) or local (metres from line and station)",
        .manual = "COORDINATES below says what each gives."},
       {.id = kCell,
@@ -122,11 +127,42 @@ cmdline::Program makeProgram() {
        .accepts = "seconds from 0 to 86400",
        .help = "interpolate positions between fixes at most this far apart (default 5); "
                "otherwise take the nearest fix within one second"},
+      {.id = kFixQuality,
+       .name = "fix-quality",
+       .kind = Kind::Text,
+       .metavar = "LIST",
+       .help = "the GGA fix qualities that place readings (default 1-5; 6 estimated, 7 manual and "
+               "8 simulated are not measured positions)",
+       .manual = "LIST holds numbers and ranges (1-5,8); 1 to 5 are GPS, DGPS, PPS, RTK fixed "
+                 "and float."},
       {.id = kHelp, .name = "help", .letter = 'h', .help = "show this text and exit"},
       {.id = kVersion, .name = "version", .help = "show the version and exit"},
   };
   p.operandPattern = "@(R[0-9][0-9A-Z]|r[0-9][0-9a-z])";  // the logger's data files
   return p;
+}
+
+// "1-5", "1,2,4-8": GGA fix qualities 1 to 15.
+bool qualities(const std::string& s, unsigned* mask) {
+  unsigned m = 0;
+  size_t i = 0;
+  auto digits = [&](int* v) {
+    const size_t from = i;
+    *v = 0;
+    while (i < s.size() && i - from < 3 && s[i] >= '0' && s[i] <= '9')
+      *v = *v * 10 + (s[i++] - '0');
+    return i > from && *v >= 1 && *v < kQualities;
+  };
+  do {
+    int low, high;
+    if (!digits(&low)) return false;
+    high = low;
+    if (i < s.size() && s[i] == '-' && (++i, !digits(&high))) return false;
+    if (high < low) return false;
+    for (int q = low; q <= high; ++q) m |= 1u << q;
+  } while (i < s.size() && s[i] == ',' && ++i);
+  *mask = m;
+  return i == s.size();
 }
 
 }  // namespace
@@ -181,11 +217,13 @@ const char* usageText() {
       "     is exported; or the run failed: a FILE is missing, unreadable, a\n"
       "     directory or not a data file, or the output could not be written (with\n"
       "     -o, the output is then not written and an older one stays as it was);\n"
-      "     or the export could not be made (no fix for a UTM zone, a line name\n"
-      "     --crs local cannot read, nothing to grid or draw, a grid too large)\n"
-      "     or it needs PROJ and GDAL, and the fieldlogger-gis package is missing\n"
-      "  2  bad usage, an unknown or unprojected --crs EPSG:N, an unknown --channel,\n"
-      "     an unknown --format\n";
+      "     or the export could not be made (no fix for a UTM zone, a file without\n"
+      "     one in it, a survey too wide for one zone, a line name --crs local\n"
+      "     cannot read, nothing to grid or draw, a grid too large), or the\n"
+      "     output is one of the inputs, or it needs PROJ and GDAL and the\n"
+      "     fieldlogger-gis package is missing\n"
+      "  2  bad usage, an unknown or unprojected --crs EPSG:N, a --channel the\n"
+      "     files do not have, an unknown --format\n";
   return text.c_str();
 }
 
@@ -212,6 +250,11 @@ Parsed parseOptions(int argc, const char* const* argv, Options& o, std::string* 
   o.channel = v.text(kChannel, o.channel);
   o.deleted = v.flag(kDeleted);
   o.maxGap = v.decimal(kMaxGap, o.maxGap);
+  if (v.has(kFixQuality) && !qualities(v.text(kFixQuality), &o.fixQualities)) {
+    *error = "--fix-quality takes fix qualities from 1 to 15 (1-5, 1,2,4-8), not '" +
+             v.text(kFixQuality) + "'";
+    return Parsed::Bad;
+  }
   if (o.files.empty()) {
     *error = "no data file given";
     return Parsed::Bad;
