@@ -98,7 +98,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_LOGGER_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_DEBIAN_LOGGER_PACKAGE_RECOMMENDS "${PROJECT_NAME}-gis (= ${PROJECT_VERSION})")
-set(CPACK_DEBIAN_LOGGER_PACKAGE_SUGGESTS bash-completion)
+set(CPACK_DEBIAN_LOGGER_PACKAGE_SUGGESTS "bash-completion, gpsd")
 set(CPACK_COMPONENT_LOGGER_DESCRIPTION
   "field data logger for electromagnetic ground-conductivity meters
 The logger takes readings from a ground-conductivity meter over a serial

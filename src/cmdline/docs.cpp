@@ -142,7 +142,7 @@ void bashFunction(std::ostream& out, const Program& p) {
     // Past the first operand the words are the other program's.
     std::string takes = " ";
     for (const Option& o : p.options)
-      if (o.kind != Kind::Flag) {
+      if (o.kind != Kind::Flag && o.kind != Kind::Maybe) {
         takes += std::string("--") + o.name + " ";
         if (o.letter) takes += std::string("-") + o.letter + " ";
       }
@@ -167,7 +167,11 @@ void bashFunction(std::ostream& out, const Program& p) {
   for (const Option& o : p.options) {
     if (o.kind == Kind::Flag) continue;
     std::ostringstream body;
-    offerLines(body, "      ", o.words, o.complete, "", o.completer);
+    // A value of its own only after '=': "--list-ports plain" is an operand.
+    const bool maybe = o.kind == Kind::Maybe;
+    if (maybe) body << "      if $split; then\n";
+    offerLines(body, maybe ? "        " : "      ", o.words, o.complete, "", o.completer);
+    body << (maybe ? "        return\n      fi\n      ;;\n" : "      return\n      ;;\n");
     const std::string pattern =
         (o.letter ? std::string("-") + o.letter + " | " : "") + "--" + o.name;
     bool joined = false;
@@ -179,13 +183,13 @@ void bashFunction(std::ostream& out, const Program& p) {
     if (!joined) branches.emplace_back(pattern, body.str());
   }
   out << "  case $prev in\n";
-  for (const auto& b : branches)
-    out << "    " << b.first << ")\n" << b.second << "      return\n      ;;\n";
+  for (const auto& b : branches) out << "    " << b.first << ")\n" << b.second;
   out << "  esac\n"
       << "  $split && return\n"
       << "  if [[ $cur == -* ]]; then\n"
       << "    _fieldlogger_offer";
-  for (const Option& o : p.options) out << " --" << o.name << (o.kind == Kind::Flag ? "" : "=");
+  for (const Option& o : p.options)
+    out << " --" << o.name << (o.kind == Kind::Flag || o.kind == Kind::Maybe ? "" : "=");
   for (const Option& o : p.options)
     if (o.letter) out << " -" << o.letter;
   out << "\n"

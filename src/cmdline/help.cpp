@@ -30,7 +30,10 @@ std::string optionSyntax(const Option& o) {
   if (*o.syntax) return o.syntax;
   std::string s = o.letter ? std::string("-") + o.letter + ", " : "    ";
   s += std::string("--") + o.name;
-  if (o.kind != Kind::Flag) s += std::string("=") + (*o.metavar ? o.metavar : "VALUE");
+  if (o.kind == Kind::Maybe)
+    s += std::string("[=") + (*o.metavar ? o.metavar : "VALUE") + "]";
+  else if (o.kind != Kind::Flag)
+    s += std::string("=") + (*o.metavar ? o.metavar : "VALUE");
   return s;
 }
 

@@ -11,6 +11,7 @@ namespace cmdline {
 // What an option's value is, as the parser checks it.
 enum class Kind {
   Flag,     // no value
+  Maybe,    // a flag that may be given one of its words after '=' ("--list-ports=plain")
   Text,     // any value but an empty one
   Choice,   // one of the entry's words, as written
   Integer,  // a whole number from min to max

@@ -59,6 +59,7 @@ std::string takesText(const Option& o) {
       return o.aboveMin ? "a number above " + shownNumber(o.min) + ", at most " + shownNumber(o.max)
                         : "a number from " + shownNumber(o.min) + " to " + shownNumber(o.max);
     case Kind::Choice:
+    case Kind::Maybe:
       return listed(splitWords(o.words), " or ");
     default:
       return "a value";
@@ -93,8 +94,8 @@ const Option* byName(const Program& p, const std::string& name, std::string* err
 
 // Stores a command-line value once it is checked.
 bool take(const Option& o, const std::string& value, Values* values, std::string* error) {
-  if (o.kind != Kind::Flag && !checkValue(o, std::string("--") + o.name, value, error))
-    return false;
+  const bool plainFlag = o.kind == Kind::Flag || (o.kind == Kind::Maybe && value.empty());
+  if (!plainFlag && !checkValue(o, std::string("--") + o.name, value, error)) return false;
   Setting s;
   s.id = o.id;
   s.value = o.kind == Kind::Flag ? "yes" : value;
@@ -161,7 +162,7 @@ bool checkValue(const Option& o, const std::string& shown, const std::string& va
     *error = shown + " takes " + takesText(o) + ", not '" + value + "'";
     return false;
   };
-  if (value.empty() && o.kind != Kind::Choice) {
+  if (value.empty() && o.kind != Kind::Choice && o.kind != Kind::Maybe) {
     *error = "option '" + shown + "' needs a value" +
              (*o.metavar ? std::string(" (") + o.metavar + ")" : "");
     return false;
@@ -184,6 +185,7 @@ bool checkValue(const Option& o, const std::string& shown, const std::string& va
       return true;
     }
     case Kind::Choice:
+    case Kind::Maybe:
       for (const std::string& w : splitWords(o.words))
         if (w == value) return true;
       return refuse();
@@ -208,12 +210,12 @@ bool parseArguments(const Program& p, int argc, const char* const* argv, Values*
       const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
       const Option* o = byName(p, name, error);
       if (!o) return false;
-      if (o->kind == Kind::Flag) {
-        if (eq != std::string::npos) {
+      if (o->kind == Kind::Flag || o->kind == Kind::Maybe) {
+        if (eq != std::string::npos && o->kind == Kind::Flag) {
           *error = std::string("option '--") + o->name + "' takes no value";
           return false;
         }
-        if (!take(*o, "", values, error)) return false;
+        if (!take(*o, eq == std::string::npos ? "" : a.substr(eq + 1), values, error)) return false;
         continue;
       }
       if (eq == std::string::npos && i + 1 >= argc) {
@@ -232,7 +234,7 @@ bool parseArguments(const Program& p, int argc, const char* const* argv, Values*
         *error = std::string("unknown option '-") + a[j] + "'";
         return false;
       }
-      if (o->kind == Kind::Flag) {
+      if (o->kind == Kind::Flag || o->kind == Kind::Maybe) {
         if (!take(*o, "", values, error)) return false;
         continue;
       }
@@ -300,6 +302,8 @@ bool readConfig(const Program& p, std::istream& in, const std::string& path,
         *error = at + key + " takes yes or no, not '" + value + "'";
         return false;
       }
+    } else if (o->kind == Kind::Maybe && eq == std::string::npos) {
+      value.clear();
     } else {
       if (eq == std::string::npos || value.empty()) {
         *error = at + key + " needs a value (" + key + " = " +

@@ -38,6 +38,12 @@ const cmdline::Program& program() {
            .complete = cmdline::Complete::Directories,
            .help = "where"},
           {.id = 3, .name = "quiet", .letter = 'q', .help = "say less"},
+          {.id = 4,
+           .name = "list",
+           .kind = Kind::Maybe,
+           .metavar = "plain",
+           .words = "plain",
+           .help = "list"},
       }};
   return p;
 }
@@ -60,6 +66,7 @@ TEST(Help, EveryOptionWithinSeventyNineColumns) {
   EXPECT_NE(text.find("  -f, --format=FORMAT   write FORMAT"), std::string::npos) << text;
   EXPECT_NE(text.find("      --dir=DIR         where\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  -q, --quiet           say less\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("      --list[=plain]    list\n"), std::string::npos) << text;
 }
 
 TEST(Manual, OptionsInBoldAndNothingTroffMisreads) {
@@ -116,17 +123,23 @@ TEST(Completion, OffersEveryOptionAndTheWordsOfAValue) {
             "offers x my-prog --\n"
             "offers x my-prog -f ''\n"
             "offers x my-prog --format = E\n"
-            "offers x my-prog -f it\n");
+            "offers x my-prog -f it\n"
+            "offers x my-prog --list = ''\n"
+            "offers x my-prog --list pl\n");
   std::istringstream lines(said);
   std::string line;
   std::getline(lines, line);
-  EXPECT_EQ(line, "--format= --dir= --quiet") << said;
+  EXPECT_EQ(line, "--format= --dir= --quiet --list") << said;
   std::getline(lines, line);
   EXPECT_EQ(line, "csv ESRI\\ Shapefile it\\'s") << said;
   std::getline(lines, line);
   EXPECT_EQ(line, "ESRI\\ Shapefile") << said;
   std::getline(lines, line);
   EXPECT_EQ(line, "it\\'s") << said;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "plain") << said;  // only after '='
+  std::getline(lines, line);
+  EXPECT_EQ(line, "") << said;
 }
 
 TEST(ProgramPath, WithoutProcTheProgramIsFoundAsTheShellFoundIt) {

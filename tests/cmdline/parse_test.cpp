@@ -10,7 +10,7 @@
 
 namespace {
 
-enum { kAll, kDir, kQuiet, kZoom, kGap, kSpeed, kConfig, kCom1, kCom2 };
+enum { kAll, kDir, kQuiet, kZoom, kGap, kSpeed, kConfig, kCom1, kCom2, kPorts };
 
 const cmdline::Program& program() {
   using cmdline::Kind;
@@ -26,6 +26,7 @@ const cmdline::Program& program() {
           {.id = kConfig, .name = "config", .kind = Kind::Text, .inFile = false},
           {.id = kCom1, .name = "com1", .kind = Kind::Text},
           {.id = kCom2, .name = "com2", .kind = Kind::Text},
+          {.id = kPorts, .name = "list-ports", .kind = Kind::Maybe, .words = "plain"},
       }};
   return p;
 }
@@ -65,6 +66,20 @@ TEST(Arguments, EveryFormOfAValue) {
   EXPECT_EQ(r.values.text(kDir), "b");
   EXPECT_EQ(r.values.text(kCom1), "-x");
   EXPECT_EQ(r.values.text(kCom2), "=");
+}
+
+// A flag that may be given a word, after '=' only.
+TEST(Arguments, AFlagWithAValueOfItsOwn) {
+  Parsed r = parse({"--list-ports", "plain"});
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(r.values.has(kPorts));
+  EXPECT_EQ(r.values.text(kPorts), "");
+  EXPECT_EQ(r.values.operands, std::vector<std::string>{"plain"});
+  r = parse({"--list-ports=plain"});
+  EXPECT_EQ(r.values.text(kPorts), "plain");
+  r = parse({"--list-ports=x"});
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "--list-ports takes plain, not 'x'");
 }
 
 TEST(Arguments, OperandsAnywhereUntilTheEnd) {

@@ -66,6 +66,7 @@ for e in $editions; do
   "$root/usr/bin/fieldlogger" "$e" --version | grep -q "^$e " || fail "fieldlogger $e --version"
 done
 "$root/usr/bin/fieldlogger" vx57alg --version | grep -q "^VX57alg " || fail "an edition in lower case"
+"$root/usr/bin/fieldlogger" --list-ports=plain >/dev/null || fail "fieldlogger --list-ports=plain"
 "$root/usr/bin/fieldlogger" ../bin/vxupload --version 2>/dev/null && fail "a path taken for an edition"
 "$root/usr/bin/vxexport" --version | grep -Eq "^vxexport \(fieldlogger\) [0-9]" || fail "vxexport --version"
 
@@ -145,7 +146,7 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
       done
     done
     for opt in $("$root/usr/bin/fieldlogger" --help | grep -o -- '--[a-z][a-z0-9-]*' | sort -u); do
-      case $opt in --list | --config | --help | --version) echo "option $opt fieldlogger ${opt:0:4}" ;; esac
+      case $opt in --list | --list-ports | --config | --help | --version) echo "option $opt fieldlogger ${opt:0:4}" ;; esac
     done
     for opt in $("$root/usr/bin/fieldlogger" VX57alg --help | grep -o -- '--[a-z][a-z0-9-]*' | sort -u); do
       echo "option $opt fieldlogger VX57alg ${opt:0:4}"

@@ -79,7 +79,8 @@ TEST(LaunchOptions, TheFileItsEditionsSectionAndTheCommandLine) {
 TEST(LaunchOptions, TheFileTakesEveryLongOptionThatConfiguresTheMachine) {
   for (const cmdline::Option& o : pc::launcherProgram().options) {
     const std::string name = o.name;
-    const bool action = name == "help" || name == "version" || name == "config";
+    const bool action =
+        name == "help" || name == "version" || name == "config" || name == "list-ports";
     EXPECT_EQ(o.inFile, !action) << name;
   }
 }

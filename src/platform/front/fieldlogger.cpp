@@ -26,7 +26,7 @@ namespace {
 void usage(std::FILE* out) {
   std::fprintf(out,
                "Usage: fieldlogger EDITION [OPTION]...\n"
-               "       fieldlogger --list | --help | --version\n"
+               "       fieldlogger --list | --list-ports[=plain] | --help | --version\n"
                "Starts the field data logger of an edition (a meter and a field computer) in the\n"
                "terminal; \"fieldlogger EDITION --help\" lists the edition's options.\n\n"
                "Editions (case does not matter):\n");
@@ -54,6 +54,29 @@ void listInForce(std::FILE* out, const cmdline::Values& given) {
     std::fprintf(out, "For %s:\n", e.c_str());
     cmdline::writeInForce(out, pc::launcherProgram(), section);
   }
+}
+
+// Runs an edition with its arguments; returns only when it cannot.
+int start(const char* argv0, const std::string& edition, std::vector<std::string> args) {
+  std::string tried;
+  const std::string here = cmdline::programFolder(argv0, &tried);
+  if (here.empty()) {
+    std::fprintf(stderr, "fieldlogger: cannot find where this program is (looked at %s)\n",
+                 tried.c_str());
+    return 1;
+  }
+  // Installed, the editions have a folder of their own; in the build tree
+  // they are beside this program.
+  std::string path = here + LIBEXEC_FROM_BIN "/" + edition;
+  if (::access(path.c_str(), X_OK) != 0 && ::access((here + edition).c_str(), X_OK) == 0)
+    path = here + edition;
+  args.insert(args.begin(), path);
+  std::vector<char*> argvOut;
+  for (std::string& a : args) argvOut.push_back(a.data());
+  argvOut.push_back(nullptr);
+  ::execv(path.c_str(), argvOut.data());
+  std::fprintf(stderr, "fieldlogger: cannot start %s: %s\n", path.c_str(), std::strerror(errno));
+  return 1;
 }
 
 int usageError(const std::string& what) {
@@ -85,6 +108,12 @@ int main(int argc, char** argv) {
     if (!c.error.empty()) std::fprintf(stderr, "fieldlogger: %s\n", c.error.c_str());
     return std::fflush(stdout) == 0 && c.error.empty() ? 0 : 2;
   }
+  // Every edition lists the same ports.
+  if (given.has(pc::kListPorts)) {
+    const std::string plain = given.text(pc::kListPorts);
+    return start(argv[0], pc::editionNames().front(),
+                 {plain.empty() ? "--list-ports" : "--list-ports=" + plain});
+  }
   if (given.operands.empty()) {
     usage(stderr);
     return 2;
@@ -98,25 +127,8 @@ int main(int argc, char** argv) {
                  wanted.c_str());
     return 2;
   }
-  std::string tried;
-  const std::string here = cmdline::programFolder(argv[0], &tried);
-  if (here.empty()) {
-    std::fprintf(stderr, "fieldlogger: cannot find where this program is (looked at %s)\n",
-                 tried.c_str());
-    return 1;
-  }
-  // Installed, the editions have a folder of their own; in the build tree
-  // they are beside this program.
-  std::string path = here + LIBEXEC_FROM_BIN "/" + edition;
-  if (::access(path.c_str(), X_OK) != 0 && ::access((here + edition).c_str(), X_OK) == 0)
-    path = here + edition;
-  std::vector<std::string> args{path};
+  std::vector<std::string> args;
   if (given.has(pc::kConfig)) args.push_back("--config=" + given.text(pc::kConfig));
   args.insert(args.end(), given.operands.begin() + 1, given.operands.end());
-  std::vector<char*> argvOut;
-  for (std::string& a : args) argvOut.push_back(a.data());
-  argvOut.push_back(nullptr);
-  ::execv(path.c_str(), argvOut.data());
-  std::fprintf(stderr, "fieldlogger: cannot start %s: %s\n", path.c_str(), std::strerror(errno));
-  return 1;
+  return start(argv[0], edition, args);
 }

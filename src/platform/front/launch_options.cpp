@@ -33,7 +33,7 @@ const char kPortsCompleter[] = R"(_fieldlogger_ports() {
   local -a ports=()
   while read -r p _; do
     [[ $p == /dev/* ]] && ports+=("$p")
-  done < <("${cmd[@]}" --list-ports 2>/dev/null)
+  done < <("${cmd[@]}" --list-ports=plain 2>/dev/null)
   if ((${#ports[@]} == 0)); then
     for p in /dev/serial/by-id/* /dev/ttyUSB* /dev/ttyACM* /dev/rfcomm* /dev/ttyAMA* /dev/serial[0-9]; do
       [[ -e $p ]] && ports+=("$p")
@@ -57,7 +57,7 @@ cmdline::Option com(int n) {
       .name = names[n],
       .kind = cmdline::Kind::Text,
       .metavar = "ENDPOINT",
-      .words = "pty|pty:|sim:meter|sim:gps|sim:replay:",
+      .words = "pty|pty:|gpsd|gpsd:|sim:meter|sim:gps|sim:replay:",
       .completer = "_fieldlogger_ports",
       .help =
           "what a serial port is connected to (ENDPOINT below); defaults: COM1 /dev/ttyS0, "
@@ -70,6 +70,25 @@ cmdline::Option com(int n) {
                                : nullptr,
   };
   return o;
+}
+
+cmdline::Option listPorts() {
+  return {
+      .id = kListPorts,
+      .name = "list-ports",
+      .kind = cmdline::Kind::Maybe,
+      .metavar = "plain",
+      .words = "plain",
+      .help =
+          "list the serial ports to cable to (USB adapters by name, built-in, Bluetooth) and "
+          "who holds each busy one, then exit; --list-ports=plain: their paths only, one a "
+          "line",
+      .manual =
+          "The USB adapters come with their names and /dev/serial/by-id links, the "
+          "built-in UARTs only where a port is behind them, Bluetooth's /dev/rfcomm "
+          "devices too.",
+      .inFile = false,
+  };
 }
 
 cmdline::Program makeLauncher() {
@@ -126,6 +145,7 @@ cmdline::Program makeLauncher() {
       .manual = "CONFIGURATION below says where the usual one is and what a file holds.",
       .inFile = false,
   });
+  p.options.push_back(listPorts());
   p.options.push_back({
       .id = kHelp,
       .name = "help",
@@ -164,6 +184,7 @@ cmdline::Program makeCommand() {
       .help = "the configuration file, for --list and for the edition",
       .inFile = false,
   });
+  p.options.push_back(listPorts());
   p.options.push_back({
       .id = kHelp,
       .name = "help",

@@ -23,6 +23,7 @@ enum LaunchOption {
   kHeadless,
   kZoom,
   kConfig,
+  kListPorts,
   kHelp,
   kVersion,
   kList,  // the logger command's

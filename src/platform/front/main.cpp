@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -16,6 +17,8 @@
 #include "platform/front/frontend.h"
 #include "platform/front/key_front_end.h"
 #include "platform/front/launch_options.h"
+#include "platform/host/port_holder.h"
+#include "platform/host/port_list.h"
 #include "platform/host/realtime_backend.h"
 #include "platform/host/serial_host.h"
 #include "platform/host/sleep_inhibit.h"
@@ -56,6 +59,9 @@ void usage(FILE* out, const pc::Configuration& config) {
   entry(out, 2, 26, "pty", "a new pseudo-terminal for another program (its path is printed)");
   entry(out, 2, 26, "pty:LINK",
         "the same, and LINK made a symbolic link to it (the status line shows LINK)");
+  entry(out, 2, 26, "gpsd[:HOST[:PORT][:DEVICE]]",
+        "the NMEA sentences of a GPS receiver that gpsd serves (default localhost, port 2947, "
+        "every device), for the GPS port: programs share the receiver through gpsd");
   for (const pc::EndpointKindHelp& kind : pc::endpointKindHelp()) {
     entry(out, 2, 26, kind.syntax, kind.what + (kind.options.empty() ? "" : "; options:"));
     for (const pc::EndpointOptionHelp& o : kind.options) entry(out, 6, 30, o.syntax, o.what);
@@ -75,6 +81,13 @@ void usage(FILE* out, const pc::Configuration& config) {
       "The terminal must hold the field computer's screen: 40 x 25 for the Allegro editions, 24 "
       "x 16 for the Pro4000 ones, more for the graphic screen with --zoom above 1; one row more "
       "shows the status line.");
+}
+
+// The serial ports to cable to. FIELDLOGGER_PORTS_ROOT, for tests only, lists
+// those of a tree of its own instead of the system's /sys and /dev.
+void listPorts(bool plain) {
+  const char* root = std::getenv("FIELDLOGGER_PORTS_ROOT");
+  pc::printSerialPorts(stdout, pc::listSerialPorts(root ? root : ""), plain);
 }
 
 struct Launch {
@@ -112,6 +125,10 @@ bool parse(int argc, char** argv, Launch& launch, int* code) {
   }
   if (given.flag(kVersion)) {
     std::printf("%s %s\n", editionName, editionVersion());
+    return false;
+  }
+  if (given.has(kListPorts)) {
+    listPorts(given.text(kListPorts) == "plain");
     return false;
   }
   const Configuration config = configure(given, editionName);
@@ -181,6 +198,7 @@ bool reportPort(int i, const pc::SerialEndpoint& ep, bool given) {
     case pc::EndpointHealth::Denied:
     case pc::EndpointHealth::Held:
       std::fprintf(stderr, "%s: COM%d: %s\n", editionName, i + 1, h.why.c_str());
+      if (h.holder == "gpsd") std::fputs(pc::gpsdAdvice(i + 1).c_str(), stderr);
       return false;
     default:
       return true;
