@@ -14,11 +14,12 @@ namespace pc {
 namespace {
 
 // The serial ports a user would cable to, for the completion of --com1=
-// .. --com4=: those the edition lists with --list-ports where it has that
-// option, else the adapters by name, USB and Bluetooth devices and the
-// UARTs of a Raspberry Pi (not the virtual consoles, nor /dev/ttyS*, which
-// exist whether a port is there or not); and files for a path outside /dev
-// (a pseudo-terminal's link, sim:gps's capture, sim:replay's trace).
+// .. --com4=: the adapters' names that stay whichever socket they are in
+// (/dev/serial/by-id), and the ports the edition lists with
+// --list-ports=plain (else the USB and Bluetooth devices and the UARTs of
+// a Raspberry Pi: never the virtual consoles, nor /dev/ttyS*, which exist
+// whether a port is there or not); and files for a path outside /dev (a
+// pseudo-terminal's link, sim:gps's capture, sim:replay's trace).
 const char kPortsCompleter[] = R"(_fieldlogger_ports() {
   local cmd=("${words[0]}") i p
   if [[ ${words[0]##*/} == fieldlogger ]]; then
@@ -30,15 +31,16 @@ const char kPortsCompleter[] = R"(_fieldlogger_ports() {
       esac
     done
   fi
-  local -a ports=()
+  local -a ports=() listed=()
   while read -r p _; do
-    [[ $p == /dev/* ]] && ports+=("$p")
+    [[ $p == /dev/* ]] && listed+=("$p")
   done < <("${cmd[@]}" --list-ports=plain 2>/dev/null)
-  if ((${#ports[@]} == 0)); then
-    for p in /dev/serial/by-id/* /dev/ttyUSB* /dev/ttyACM* /dev/rfcomm* /dev/ttyAMA* /dev/serial[0-9]; do
-      [[ -e $p ]] && ports+=("$p")
-    done
+  if ((${#listed[@]} == 0)); then
+    listed=(/dev/ttyUSB* /dev/ttyACM* /dev/rfcomm* /dev/ttyAMA* /dev/serial[0-9])
   fi
+  for p in /dev/serial/by-id/* "${listed[@]}"; do
+    [[ -e $p ]] && ports+=("$p")
+  done
   _fieldlogger_offer "${ports[@]}"
   # A path elsewhere: a pseudo-terminal's link, a capture or a trace to play.
   if [[ $cur == */* && $cur != /dev/* ]] || [[ $cur == sim:*:*/* ]]; then
