@@ -1,5 +1,5 @@
-# Installing (make install) and the Debian package (make package): vxupload,
-# vxexport and the logger command `fieldlogger EDITION` on the PATH, the
+# Installing (make install) and the Debian packages (make package): vxupload,
+# vxexport, vxlive and the logger command `fieldlogger EDITION` on the PATH, the
 # editions (each with its simulated devices built in) in a folder of their
 # own, the manual pages, bash completion, the copyright file and changelog.
 include(GNUInstallDirs)
@@ -40,7 +40,7 @@ set(RELEASE_DATE ${RELEASE_YEAR}-${RELEASE_MONTH}-${RELEASE_DAY})
 # place of the line "@OPTIONS@".
 set(GZIPPED)
 set(COMPLETIONS)
-foreach(page fieldlogger vxupload vxexport)
+foreach(page fieldlogger vxupload vxexport vxlive)
   add_custom_command(OUTPUT ${PACKAGING_OUT}/man/${page}.1 ${PACKAGING_OUT}/completions/${page}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PACKAGING_OUT}/man ${PACKAGING_OUT}/completions
     COMMAND ${page}_docs man ${CMAKE_SOURCE_DIR}/man/${page}.1 ${PACKAGING_OUT}/man/${page}.1
@@ -59,15 +59,16 @@ foreach(f ${GZIPPED})
 endforeach()
 add_custom_target(manpages ALL DEPENDS ${GZIPPED_OUT} ${COMPLETIONS})
 
-# Two packages: the logger's (the editions, vxupload and vxexport's plain
-# formats), which a Raspberry Pi that never makes a map installs without
+# Two packages: the logger's (the editions, vxupload, vxlive and vxexport's
+# plain formats), which a Raspberry Pi that never makes a map installs without
 # GDAL, and the GIS part (whatever links GDAL), which the first recommends.
 set(DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc)
-install(TARGETS fieldlogger vxupload vxexport RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+install(TARGETS fieldlogger vxupload vxexport vxlive RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   COMPONENT logger)
 install(TARGETS ${EDITIONS} RUNTIME DESTINATION ${EDITION_DIR} COMPONENT logger)
 install(FILES ${PACKAGING_OUT}/man/fieldlogger.1.gz ${PACKAGING_OUT}/man/vxupload.1.gz
-  ${PACKAGING_OUT}/man/vxexport.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT logger)
+  ${PACKAGING_OUT}/man/vxexport.1.gz ${PACKAGING_OUT}/man/vxlive.1.gz
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT logger)
 install(FILES ${COMPLETIONS} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
   COMPONENT logger)
 install(FILES packaging/copyright ${PACKAGING_OUT}/changelog.gz
@@ -78,6 +79,10 @@ install(TARGETS vxexport-gis RUNTIME DESTINATION ${EDITION_DIR} COMPONENT gis)
 install(FILES packaging/copyright ${PACKAGING_OUT}/changelog.gz
   DESTINATION ${DOC_DIR}/${PROJECT_NAME}-gis COMPONENT gis)
 target_compile_definitions(vxexport PRIVATE VXEXPORT_GIS_DIR="${LIBEXEC_FROM_BIN}"
+  GIS_PACKAGE="${PROJECT_NAME}-gis")
+# Likewise the part of vxlive that links GDAL (the background picture).
+install(TARGETS vxlive-background RUNTIME DESTINATION ${EDITION_DIR} COMPONENT gis)
+target_compile_definitions(vxlive_lib PRIVATE VXLIVE_HELPER_DIR="${LIBEXEC_FROM_BIN}"
   GIS_PACKAGE="${PROJECT_NAME}-gis")
 
 set(CPACK_GENERATOR DEB)
@@ -110,17 +115,20 @@ has an edition (fieldlogger EDITION), with a simulated meter and GPS
 receiver built in.
 .
 vxupload fetches data files from the logger over a serial line; vxexport
-turns them into CSV, GeoJSON, XYZ or SVG profile plots. Projected
-coordinate systems, GeoPackages, GeoTIFF grids and GDAL's other formats
-are in ${PROJECT_NAME}-gis.")
+turns them into CSV, GeoJSON, XYZ or SVG profile plots; vxlive serves a
+live map of the survey to a browser (a phone on the laptop's network) while
+it is walked. Projected coordinate systems for vxexport, GeoPackages,
+GeoTIFF grids, GDAL's other formats and vxlive's background pictures are in
+${PROJECT_NAME}-gis.")
 set(CPACK_DEBIAN_GIS_PACKAGE_NAME ${PROJECT_NAME}-gis)
 set(CPACK_DEBIAN_GIS_PACKAGE_DEPENDS "${PROJECT_NAME} (= ${PROJECT_VERSION})")
 set(CPACK_COMPONENT_GIS_DESCRIPTION
-  "field data logger: maps, grids and GIS formats of vxexport
+  "field data logger: maps, grids and GIS formats of vxexport and vxlive
 vxexport, of the ${PROJECT_NAME} package, turns the logger's data files into
 CSV, GeoJSON, XYZ and SVG profile plots on its own. This package adds what
 needs PROJ and GDAL: projected coordinate systems (UTM, any EPSG system),
 GeoPackages, gridded GeoTIFFs, plan-view maps in the survey's UTM zone and
 every GDAL vector format that writes files (ESRI Shapefile, KML,
-FlatGeobuf, ...). vxexport uses it by itself when a run needs it.")
+FlatGeobuf, ...); and vxlive's background pictures, a GeoTIFF warped under
+the live map. vxexport and vxlive use it by themselves when they need it.")
 include(CPack)

@@ -170,7 +170,7 @@ void bashFunction(std::ostream& out, const Program& p) {
     // A value of its own only after '=': "--list-ports plain" is an operand.
     const bool maybe = o.kind == Kind::Maybe;
     if (maybe) body << "      if $split; then\n";
-    offerLines(body, maybe ? "        " : "      ", o.words, o.complete, "", o.completer);
+    offerLines(body, maybe ? "        " : "      ", o.words, o.complete, o.pattern, o.completer);
     body << (maybe ? "        return\n      fi\n      ;;\n" : "      return\n      ;;\n");
     const std::string pattern =
         (o.letter ? std::string("-") + o.letter + " | " : "") + "--" + o.name;

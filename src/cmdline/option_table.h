@@ -35,6 +35,7 @@ struct Option {
   const char* words = "";
   const char* accepts = "";  // what a refused value is told it takes, where not the usual
   Complete complete = Complete::Nothing;
+  const char* pattern = "";    // Complete::Files: the names offered (bash-completion's _filedir)
   const char* completer = "";  // a bash function of Program::bashFunctions adding to COMPREPLY
   const char* help = "";       // one paragraph for --help and the manual page
   const char* manual = "";     // what the manual page says beyond the help

@@ -7,7 +7,7 @@ set -u
 readme=${1:?usage: readme_options.sh README BUILD-DIR}
 build=${2:?usage: readme_options.sh README BUILD-DIR}
 status=0
-for program in fieldlogger vxupload vxexport; do
+for program in fieldlogger vxupload vxexport vxlive; do
   generator=$(find "$build" -name "${program}_docs" -type f -perm -u+x | head -1)
   [ -n "$generator" ] || { echo "FAIL: no ${program}_docs in $build"; exit 1; }
   for opt in $("$generator" names); do

@@ -49,11 +49,13 @@ field "$gisdeb" Depends | grep -q "libgdal" || fail "fieldlogger-gis does not de
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x"
-for f in usr/bin/fieldlogger usr/bin/vxupload usr/bin/vxexport usr/share/doc/fieldlogger/copyright \
-  usr/share/bash-completion/completions/fieldlogger usr/share/man/man1/vxexport.1.gz; do
+for f in usr/bin/fieldlogger usr/bin/vxupload usr/bin/vxexport usr/bin/vxlive \
+  usr/share/doc/fieldlogger/copyright usr/share/bash-completion/completions/fieldlogger \
+  usr/share/bash-completion/completions/vxlive usr/share/man/man1/vxexport.1.gz; do
   [ -e "$root/$f" ] || fail "$f is not in the logger's package"
 done
-[ -z "$(find "$root" -name vxexport-gis)" ] || fail "vxexport-gis is in the logger's package"
+[ -z "$(find "$root" -name vxexport-gis -o -name vxlive-background)" ] ||
+  fail "a program that links GDAL is in the logger's package"
 dpkg-deb -c "$gisdeb" >"$work/gis.txt" || fail "dpkg-deb -c fieldlogger-gis"
 grep -q "/usr/libexec/fieldlogger/vxexport-gis$" "$work/gis.txt" || fail "vxexport-gis is not in fieldlogger-gis"
 editions=$("$root/usr/bin/fieldlogger" --list | sed "/^$/,\$d") || fail "fieldlogger --list"
@@ -69,6 +71,7 @@ done
 "$root/usr/bin/fieldlogger" --list-ports=plain >/dev/null || fail "fieldlogger --list-ports=plain"
 "$root/usr/bin/fieldlogger" ../bin/vxupload --version 2>/dev/null && fail "a path taken for an edition"
 "$root/usr/bin/vxexport" --version | grep -Eq "^vxexport \(fieldlogger\) [0-9]" || fail "vxexport --version"
+"$root/usr/bin/vxlive" --version | grep -q "^vxlive (fieldlogger) [0-9]" || fail "vxlive --version"
 
 # Without the GIS package: what needs it names it; a typo stays a typo.
 printf 'T$-0123\r\n' >"$work/a.R57"
@@ -89,6 +92,9 @@ CASES
 dpkg-deb -x "$gisdeb" "$root" || fail "dpkg-deb -x fieldlogger-gis"
 gis=$(find "$root/usr" -name vxexport-gis -type f)
 [ -n "$gis" ] && "$gis" --version | grep -q "^vxexport" || fail "vxexport-gis is not installed beside the editions"
+helper=$(find "$root/usr" -name vxlive-background -type f)
+[ -n "$helper" ] && "$helper" --version | grep -q "^vxlive-background" ||
+  fail "vxlive-background is not installed beside the editions"
 "$root/usr/bin/vxexport" --crs utm -f xyz "$root/no-such-file" 2>&1 | grep -q "fieldlogger-gis" &&
   fail "the installed vxexport does not find vxexport-gis"
 # Without /proc (a chroot): found from the name it was started by, along PATH.
@@ -114,7 +120,7 @@ helps() {
     *) "$root/usr/bin/$1" --help ;;
   esac
 }
-for page in fieldlogger vxupload vxexport; do
+for page in fieldlogger vxupload vxexport vxlive; do
   file="$root/usr/share/man/man1/$page.1.gz"
   [ -f "$file" ] || fail "no manual page for $page"
   if command -v mandoc >/dev/null 2>&1; then
@@ -140,7 +146,7 @@ done
 # --help is offered when its beginning is typed.
 if [ -f /usr/share/bash-completion/bash_completion ]; then
   {
-    for p in vxupload vxexport; do
+    for p in vxupload vxexport vxlive; do
       for opt in $(helps "$p" | grep -o -- '--[a-z][a-z0-9-]*' | sort -u); do
         echo "option $opt $p ${opt:0:4}"
       done
@@ -155,7 +161,7 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
   } >"$work/options.txt"
   PATH="$root/usr/bin:$PATH" bash -c '
     . /usr/share/bash-completion/bash_completion
-    for c in vxupload vxexport fieldlogger; do . "$1/usr/share/bash-completion/completions/$c"; done
+    for c in vxupload vxexport vxlive fieldlogger; do . "$1/usr/share/bash-completion/completions/$c"; done
     compopt() { :; }  # only a completion that bash itself runs may set options
     complete_words() {
       COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
@@ -194,6 +200,8 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
     offered meter fieldlogger --config f VX42pro --com1 = sim : m
     offered pty VX57alg --com3 p
     offered svg vxexport --format = s
+    offered --listen= vxlive --li
+    offered local vxlive --crs = lo
     complete_words fieldlogger VX57alg --com1 /dev/tty
     [[ " ${COMPREPLY[*]} " != *" /dev/tty1 "* ]] || { echo "--com1 offers the virtual consoles"; exit 1; }
   ' completion "$root" "$work/options.txt" >"$work/completion.log" 2>&1 ||

@@ -178,6 +178,10 @@ bool knownDriverName(const std::string& name) {
   return false;
 }
 
+bool parseFixQualities(const std::string& text, unsigned* mask) {
+  return qualities(text, mask);
+}
+
 bool parseFormat(const std::string& value, Options* o) {
   // Our names, and GDAL's for the same formats, in any case.
   static const struct {

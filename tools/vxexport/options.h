@@ -43,6 +43,9 @@ bool parseFormat(const std::string& value, Options* o);
 // Whether a GDAL driver's name is one of those vxexport offers (in any case):
 // any other is taken as a GDAL driver's too, which only vxexport-gis can check.
 bool knownDriverName(const std::string& name);
+// A --fix-quality list ("1-5", "1,2,4-8": qualities 1 to 15) as a mask of
+// kMeasuredFixes's kind; false when it is none.
+bool parseFixQualities(const std::string& text, unsigned* mask);
 // "vxexport (fieldlogger) 1.26" and its line end.
 const char* versionText();
 // Formats written through GDAL to a file of their own.
