@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "sim/gps_receiver.h"
+#include "sim/nmea_source.h"
 #include "sim/survey_walk.h"
 
 namespace sim {
