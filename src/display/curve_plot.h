@@ -6,6 +6,8 @@
 #pragma once
 #include <cstddef>
 
+#include "core/plot_state.h"
+
 // Takes the buffer the band is scrolled through, once per stretch of
 // graphics mode (run.obraz). Without it the band is redrawn from the data
 // file where it would scroll.
@@ -18,8 +20,8 @@ void plotReading();
 // position is left as it was.
 void redrawCurve();
 
-// The allocator of the graphic screen's saved images (calloc-like; memory
-// from it goes back with std::free). Tests put one in that runs short.
-using ImageAllocator = void* (*)(size_t count, size_t size);
+// Sets the allocator of the graphic screen's saved images
+// (plot.allocateImage; null: std::calloc, as resetState() leaves it). Tests
+// put one in that runs short.
 void setImageAllocator(ImageAllocator alloc);
 void* allocateImage(size_t bytes);
