@@ -88,6 +88,7 @@ class GpsReceiver : public pc::SerialEndpoint {
   size_t byte_ = 0;     // next byte of wire_ to go out
   bool ahead_ = false;  // the epoch was made ahead of time
   int64_t lastEndUs_ = 0;
+  int64_t lastStartMs_ = -1;  // when the epoch before was due
   std::deque<SentSentence> sent_;
   std::string commands_;
 };

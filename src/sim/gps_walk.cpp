@@ -47,18 +47,21 @@ std::string ddmmyy(int64_t wallMs) {
   return b;
 }
 
+}  // namespace
+
 // ddmm.mmmmm,N or dddmm.mmmmm,E
-std::string angle(double v, int degreeDigits, char positive, char negative) {
-  const double a = std::fabs(v);
-  const int deg = static_cast<int>(a);
-  const double minutes = (a - deg) * 60.0;
+std::string nmeaAngle(double v, int degreeDigits, char positive, char negative) {
+  // Rounded once, in hundred-thousandths of a minute, so that a value just
+  // below a whole degree carries into the degrees instead of reading 60 minutes.
+  const long long units = std::llround(std::fabs(v) * 60.0 * 100000.0);
+  const long long perDegree = 60LL * 100000;
+  const int deg = static_cast<int>(units / perDegree);
+  const long long rest = units % perDegree;
   char b[32];
-  std::snprintf(b, sizeof b, "%0*d%08.5f,%c", degreeDigits, deg, minutes,
-                v < 0 ? negative : positive);
+  std::snprintf(b, sizeof b, "%0*d%02lld.%05lld,%c", degreeDigits, deg, rest / 100000,
+                rest % 100000, v < 0 ? negative : positive);
   return b;
 }
-
-}  // namespace
 
 GpsWalk::GpsWalk(bool fix) : fix_(fix) {
   g_live = this;
@@ -80,7 +83,7 @@ bool GpsWalk::epoch(int64_t k, NmeaEpoch& out) {
   pc::Backend& b = pc::backend();
   const int64_t wall = b.localWallMs() - b.nowMs() + out.startMs;
   const std::string t = hhmmss(wall);
-  const std::string pos = angle(lat_, 2, 'N', 'S') + "," + angle(lon_, 3, 'E', 'W');
+  const std::string pos = nmeaAngle(lat_, 2, 'N', 'S') + "," + nmeaAngle(lon_, 3, 'E', 'W');
   const int sats = 7 + static_cast<int>(k / 20 % 4);
   char gga[160], gsa[96], rmc[160];
   if (fix_) {

@@ -7,11 +7,16 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "sim/nmea_source.h"
 #include "sim/survey_walk.h"
 
 namespace sim {
+
+// A latitude (degreeDigits 2: ddmm.mmmmm,N) or longitude (3: dddmm.mmmmm,E)
+// as a GGA sentence holds it, to a hundred-thousandth of a minute.
+std::string nmeaAngle(double degrees, int degreeDigits, char positive, char negative);
 
 class GpsWalk : public NmeaSource {
  public:

@@ -6,16 +6,20 @@
 # stretch and the meter's buried pipe shows at the same place on each; then
 # vxexport to a GeoPackage (read back by ogrinfo: its layers, feature counts,
 # UTM zone and date-and-time fields; checked by GDAL's validate_gpkg.py
-# where it is installed), to a shapefile by GDAL's driver name, to a GeoTIFF
-# (read back by gdalinfo: its system, cell size and bands), to a plan-view
-# map (rendered by rsvg-convert), and standard input to standard output.
+# where it is installed; its eastings and northings against PROJ's cs2cs),
+# to a GeoPackage in local coordinates (an undefined Cartesian system that
+# ogr2ogr refuses to reproject), to a shapefile by GDAL's driver name, to a
+# GeoTIFF (read back by gdalinfo: its system, cell size and bands), to a
+# plan-view map (rendered by rsvg-convert), and standard input to standard
+# output.
 #
 #   bash tests/e2e/test_survey_map.sh DIR   (DIR holds VX57alg and vxexport)
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-e2e_start survey_map "${1:-}" "tmux ogrinfo gdalinfo rsvg-convert" "VX57alg vxexport vxexport-gis" 77
+e2e_start survey_map "${1:-}" "tmux ogrinfo ogr2ogr gdalinfo cs2cs rsvg-convert" \
+  "VX57alg vxexport vxexport-gis" 77
 readings() { cat "$work"/*.R57 2>/dev/null | grep -c "^T"; }
 
 # GPS on COM2 at 9600 baud (the logger settings file, text display).
@@ -104,6 +108,26 @@ echo "$shp" | grep -q "Feature Count: $count\$" || fail "the shapefile's reading
 ogrinfo -ro -so survey_lines.shp survey_lines | grep -q "Feature Count: 3" ||
   fail "the shapefile's lines"
 
+# The projected coordinates as PROJ's own tool has them from the CSV's
+# degrees (8 decimals, a millimetre), to two millimetres.
+awk -F, 'NR > 1 && $21 != "" { print $19, $20 }' survey.csv >lat-lon.txt
+awk -F, 'NR > 1 && $21 != "" { print $21, $22 }' survey.csv >ours.txt
+[ -s ours.txt ] || fail "no eastings in the CSV"
+cs2cs -f %.4f EPSG:4326 EPSG:32632 <lat-lon.txt | awk '{ print $1, $2 }' >proj.txt
+worst=$(paste -d' ' ours.txt proj.txt | awk '{ d = $1 - $3; e = $2 - $4; d = d < 0 ? -d : d;
+  e = e < 0 ? -e : e; if (d > w) w = d; if (e > w) w = e } END { printf "%.4f", w }')
+awk -v w="$worst" 'BEGIN { exit !(w <= 0.002) }' || fail "eastings and northings $worst m from cs2cs"
+
+# Local coordinates: an undefined Cartesian system, which no tool projects.
+"$bindir/vxexport" -f gpkg --crs local -o local.gpkg "$base" 2>export.err ||
+  { rc=$?; cat export.err; fail "vxexport --crs local to GeoPackage: exit $rc"; }
+srs=$(ogrinfo -ro -q local.gpkg -sql "SELECT DISTINCT srs_id FROM gpkg_geometry_columns" |
+  sed -n 's/^ *srs_id (Integer64) = //p')
+[ "$srs" = "-1" ] || fail "local GeoPackage layers in srs_id '$srs', not -1 (undefined Cartesian)"
+if ogr2ogr -t_srs EPSG:3857 moved.gpkg local.gpkg 2>/dev/null; then
+  fail "ogr2ogr reprojected local metres to Web Mercator"
+fi
+
 "$bindir/vxexport" -f geotiff --cell 0.5 -o survey.tif "$base" 2>export.err ||
   { rc=$?; cat export.err; fail "vxexport to GeoTIFF: exit $rc"; }
 grid=$(gdalinfo -stats survey.tif) || fail "gdalinfo cannot read the GeoTIFF"
@@ -125,4 +149,4 @@ grep -q "WGS 84 / UTM zone 32N" survey.svg || fail "the map does not name its sy
 diff <(tail -n +2 stdin.xyz) <(tail -n +2 file.xyz) >/dev/null || fail "standard input differs"
 [ "$(grep -c '^Line ' file.xyz)" = 3 ] || fail "not three line sections in the XYZ"
 grep -q "^/ easting northing station time_s " file.xyz || fail "the XYZ's columns: $(head -4 file.xyz)"
-echo "PASS: survey map: $total readings on 3 lines, their pipe anomalies lined up; GeoPackage, GeoTIFF and map read back"
+echo "PASS: survey map: $total readings on 3 lines, their pipe anomalies lined up; GeoPackage, GeoTIFF and map read back; within $worst m of cs2cs"

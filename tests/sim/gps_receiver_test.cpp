@@ -78,6 +78,26 @@ TEST(SimulatedGps, WalksTheLineWithGgaGsaAndRmcOnceASecond) {
   EXPECT_EQ(nmeaField(rx->sent()[1].text, 15), "1.6");  // the PDOP column the cells read
 }
 
+// At 1200 baud an epoch's three sentences take longer than a second: the
+// receiver drops the epochs its line cannot carry, so that what it sends
+// stays no older than an epoch and a burst, however long it runs.
+TEST(SimulatedGps, OnASlowLineEpochsAreDroppedNotDelayed) {
+  SimMachine m;
+  auto rx = receiver("sim:gps");
+  rx->open(at(1200));
+  listen(m, *rx, 60000);
+  int64_t lastEpoch = -1, dropped = 0;
+  for (const sim::SentSentence& s : rx->sent()) {
+    if (!nmeaIsType(s.text, "GGA")) continue;
+    EXPECT_LT(s.startMs - s.epoch * 1000, 1000) << s.text;  // its own second
+    EXPECT_GT(s.epoch, lastEpoch);
+    dropped += s.epoch - lastEpoch - 1;
+    lastEpoch = s.epoch;
+  }
+  EXPECT_GT(lastEpoch, 55);
+  EXPECT_GT(dropped, 20);
+}
+
 TEST(SimulatedGps, TheFixControlLosesAndFindsTheFix) {
   SimMachine m;
   auto rx = receiver("sim:gps:nofix");
@@ -187,3 +207,22 @@ TEST(SimulatedGps, SaysWhereTheMeterReadsTheGround) {
 }
 
 }  // namespace
+
+TEST(SimulatedGps, AnglesJustBelowAWholeDegreeCarryIntoIt) {
+  const struct {
+    double degrees;
+    int digits;
+    const char* text;
+  } cases[] = {
+      {46.0, 2, "4600.00000,N"},
+      {46.0 - 1e-9, 2, "4600.00000,N"},  // 45 deg 59.99999994 min, never "4560.00000"
+      {46.5, 2, "4630.00000,N"},
+      {-33.25, 2, "3315.00000,S"},
+      {7.0 - 1e-9, 3, "00700.00000,E"},
+      {-122.123456, 3, "12207.40736,W"},
+  };
+  for (const auto& c : cases) {
+    const char positive = c.digits == 2 ? 'N' : 'E', negative = c.digits == 2 ? 'S' : 'W';
+    EXPECT_EQ(sim::nmeaAngle(c.degrees, c.digits, positive, negative), c.text) << c.degrees;
+  }
+}

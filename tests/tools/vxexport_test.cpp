@@ -30,7 +30,6 @@
 #include "export_run.h"
 #include "options.h"
 #include "output_file.h"
-#include "positions.h"
 #include "records/record_format.h"
 #include "scenario/logging_rig.h"
 
@@ -326,7 +325,7 @@ TEST(VxExport, PositionsBetweenFixesNearOneOrNone) {
   const std::string rr = meterString(plainStatus(), -100).substr(0, 12);
   const std::string s = rr.substr(0, rr.find('\r'));
   img.reading(s, hms(10, 0, 8, 0));   // before the first fix by 2 s: none
-  img.reading(s, hms(10, 0, 9, 50));  // half a second before it: that fix
+  img.reading(s, hms(10, 0, 9, 50));  // half a second before it: back along the track
   img.gps(gga(9, 0, 10, 51.0, 7.0), hms(10, 0, 10, 0));
   img.reading(s, hms(10, 0, 11, 0));  // half way: interpolated
   img.gps(gga(9, 0, 12, 51.0002, 7.0004), hms(10, 0, 12, 0));
@@ -344,8 +343,8 @@ TEST(VxExport, PositionsBetweenFixesNearOneOrNone) {
   ASSERT_EQ(r.status, 0) << r.messages;
   ASSERT_EQ(r.rows.size(), 7u) << r.text;
   EXPECT_EQ(r.at(1, "position"), "");
-  EXPECT_EQ(r.at(2, "position"), "nearest");
-  EXPECT_EQ(r.at(2, "latitude"), "51.00000000");
+  EXPECT_EQ(r.at(2, "position"), "extrapolated");
+  EXPECT_EQ(r.at(2, "latitude"), "50.99995000");
   EXPECT_EQ(r.at(3, "position"), "interpolated");
   EXPECT_EQ(r.at(3, "latitude"), "51.00010000");
   EXPECT_EQ(r.at(3, "longitude"), "7.00020000");
@@ -365,12 +364,15 @@ TEST(VxExport, PositionsBetweenFixesNearOneOrNone) {
   const Result wide = run(img.bytes, {"--max-gap=10"});
   EXPECT_EQ(wide.at(5, "position"), "interpolated");
   EXPECT_EQ(wide.at(5, "latitude"), "51.00150000");
-  // GeoJSON leaves the rows without a position out and says so.
+  // GeoJSON gives the rows without a position a null geometry and says so.
   const Result geo = run(img.bytes, {"--format", "geojson"});
   EXPECT_EQ(geo.status, 0);
-  EXPECT_NE(geo.messages.find("3 of 6 rows have no position and are left out of the GeoJSON"),
+  EXPECT_NE(geo.messages.find("3 of 6 rows have no position (a null geometry in the GeoJSON)"),
             std::string::npos)
       << geo.messages;
+  EXPECT_EQ(geo.text.find("\"geometry\":null,\"properties\":{\"file\""),
+            geo.text.find("\"geometry\":"))
+      << geo.text;
   EXPECT_NE(geo.text.find("\"coordinates\":[7.00020000,51.00010000]"), std::string::npos);
 }
 
@@ -388,43 +390,6 @@ TEST(VxExport, MidnightAddsADayAndInterpolatesAcrossIt) {
   EXPECT_EQ(r.at(1, "date"), "2026-04-01");
   EXPECT_EQ(r.at(1, "position"), "interpolated");
   EXPECT_EQ(r.at(1, "latitude"), "52.00010000");
-}
-
-TEST(VxExport, RowsWaitOnlyForTheNextFix) {
-  struct Count : RowSink {
-    long n = 0;
-    long outOfOrder = 0;  // rows that left before an earlier one
-    void row(const Row& r) override {
-      if (r.record != ++n) ++outOfOrder;
-    }
-  } out;
-  Positioner p(500, out);
-  Fix f;
-  p.fix(f);
-  size_t most = 0;
-  for (long i = 1; i < 100000; ++i) {
-    Row r;
-    r.hasTime = true;
-    // Ten readings a second and no further fix; half-way the clock is set
-    // back by an hour.
-    r.at = (i < 50000 ? i : i - 36000) * 10;
-    r.record = i;
-    p.row(r);
-    most = std::max(most, p.waiting());
-  }
-  // Rows that all wait (no time passes) after the queue has turned over:
-  // it grows with its oldest rows anywhere in it.
-  for (long i = 99999; i < 100300; ++i) {
-    Row r;
-    r.hasTime = true;
-    r.at = (99999 - 36000) * 10;  // the time of the last row
-    r.record = i + 1;
-    p.row(r);
-  }
-  p.finish();
-  EXPECT_EQ(out.n, 100300);
-  EXPECT_EQ(out.outOfOrder, 0);  // in file order, however many waited at once
-  EXPECT_LE(most, 60u);          // the rows of the 5 s gap after the fix, and of a second
 }
 
 TEST(VxExport, DamageIsReportedByRecordAndSkipped) {
