@@ -275,8 +275,10 @@ int64_t nextDeviceEventMs() {
   return best;
 }
 
+namespace {
 // The port each descriptor of the last portPollFds() came from.
 Port* g_polled[4] = {};
+}  // namespace
 
 int portPollFds(pollfd* fds, int max) {
   int n = 0;
