@@ -13,10 +13,12 @@ BUILD ?= build
 DEMO ?= demo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_TIME ?= 10
-# Each fuzz target, and the folder of tests/data/fuzz its corpus starts from.
+# Each fuzz target, and the folder of tests/data/fuzz its corpus starts from;
+# a file of that name with .options holds the target's own libFuzzer options
+# (a dictionary, the longest input worth trying).
 SETTINGS_FUZZ = $(foreach e,VX42alg VX42Salg VX57Balg VX57Dalg VX57alg VX57JDa VX46alg VX95alg FLO42alg,fuzz_settings_$(e):settings)
 FUZZ_TARGETS = fuzz_reading_decode:reading_decode fuzz_nmea:nmea $(SETTINGS_FUZZ) fuzz_records:records \
-  fuzz_upload_logger:upload_logger fuzz_upload_pc:upload_pc fuzz_vxexport:vxexport
+  fuzz_upload_logger:upload_logger fuzz_upload_pc:upload_pc fuzz_vxexport:vxexport fuzz_vxexport_gis:vxexport_gis
 PREFIX ?= /usr/local
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
 # The demo's logger settings, when it has none yet: the defaults with GPS
@@ -61,9 +63,10 @@ fuzz-build:
 fuzz: fuzz-build
 	@for ts in $(FUZZ_TARGETS); do \
 	  t=$${ts%%:*}; seeds=tests/data/fuzz/$${ts#*:}; \
+	  options=$$(grep -sv '^#' $$seeds.options); \
 	  mkdir -p $(BUILD)-fuzz/corpus/$$t; \
-	  echo "fuzz: $$t, $(FUZZ_TIME) s"; \
-	  $(BUILD)-fuzz/tests/fuzz/$$t -max_total_time=$(FUZZ_TIME) -print_final_stats=1 \
+	  echo "fuzz: $$t, $(FUZZ_TIME) s $$options"; \
+	  $(BUILD)-fuzz/tests/fuzz/$$t -max_total_time=$(FUZZ_TIME) -print_final_stats=1 $$options \
 	    -artifact_prefix=$(BUILD)-fuzz/ $(BUILD)-fuzz/corpus/$$t $$seeds 2>$(BUILD)-fuzz/$$t.log \
 	    || { tail -40 $(BUILD)-fuzz/$$t.log; exit 1; }; \
 	  grep -E "stat::number_of_executed_units|stat::new_units_added" $(BUILD)-fuzz/$$t.log; \

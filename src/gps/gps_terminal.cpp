@@ -39,6 +39,7 @@ constexpr int kBytesPerPass = 64;   // bytes taken between two looks at the keyb
 
 const char kNodata[] = "NO DATA   ";
 const char kEmptyLine[] = "                      ";  // 22 blanks
+const char kCannotSend[] = "This port cannot send ";
 
 struct Terminal {
   char string[200] = {};  // the sentence being received, from its "$"
@@ -184,7 +185,19 @@ void flushReceive(Terminal& t) {
   endCollection(t);
 }
 
+// A receiver reached through a service that passes on only what it hears
+// (gpsd) takes no command: the command row says so, with a bell, instead of
+// the editor.
+void sayCannotSend() {
+  pc::putch(7);
+  writeitem(kCannotSend, 13, 2, 7);
+}
+
 void editCommand(Terminal& t) {
+  if (!pc::portCanSend(port())) {
+    sayCannotSend();
+    return;
+  }
   blankRows(15, 15, 2, 22);
   const char* editing[4] = {kEnterGlyph, "Send ", "Esc", "Cancel"};
   genlabel(editing, 4, 15);

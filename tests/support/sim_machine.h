@@ -31,12 +31,19 @@ class SimMachine {
  public:
   // Virtual local time at power-on; the default is 2026-03-05 09:40:00.
   explicit SimMachine(int64_t localWallStartMs = defaultStart());
+  // The program on the test's own thread (a fuzz target's speed); the same
+  // lockstep as on a thread of its own.
+  explicit SimMachine(pc::ProgramRuns runs, int64_t localWallStartMs = defaultStart());
   ~SimMachine();
   SimMachine(const SimMachine&) = delete;
   SimMachine& operator=(const SimMachine&) = delete;
 
   static int64_t defaultStart();
   static int64_t localMs(int year, int month, int day, int hour, int minute, int second);
+
+  // Back to power-on, as a new machine: the program stopped, time 0, state
+  // and ports reset, the working directory emptied.
+  void reset();
 
   // Runs the logger (or any function, as the program) until it first waits.
   void start();
@@ -105,8 +112,10 @@ class SimMachine {
 
  private:
   void resumeOnce();
+  void powerOn();
   std::unique_ptr<pc::VirtualBackend> backend_;
   std::string dir_;
+  bool ownDir_ = false;  // made for this machine, and removed with it
   std::vector<pc::SyncSeen> syncs_;
 };
 
