@@ -273,8 +273,7 @@ bool writeCommentRecord(const char* text, const pc::time& ended) {
 // file after itself: the older group's last records would otherwise stay
 // behind it, and read as a group of their own once a reopen or the end of
 // the run leaves them there.
-bool writegps(const char* sss, pc::time czasstamp, int dl) {
-  (void)dl;  // the format has one record length
+bool writegps(const char* sentence, pc::time stamp) {
   if (!dat.fileptr || recordsRefused()) return false;
   const bool manualMode = survey.instrumentModeSav == 2;
   long here = pc::ftell(dat.fileptr);
@@ -305,8 +304,9 @@ bool writegps(const char* sss, pc::time czasstamp, int dl) {
       dat.gpsster = manualMode ? 0 : 2;
       break;
   }
-  std::string group(static_cast<size_t>(std::strlen(sss) / kGpsPiece + 2) * kRecordLength, ' ');
-  int count = formatGpsGroup(group.data(), group.size(), sss, czasstamp);
+  std::string group(static_cast<size_t>(std::strlen(sentence) / kGpsPiece + 2) * kRecordLength,
+                    ' ');
+  int count = formatGpsGroup(group.data(), group.size(), sentence, stamp);
   if (!putRecords(group.data(), count)) return false;
   dat.gpsend = pc::ftell(dat.fileptr);
   if (dat.gpsend < replacedEnd && (!flushRecords() || (fileSize(dat.fileptr) == replacedEnd &&

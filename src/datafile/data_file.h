@@ -51,7 +51,7 @@ bool writeHeader();      // identification and "H" records
 bool writeNewLine();     // "L" "B" "A" "Z" with the current date and time
 bool writeNewStation();  // "S" with currStation and the current time
 // One GPS group with its time stamp, placed by the gpsster state (see data_file.cpp).
-bool writegps(const char* sss, pc::time czasstamp, int dl);
+bool writegps(const char* sentence, pc::time stamp);
 // A reading record from the zero-terminated string rr (the meter's NUL ends a
 // string on the wire, so every other byte value can be in it), at place 1..6,
 // stamped with the time of day it was read.

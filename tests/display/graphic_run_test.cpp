@@ -202,7 +202,7 @@ TEST(GraphicRun, LostMeterIsToldOnTheLastRow) {
   rig.m.press(' ');
   ASSERT_TRUE(rig.m.waitForText("Acquiring Data"));
   EXPECT_FALSE(rig.m.graphicsOn());
-  EXPECT_EQ(run.imem, 0);
+  EXPECT_EQ(run.bandImage, nullptr);
 }
 
 // Runs the machine for ms and says whether the last row showed text at any

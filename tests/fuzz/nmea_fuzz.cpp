@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // bytes are due, and through a silence at the next tick where the watch
   // can act.
   openClosePortGps(1);
-  const int logg = recording ? kRecording : kMonitoring;
+  const LoggingState state = recording ? kRecording : kMonitoring;
   if (recording) {
     std::strcpy(dat.datafile, "FUZZ.R57");
     FUZZ_CHECK(openDataFileForRun());
@@ -160,9 +160,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool refused = false;
   while (pc::backend().nowMs() < end) {
     if (pc::BytesInReceiveBuffer(cfg.portTypeGps) > 0) {
-      if (readgps(logg) < 0) refused = true;
+      if (readgps(state) < 0) refused = true;
     } else {
-      watchgps(logg);
+      watchgps(state);
       const int64_t now = pc::backend().nowMs();
       const int64_t watch = now + pc::ticksToMs(ticksUntilTheWatchActs());
       const int64_t byte = pc::nextDeviceEventMs();

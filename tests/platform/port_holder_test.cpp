@@ -196,6 +196,11 @@ TEST_F(PortHolders, LockFilesCountWhileTheirProgramRuns) {
   const int pid = running.pid();
   writeLock(std::string(reinterpret_cast<const char*>(&pid), sizeof pid));  // older programs
   EXPECT_EQ(pc::lockFileHolder(device, sources).pid, pid);
+  // A binary pid whose low byte reads as a digit ('4' in 1076) is still binary.
+  const int digitLow = 0x400 | '4';
+  const std::string bytes(reinterpret_cast<const char*>(&digitLow), sizeof digitLow);
+  writeLock(bytes);
+  EXPECT_EQ(pc::lockFilePid(locks + "/LCK..ttyUSB7"), digitLow);
 
   std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(::getpid()));
   writeLock(text);  // this program's own

@@ -122,28 +122,25 @@ TEST_F(SimulatedMeterTest, EveryStringDecodesToWhatWasSent) {
     for (size_t i = 0; i < got.size(); ++i) {
       const SentReading& s = m->sent()[i];
       ASSERT_EQ(got[i], s.text);
-      ASSERT_EQ(static_cast<int>(got[i].size()), dlugstring());
+      ASSERT_EQ(static_cast<int>(got[i].size()), meterStringLength());
       ASSERT_TRUE(goodReadingString(got[i].c_str(), static_cast<int>(got[i].size())));
-      float cht, chb;
-      char dip, mkr;
-      int16_t gain, compcurr = 0;
-      conv42old(got[i].c_str(), &cht, &chb, &dip, &gain, &mkr, &compcurr);
-      const float decoded[2] = {cht, chb};
+      const DecodedReading r = decodeMeterReading(got[i].c_str());
+      const float decoded[2] = {r.cht, r.chb};
       for (int c = 0; c < 2; ++c) {
         if (!s.has[c]) continue;
         const double tol = s.resolution[c] / 2 + 1e-5 * std::max(1.0, std::fabs(s.value[c]));
         ASSERT_NEAR(decoded[c], s.value[c], tol) << "channel " << c << " of \"" << s.text << "\"";
       }
-      EXPECT_EQ(mkr, 'N');
+      EXPECT_EQ(r.mkr, 'N');
       if (layout() != StringLayout::Vx57D && layout() != StringLayout::Vx95 &&
           layout() != StringLayout::Flo42) {
-        EXPECT_EQ(dip, s.dipole);
+        EXPECT_EQ(r.dip, s.dipole);
       }
       if (layout() == StringLayout::Vx57D || layout() == StringLayout::Vx57) {
-        EXPECT_EQ(compcurr, s.component);
+        EXPECT_EQ(r.compcurr, s.component);
       }
       if (layout() == StringLayout::Vx46) {
-        EXPECT_EQ(chb, static_cast<float>(s.separationM));
+        EXPECT_EQ(r.chb, static_cast<float>(s.separationM));
       }
     }
   }
@@ -200,7 +197,7 @@ TEST_F(SimulatedMeterTest, DefaultsToWhatTheDefaultSurveySetupExpects) {
 TEST_F(SimulatedMeterTest, BytesComeAtNineThousandSixHundredBaudTenStringsASecond) {
   auto m = makeMeter("sim:meter");
   m->open(pc::LineSettings{});
-  const size_t len = static_cast<size_t>(dlugstring()) + 2;
+  const size_t len = static_cast<size_t>(meterStringLength()) + 2;
   // Byte by byte: each arrives when nextEventMs said it would, none earlier.
   std::vector<int64_t> arrivals;
   uint8_t b;

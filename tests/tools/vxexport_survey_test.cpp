@@ -18,10 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "core/datafile_state.h"
 #include "core/logger_settings.h"
 #include "core/model.h"
-#include "core/nmea_sentence.h"
 #include "core/state.h"
 #include "core/survey_setup.h"
 #include "crs.h"
@@ -30,7 +28,6 @@
 #include "gis/grid.h"
 #include "options.h"
 #include "output_file.h"
-#include "records/record_format.h"
 #include "survey_points.h"
 #include "tools/survey_image.h"
 

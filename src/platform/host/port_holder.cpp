@@ -98,25 +98,6 @@ std::string lockFileName(const std::string& path) {
   return "LCK.." + name;
 }
 
-// A lock file holds the pid as text (ten characters and a line feed), or,
-// from older programs, as a binary int.
-int lockFilePid(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  char buf[32] = {};
-  in.read(buf, sizeof buf - 1);
-  const std::streamsize n = in.gcount();
-  if (n <= 0) return 0;
-  char* end = nullptr;
-  const long pid = std::strtol(buf, &end, 10);
-  if (end != buf && pid > 0) return static_cast<int>(pid);
-  if (n == 4) {
-    int binary = 0;
-    std::memcpy(&binary, buf, sizeof binary);
-    return binary > 0 ? binary : 0;
-  }
-  return 0;
-}
-
 std::string who(const PortHolder& h) {
   if (h.pid <= 0) return "";
   return (h.command.empty() ? std::string("a program") : h.command) + " (pid " +
@@ -124,6 +105,25 @@ std::string who(const PortHolder& h) {
 }
 
 }  // namespace
+
+int lockFilePid(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  char buf[32] = {};
+  in.read(buf, sizeof buf - 1);
+  const std::streamsize n = in.gcount();
+  if (n <= 0) return 0;
+  // Older programs write the pid as 4 bytes of a binary int. A pid is below
+  // 2^22, so its top byte is 0, a byte no text lock holds: that tells the two
+  // apart even where the low byte happens to be a digit.
+  if (n == 4 && buf[3] == '\0') {
+    int binary = 0;
+    std::memcpy(&binary, buf, sizeof binary);
+    return binary > 0 ? binary : 0;
+  }
+  char* end = nullptr;
+  const long pid = std::strtol(buf, &end, 10);
+  return end != buf && pid > 0 ? static_cast<int>(pid) : 0;
+}
 
 PortHolder lockHolder(const std::string& path, const HolderSources& s) {
   const DeviceId id = idOf(path);

@@ -38,6 +38,9 @@ PortHolder lockHolder(const std::string& path, const HolderSources& sources = {}
 // The process named by a UUCP lock file of the device, while it runs and is
 // not this one (how LockFile), or None: a stale file counts for nothing.
 PortHolder lockFileHolder(const std::string& path, const HolderSources& sources = {});
+// The pid a lock file names: as text (ten characters and a line feed), or,
+// from older programs, as a binary int; 0 when it names none.
+int lockFilePid(const std::string& file);
 // Another process that has the device open, among those this user may look
 // into (how Open), or None.
 PortHolder openHolder(const std::string& path, const HolderSources& sources = {});

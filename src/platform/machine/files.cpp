@@ -257,9 +257,6 @@ const std::string& workingDirectory() {
 void setDiskBudget(long long bytes) {
   g_budget = bytes;
 }
-long long diskBudget() {
-  return g_budget;
-}
 void setWritesFail(bool fail) {
   g_writesFail = fail;
 }

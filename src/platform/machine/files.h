@@ -77,7 +77,6 @@ const std::string& workingDirectory();
 std::string hostPathFor(const char* dosName);  // where a DOS name lives on the host
 // Limits the bytes the program may still write (-1: the real disk decides).
 void setDiskBudget(long long bytes);
-long long diskBudget();
 // Makes every write fail as if the medium had gone, while free space looks fine.
 // Writes are counted against the budget, and refused, where the operating
 // system would take them: when the stream puts them out (a flush, a seek,
