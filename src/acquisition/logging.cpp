@@ -1,5 +1,6 @@
 #include "acquisition/logging.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -505,6 +506,11 @@ Outcome average(Loop& l, Cycle& c) {
     std::snprintf(field, sizeof field, "%+05ld", raw2);
     std::memcpy(c.text + 7, field, 5);
   }
+  // The curves draw the reading the file holds, as a redraw from the file
+  // does, never the group's last sample.
+  const DecodedReading stored = decodeMeterReading(c.text, l.compcurr);
+  std::copy(std::begin(stored.civh), std::end(stored.civh), std::begin(c.reading.civh));
+  std::copy(std::begin(stored.ncivh), std::end(stored.ncivh), std::begin(c.reading.ncivh));
   return Outcome::Go;
 }
 
