@@ -9,6 +9,7 @@
 
 #include "cmdline/program_path.h"
 #include "gis.h"
+#include "gis_request.h"
 #include "options.h"
 #include "output_file.h"
 

@@ -19,6 +19,7 @@ add_library(vxlive_lib STATIC ${VXLIVE_SOURCES} ${VXLIVE_ASSETS} tools/vxexport/
 target_include_directories(vxlive_lib PUBLIC tools/vxlive)
 target_link_libraries(vxlive_lib PUBLIC vxexport_lib records core machine cmdline PkgConfig::MHD
   PkgConfig::PROJ Threads::Threads)
+layer_check(vxlive_lib)
 option_docs(vxlive live_options.h liveProgram vxlive_lib)
 add_executable(vxlive tools/vxlive/main.cpp)
 target_link_libraries(vxlive PRIVATE vxlive_lib)
