@@ -17,6 +17,7 @@
 
 #include "fuzz_input.h"
 #include "gis.h"
+#include "gis_request.h"
 #include "options.h"
 #include "output_file.h"
 
