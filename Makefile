@@ -20,7 +20,7 @@ FUZZ_TIME ?= 10
 SETTINGS_FUZZ = $(foreach e,VX42alg VX42Salg VX57Balg VX57Dalg VX57alg VX57JDa VX46alg VX95alg FLO42alg,fuzz_settings_$(e):settings)
 FUZZ_TARGETS = fuzz_reading_decode:reading_decode fuzz_nmea:nmea $(SETTINGS_FUZZ) fuzz_records:records \
   fuzz_upload_logger:upload_logger fuzz_upload_pc:upload_pc fuzz_vxexport:vxexport fuzz_vxexport_gis:vxexport_gis \
-  fuzz_vxlive_request:vxlive_request
+  fuzz_vxlive_request:vxlive_request fuzz_gpsd_stream:gpsd_stream
 PREFIX ?= /usr/local
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
 # The demo's logger settings, when it has none yet: the defaults with GPS

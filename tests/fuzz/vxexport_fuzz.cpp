@@ -1,10 +1,8 @@
 // Arbitrary bytes as a data file through a whole run of vxexport with -o: it
 // ends with a status of 0 or 1 and leaves either a whole output or none,
-// never the temporary file beside it. Built twice, as the programs are:
-// fuzz_vxexport runs what vxexport does itself (every format of ours, in
-// WGS 84 and local metres); fuzz_vxexport_gis (EXPORT_WITH_GIS) what it
-// hands to vxexport-gis (projected systems through PROJ, the GeoPackage and
-// the gridded GeoTIFF through GDAL).
+// never the temporary file beside it: what vxexport does itself (every
+// format of ours, in WGS 84 and local metres). What it hands to vxexport-gis
+// has a target of its own (vxexport_gis_fuzz.cpp).
 // Input: a byte of flags (bit 0 deleted readings, bits 1-3 the gap between
 // fixes, bit 7 the file given twice, as one survey), a byte for the format
 // and coordinates (and the grid's cell and method), then the data file.
@@ -25,12 +23,6 @@
 
 namespace {
 
-#ifdef EXPORT_WITH_GIS
-constexpr bool kWithGis = true;
-#else
-constexpr bool kWithGis = false;
-#endif
-
 struct Choice {
   Format format;
   CrsChoice::Kind system;
@@ -48,7 +40,7 @@ const std::vector<Choice>& choices() {
         o.format = f;
         o.crs.kind = k;
         o.crs.given = true;
-        if (gisRequest(o) == kWithGis) c.push_back({f, k});
+        if (!gisRequest(o)) c.push_back({f, k});
       }
     return c;
   }();
@@ -65,12 +57,6 @@ size_t entries(const std::string& dir) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // One core: GDAL's gridding would start a thread for each of them.
-  setenv("GDAL_NUM_THREADS", "1", 0);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in(data, size);

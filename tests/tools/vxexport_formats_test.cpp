@@ -502,6 +502,116 @@ TEST(VxExportFormats, LinearInTilesIsOneTriangulation) {
   EXPECT_GT(compared, static_cast<long>(tiled.size()) * 8 / 10);
 }
 
+// Linear interpolation of readings that make no triangle (two readings;
+// three at one place; a line of them, as one line in local coordinates
+// is): each node takes the nearest reading within the radius, as GDAL
+// gives a node outside the triangles, and nothing is said of it.
+TEST(VxExportFormats, LinearWithoutTrianglesTakesTheNearestReading) {
+  ChannelColumns cols;
+  cols.add(thisModel());
+  Folder d;
+  const struct {
+    std::vector<std::pair<double, double>> places;
+  } cases[] = {{{{500000.0, 5000000.0}, {500010.0, 5000000.0}}},
+               {{{500000.0, 5000000.0}, {500000.0, 5000000.0}, {500000.0, 5000000.0}}},
+               {{{3.0, 0.0}, {3.0, 1.5}, {3.0, 3.0}, {3.0, 4.5}, {3.0, 6.0}}}};
+  for (const auto& c : cases) {
+    SurveyPoints pts(cols);
+    for (size_t i = 0; i < c.places.size(); ++i)
+      pts.add(c.places[i].first, c.places[i].second, 0, 20.0f + static_cast<float>(i));
+    const std::string path = d.dir + "/linear.tif";
+    GridRequest req;
+    req.cell = 1;
+    req.radius = 2;
+    req.algorithm = GridAlgorithm::Linear;
+    std::string error;
+    testing::internal::CaptureStderr();
+    const bool written = writeGeoTiff(pts, cols, req, path, &error);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(written) << error;
+    GDALDataset* ds = static_cast<GDALDataset*>(GDALOpen(path.c_str(), GA_ReadOnly));
+    ASSERT_NE(ds, nullptr);
+    const int nx = ds->GetRasterXSize(), ny = ds->GetRasterYSize();
+    double t[6];
+    ds->GetGeoTransform(t);
+    std::vector<float> v(static_cast<size_t>(nx) * ny);
+    ASSERT_EQ(
+        ds->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, nx, ny, v.data(), nx, ny, GDT_Float32, 0, 0),
+        CE_None);
+    GDALClose(ds);
+    for (int row = 0; row < ny; ++row)
+      for (int col = 0; col < nx; ++col) {
+        const double x = t[0] + (col + 0.5) * t[1], y = t[3] + (row + 0.5) * t[5];
+        double nearest = 1e300;
+        float value = NAN;
+        for (size_t i = 0; i < pts.size(); ++i) {
+          const double r = std::hypot(pts.x(i) - x, pts.y(i) - y);
+          if (r <= nearest) {
+            nearest = r;
+            value = pts.value(i, 0);
+          }
+        }
+        const float got = v[static_cast<size_t>(row) * nx + col];
+        if (nearest <= req.radius)
+          EXPECT_EQ(got, value) << col << "," << row;
+        else
+          EXPECT_TRUE(std::isnan(got)) << col << "," << row;
+      }
+  }
+}
+
+// The values of a grid by inverse distance are the same whatever its tiles:
+// cut in tiles of 16 cells (a part tile at each edge), or in one tile,
+// which for a grid smaller than a whole tile is no larger than the grid
+// rounded up to TIFF's 16 cells. (GDAL's nearest reading is not: with many
+// readings it takes one up to the radius in x and in y, with few only one
+// within the radius.)
+TEST(VxExportFormats, GridValuesDoNotDependOnTheTiles) {
+  ChannelColumns cols;
+  cols.add(thisModel());
+  SurveyPoints pts(cols);
+  stripSurvey(pts, 3, 40, 5.0);
+  Folder d;
+  std::vector<float> values[2];
+  int nx = 0, ny = 0;
+  for (int t = 0; t < 2; ++t) {
+    const std::string path = d.dir + "/grid" + std::to_string(t) + ".tif";
+    GridRequest req;
+    req.cell = 0.5;
+    req.radius = 1.5;
+    req.tile = t == 0 ? 16 : kGeoTiffTile;
+    std::string error;
+    ASSERT_TRUE(writeGeoTiff(pts, cols, req, path, &error)) << error;
+    GDALDataset* ds = static_cast<GDALDataset*>(GDALOpen(path.c_str(), GA_ReadOnly));
+    ASSERT_NE(ds, nullptr);
+    if (t == 0) {
+      nx = ds->GetRasterXSize();
+      ny = ds->GetRasterYSize();
+    }
+    ASSERT_EQ(ds->GetRasterXSize(), nx);
+    ASSERT_EQ(ds->GetRasterYSize(), ny);
+    ASSERT_GT(nx, 2 * 16);
+    ASSERT_GT(ny, 16);
+    int bx = 0, by = 0;
+    ds->GetRasterBand(1)->GetBlockSize(&bx, &by);
+    EXPECT_EQ(bx, t == 0 ? 16 : (nx + 15) / 16 * 16);
+    EXPECT_EQ(by, t == 0 ? 16 : (ny + 15) / 16 * 16);
+    values[t].resize(static_cast<size_t>(nx) * ny);
+    ASSERT_EQ(ds->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, nx, ny, values[t].data(), nx, ny,
+                                             GDT_Float32, 0, 0),
+              CE_None);
+    GDALClose(ds);
+  }
+  long filled = 0;
+  for (size_t i = 0; i < values[0].size(); ++i) {
+    ASSERT_EQ(std::isnan(values[0][i]), std::isnan(values[1][i])) << i;
+    if (std::isnan(values[0][i])) continue;
+    ASSERT_NEAR(values[0][i], values[1][i], 1e-5) << i;
+    ++filled;
+  }
+  EXPECT_GT(filled, static_cast<long>(values[0].size()) / 2);
+}
+
 // Every part of the map inside the canvas and none over another, at every
 // shape of survey: the labels of lines and comments inside the frame and
 // clear of each other.

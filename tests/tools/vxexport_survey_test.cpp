@@ -84,7 +84,7 @@ class Export {
     std::FILE* outF = open_memstream(&out, &outLen);
     std::FILE* msgF = open_memstream(&msg, &msgLen);
     Exported r;
-    r.status = runExport(o, outF, msgF, false, &r.failed, gdal.empty() ? "" : dir + "/" + gdal);
+    r.status = runExport(o, outF, msgF, false, &r.failed, {gdal.empty() ? "" : dir + "/" + gdal});
     std::fclose(outF);
     std::fclose(msgF);
     r.text.assign(out, outLen);

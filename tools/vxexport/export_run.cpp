@@ -117,7 +117,8 @@ struct System {
 }  // namespace
 
 int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progress, bool* failed,
-              const std::string& gdalPath) {
+              const GdalOutput& gdal) {
+  const std::string& gdalPath = gdal.path;
   *failed = false;
   Messages msg(messages, progress);
   int status = 0;
@@ -327,8 +328,9 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
       case Format::Gpkg:
       case Format::Vector: {
         std::string why;
-        VectorDriver driver = geoPackageDriver();
-        if (o.format == Format::Vector && !findVectorDriver(o.driver, &driver, &why)) {
+        VectorDriver driver = gdal.layers ? *gdal.layers : geoPackageDriver();
+        if (!gdal.layers && o.format == Format::Vector &&
+            !findVectorDriver(o.driver, &driver, &why)) {
           msg.say("-f", why);
           return abandon(2);
         }
@@ -414,6 +416,8 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
       // Triangles between lines span a line spacing or two.
       req.overlap = std::max(4.0 * spacing.lines, 16.0 * o.cell);
       req.epsg = sys.crs.kind == CrsChoice::Kind::Local ? 0 : sys.epsg;
+      if (gdal.tile > 0) req.tile = gdal.tile;
+      if (gdal.maxCells > 0) req.maxCells = gdal.maxCells;
       if (!writeGeoTiff(*points, cols, req, gdalPath, &why)) {
         msg.say(o.output.empty() ? "standard output" : o.output, why);
         return abandon(1);

@@ -20,7 +20,8 @@
 bool gisBuilt();
 
 // A transform to EPSG:epsg; nullptr, with the reason, for a code PROJ does
-// not know or a system that is not projected.
+// not know or a system that is not projected. It is for the thread that
+// opened it, which keeps PROJ's context and the last transforms made.
 std::unique_ptr<Projection> openProjection(int epsg, std::string* error);
 
 // Rows into a file that is finished as a whole.
@@ -52,6 +53,10 @@ std::unique_ptr<FileSink> makeLayers(const VectorDriver& driver, ColumnTable& ta
                                      CrsChoice::Kind kind, int epsg, const std::string& path,
                                      const std::string& extension, std::string* error);
 
+// The most cells a grid may hold, and across a GeoTIFF tile.
+constexpr double kMaxGridCells = 1e8;
+constexpr long kGeoTiffTile = 512;
+
 struct GridRequest {
   double cell = 1.0;
   double radius = 3.0;
@@ -62,6 +67,10 @@ struct GridRequest {
   // reach into a tile from no further out are those of one triangulation
   // of the whole survey.
   double overlap = 0.0;
+  // A larger grid is refused; a grid narrower than a tile gets tiles as
+  // narrow as TIFF allows around it (a multiple of 16 cells).
+  double maxCells = kMaxGridCells;
+  long tile = kGeoTiffTile;  // a multiple of 16
 };
 // The survey gridded into a GeoTIFF at path (gis/geotiff_writer.cpp): one
 // 32-bit float band for each channel that has values, described by its

@@ -486,7 +486,7 @@ int gdalExport(const Options& o, std::FILE* messages, bool progress) {
   }
   const std::string path = scratch.dir + "/export." + extension;
   bool failed = false;
-  const int status = runExport(o, stdout, messages, progress, &failed, path);
+  const int status = runExport(o, stdout, messages, progress, &failed, {path});
   const char* notWritten = exists ? "not written; the older file is left as it was" : "not written";
   if (failed) {
     if (!toStdout) say(messages, o.output, notWritten);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gdal_setup.h"
@@ -13,12 +14,39 @@
 #include "grid.h"
 
 namespace {
-constexpr long kTile = 512;  // cells, the GeoTIFF's tiles
 // GDAL's triangulation takes some 1.8 kB a reading: a part of a tile with
 // more readings than this is made a quarter at a time, down to parts of
 // kLeastPart cells across.
 constexpr size_t kMostTriangulated = 60000;
 constexpr long kLeastPart = 32;
+
+// Whether readings at x, y make no triangle: all at one place, or all on
+// one line (within a billionth of how far apart they lie), as a single
+// line in local coordinates is.
+bool noTriangles(const std::vector<double>& x, const std::vector<double>& y) {
+  size_t far = 0;
+  double farthest = 0;
+  for (size_t i = 1; i < x.size(); ++i) {
+    const double d = std::hypot(x[i] - x[0], y[i] - y[0]);
+    if (d > farthest) {
+      farthest = d;
+      far = i;
+    }
+  }
+  if (farthest == 0) return true;
+  const double dx = x[far] - x[0], dy = y[far] - y[0];
+  for (size_t i = 1; i < x.size(); ++i)
+    if (std::fabs(dx * (y[i] - y[0]) - dy * (x[i] - x[0])) > 1e-9 * farthest * farthest)
+      return false;
+  return true;
+}
+
+// The cells across a tile for a grid of `cells` across: a whole tile, or
+// the grid rounded up to TIFF's multiple of 16 where it is narrower, so
+// that a small grid is not padded (and compressed) to a whole tile.
+long tileAcross(long cells, long tile) {
+  return std::min(tile, (cells + 15) / 16 * 16);
+}
 }  // namespace
 
 bool writeGeoTiff(const SurveyPoints& points, const ChannelColumns& cols, const GridRequest& req,
@@ -32,8 +60,9 @@ bool writeGeoTiff(const SurveyPoints& points, const ChannelColumns& cols, const 
   }
   GridShape shape;
   if (!gridShape(points.size() ? points.bounds() : SurveyPoints::Bounds{}, points.size(), req.cell,
-                 &shape, error))
+                 &shape, error, req.maxCells))
     return false;
+  const long tileX = tileAcross(shape.columns, req.tile), tileY = tileAcross(shape.rows, req.tile);
 
   gdalStart();
   // The grid goes out a block of rows at a time: GDAL need not keep more
@@ -49,8 +78,8 @@ bool writeGeoTiff(const SurveyPoints& points, const ChannelColumns& cols, const 
   co = CSLSetNameValue(co, "PREDICTOR", "3");
   co = CSLSetNameValue(co, "INTERLEAVE", "BAND");
   co = CSLSetNameValue(co, "TILED", "YES");
-  co = CSLSetNameValue(co, "BLOCKXSIZE", "512");
-  co = CSLSetNameValue(co, "BLOCKYSIZE", "512");
+  co = CSLSetNameValue(co, "BLOCKXSIZE", std::to_string(tileX).c_str());
+  co = CSLSetNameValue(co, "BLOCKYSIZE", std::to_string(tileY).c_str());
   co = CSLSetNameValue(co, "BIGTIFF", "IF_SAFER");
   GDALDataset* ds =
       driver->Create(path.c_str(), static_cast<int>(shape.columns), static_cast<int>(shape.rows),
@@ -76,9 +105,11 @@ bool writeGeoTiff(const SurveyPoints& points, const ChannelColumns& cols, const 
   // triangulation is made a quarter at a time.
   const bool linear = req.algorithm == GridAlgorithm::Linear;
   const double margin = linear ? std::max(req.radius, req.overlap) : req.radius;
-  const long tilesX = (shape.columns + kTile - 1) / kTile,
-             tilesY = (shape.rows + kTile - 1) / kTile;
-  std::vector<float> buffer(static_cast<size_t>(kTile * kTile));
+  const long tilesX = (shape.columns + tileX - 1) / tileX,
+             tilesY = (shape.rows + tileY - 1) / tileY;
+  // A tile's cells within the grid.
+  std::vector<float> buffer(
+      static_cast<size_t>(std::min(tileX, shape.columns) * std::min(tileY, shape.rows)));
   std::vector<uint32_t> reach;  // the readings within the margin of a row of tiles
   // GDAL is given coordinates from the grid's north-west corner: a
   // triangulation of eastings and northings in the millions is decided
@@ -123,7 +154,13 @@ bool writeGeoTiff(const SurveyPoints& points, const ChannelColumns& cols, const 
             y.push_back(py - local.north);
             z.push_back(shownValue(points.value(i, column)));
           }
-          const Gridder g(req.algorithm, req.radius, x, y, z);
+          // Readings that make no triangle cannot be triangulated (qhull
+          // fails, and says so at length on standard error): no node lies
+          // in a triangle, and each takes what GDAL's linear interpolation
+          // gives such a node, the nearest reading within the radius.
+          const GridAlgorithm algorithm =
+              linear && noTriangles(x, y) ? GridAlgorithm::Nearest : req.algorithm;
+          const Gridder g(algorithm, req.radius, x, y, z);
           if (!g.ok() || !g.window(atCorner, col0, row0, ncols, nrows, buffer.data())) {
             *error = gdalError("GDAL cannot grid the readings");
             ok = false;
@@ -145,8 +182,8 @@ bool writeGeoTiff(const SurveyPoints& points, const ChannelColumns& cols, const 
     band->SetUnitType(cols.unit(static_cast<int>(column)).c_str());
     band->SetNoDataValue(NAN);
     for (long ty = 0; ty < tilesY && ok; ++ty) {
-      const double rowTop = shape.north - ty * kTile * shape.cell + margin;
-      const double rowBottom = shape.north - (ty + 1) * kTile * shape.cell - margin;
+      const double rowTop = shape.north - ty * tileY * shape.cell + margin;
+      const double rowBottom = shape.north - (ty + 1) * tileY * shape.cell - margin;
       reach.clear();
       for (size_t i = 0; i < points.size(); ++i) {
         const double py = points.y(i);
@@ -154,8 +191,8 @@ bool writeGeoTiff(const SurveyPoints& points, const ChannelColumns& cols, const 
           reach.push_back(static_cast<uint32_t>(i));
       }
       for (long tx = 0; tx < tilesX && ok; ++tx) {
-        const long col0 = tx * kTile, row0 = ty * kTile;
-        part(col0, row0, std::min(kTile, shape.columns - col0), std::min(kTile, shape.rows - row0),
+        const long col0 = tx * tileX, row0 = ty * tileY;
+        part(col0, row0, std::min(tileX, shape.columns - col0), std::min(tileY, shape.rows - row0),
              reach);
         // Each GeoTIFF tile goes to the file, and out of memory, as soon
         // as it is made.
