@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/id_table.h"
+#include "core/string_layout.h"
 
 enum class ModelId : int8_t { VX42MK2, VX42SH, VX57B, VX57D, VX57, VX57JD, VX46, VX95, FLO42 };
 constexpr int kModelCount = 9;
@@ -19,18 +20,6 @@ constexpr int kModelCount = 9;
 // written as (id, row) pairs: it does not compile without a row for every model.
 template <typename Row>
 using ModelTable = IdTable<ModelId, kModelCount, Row>;
-
-// How a reading string carries its values (the wire format). The decoder
-// and the simulated meter are the only code that looks at it.
-enum class StringLayout : int8_t {
-  Vx42,   // conductivity and in-phase fields, ranges 10, 100, 1000
-  Vx57B,  // in-phase then conductivity
-  Vx57D,  // both dipoles of one component in one string
-  Vx57,   // one field, conductivity or in-phase by the status
-  Vx46,   // one conductivity field, the coil separation in the status
-  Vx95,   // quadrature and in-phase in mV
-  Flo42,  // thickness and in-phase digits, no status character
-};
 
 // One slot of the decoded reading (civh).
 struct Channel {
@@ -78,9 +67,10 @@ struct MeasureRanges {
 
 struct MeterModel {
   ModelId id;
-  const char* name;  // "VX57 JD": for messages and PC programs
-  StringLayout layout;
-  int stringLength;            // characters a good reading string has at least
+  const char* name;       // "VX57 JD": for messages and PC programs
+  StringLayout layout;    // how its reading strings carry their values
+  RangeTable rangeCodes;  // what each range code of a string stands for (none without a status)
+  int stringLength;       // characters a good reading string has at least
   const char* identification;  // 12 characters opening the identification record
   const char* fileModel;       // the model name a data file's header holds ("VX57" for a VX57 JD)
   const char* dataExtension;   // "R57"
