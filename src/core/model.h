@@ -79,7 +79,8 @@ struct MeterModel {
   // The banner's second line where the model has its own, whatever the field
   // computer (nullptr: the field computer's own line).
   const char* bannerLine2 = nullptr;
-  const char* samePortLine;  // the meter's line of the same-port warning
+  const char* samePortLine;     // the meter's line of the same-port warning
+  const char* surveyModeLabel;  // the Survey Setup's mode row ("VX42 Mode:")
   std::array<Channel, 6> channels;
   bool hasStatus;               // a status character: marker, trigger, dipole, range
   bool showsGain;               // the logging screen shows the range
