@@ -2,6 +2,17 @@
 #include <iterator>
 
 #include "core/model.h"
+#include "core/reading_strings.h"
+
+// Called only where an entry is wrong: calls that stop the check of the
+// entries (entriesWhole, below) from being a constant, so that the compiler
+// names, by these names, what is wrong.
+namespace model_entry_check {
+void anEntryLacksATextOrHasOneOfTheWrongLength();
+void anEntrysStatusCharacterIsNotItsLayouts();
+void anEntrysStringLengthIsNotWhereItsLayoutsLastFieldEnds();
+void anEntrysRangeTableDoesNotFitItsLayout();
+}  // namespace model_entry_check
 
 namespace {
 
@@ -199,6 +210,38 @@ constexpr bool inIdOrder() {
 }
 static_assert(std::size(kModels) == kModelCount, "one entry for each meter model");
 static_assert(inIdOrder(), "the entries in the order of their ids");
+
+constexpr bool isText(const char* s, size_t length = 0) {
+  if (!s || !s[0]) return false;
+  size_t n = 0;
+  while (s[n]) ++n;
+  return length == 0 || n == length;
+}
+
+// Every entry is whole: the texts that files, screens and messages show, and
+// the facts of its strings as its layout and its range table have them.
+consteval bool entriesWhole() {
+  for (const MeterModel& m : kModels) {
+    if (!isText(m.name) || !isText(m.identification, 12) || !isText(m.fileModel) ||
+        !isText(m.dataExtension, 3) || !isText(m.settingsFile) || !isText(m.surveySuffix) ||
+        !isText(m.samePortLine, 20) || !isText(m.surveyModeLabel, 10))
+      model_entry_check::anEntryLacksATextOrHasOneOfTheWrongLength();
+    const StringLayoutEntry& layout = layoutEntry(m.layout);
+    if (m.hasStatus != layout.status) model_entry_check::anEntrysStatusCharacterIsNotItsLayouts();
+    const FieldPlace& last = layout.fields[layout.fields[1].width > 0 ? 1 : 0];
+    if (m.stringLength != last.pos + last.width)
+      model_entry_check::anEntrysStringLengthIsNotWhereItsLayoutsLastFieldEnds();
+    const bool secondField = layout.fields[1].width > 0;
+    for (const RangeCode& r : m.rangeCodes) {
+      const bool fits = layout.status
+                            ? r.gain > 0 && r.first != 0.0 && (r.second != 0.0) == secondField
+                            : r.gain == 0 && r.first == 0.0 && r.second == 0.0;
+      if (!fits) model_entry_check::anEntrysRangeTableDoesNotFitItsLayout();
+    }
+  }
+  return true;
+}
+static_assert(entriesWhole());
 
 }  // namespace
 

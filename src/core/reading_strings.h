@@ -43,6 +43,6 @@ inline constexpr IdTable<StringLayout, kStringLayoutCount, StringLayoutEntry> kS
 });
 // clang-format on
 
-inline const StringLayoutEntry& layoutEntry(StringLayout l) {
+constexpr const StringLayoutEntry& layoutEntry(StringLayout l) {
   return kStringLayouts[l];
 }
