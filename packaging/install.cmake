@@ -12,6 +12,29 @@ set(VERSION ${PROJECT_VERSION})
 
 # The logger command: finds the editions from where it is installed.
 string(REPLACE ";" " " EDITIONS_TEXT "${EDITIONS}")
+# The manual page's list of editions, a paragraph for each model:
+#   .TP
+#   .BR VX42alg " (Allegro), " VX42pro " (Pro4000)"
+#   The VX42MK2 meter.
+set(EDITIONS_MAN)
+set(models)
+foreach(ed ${EDITIONS})
+  list(APPEND models ${EDITION_MODEL_${ed}})
+endforeach()
+list(REMOVE_DUPLICATES models)
+foreach(model ${models})
+  set(line)
+  foreach(ed ${EDITIONS})
+    if(EDITION_MODEL_${ed} STREQUAL model)
+      if(line)
+        string(APPEND line ", \"")
+      endif()
+      string(APPEND line " ${ed} \" (${EDITION_COMPUTER_${ed}})")
+    endif()
+  endforeach()
+  string(APPEND EDITIONS_MAN ".TP\n.BR${line}\"\nThe ${model} meter.\n")
+endforeach()
+string(STRIP "${EDITIONS_MAN}" EDITIONS_MAN)
 file(RELATIVE_PATH LIBEXEC_FROM_BIN /${CMAKE_INSTALL_BINDIR} /${EDITION_DIR})
 configure_file(tools/fieldlogger/fieldlogger.in ${PACKAGING_OUT}/fieldlogger @ONLY
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE

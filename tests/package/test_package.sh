@@ -5,12 +5,16 @@
 # every manual page renders with man -l without a warning and names every
 # option its program's --help lists, and the bash completion files parse.
 #
-#   bash tests/package/test_package.sh BUILD-DIR
+#   bash tests/package/test_package.sh BUILD-DIR [EDITION...]
+# With the editions of the build's list, the logger command must start
+# exactly those, and its manual page name each.
 # Exits 77 (skipped) without dpkg-deb or dpkg-shlibdeps; says which checks it
 # left out when lintian or man is missing.
 set -u
 build=${1:?usage: test_package.sh BUILD-DIR}
 build=$(cd "$build" && pwd)
+shift
+listed="$*"
 command -v dpkg-deb >/dev/null 2>&1 || { echo "SKIP: dpkg-deb is not installed"; exit 77; }
 command -v dpkg-shlibdeps >/dev/null 2>&1 || { echo "SKIP: dpkg-dev is not installed"; exit 77; }
 command -v cpack >/dev/null 2>&1 || { echo "SKIP: cpack is not installed"; exit 77; }
@@ -38,7 +42,11 @@ for f in usr/bin/fieldlogger usr/bin/vxupload usr/bin/vxexport usr/share/doc/fie
   [ -e "$root/$f" ] || fail "$f is not in the package"
 done
 editions=$("$root/usr/bin/fieldlogger" --list) || fail "fieldlogger --list"
-[ "$(echo "$editions" | wc -l)" -ge 18 ] || fail "not every edition: $editions"
+if [ -n "$listed" ]; then
+  [ "$(echo $editions)" = "$listed" ] || fail "fieldlogger --list: $(echo $editions), not the build's $listed"
+else
+  [ "$(echo "$editions" | wc -l)" -ge 18 ] || fail "not every edition: $editions"
+fi
 
 # --version, each from the scratch folder.
 "$root/usr/bin/vxupload" --version | grep -q "^vxupload [0-9]" || fail "vxupload --version"
@@ -77,6 +85,11 @@ for page in fieldlogger vxupload vxexport; do
     grep -q -- "$opt" "$work/$page.txt" || fail "$page's manual page does not name $opt"
   done
 done
+if command -v man >/dev/null 2>&1; then
+  for e in $editions; do
+    grep -qw -- "$e" "$work/fieldlogger.txt" || fail "fieldlogger's manual page does not name the edition $e"
+  done
+fi
 
 for f in "$root"/usr/share/bash-completion/completions/*; do
   bash -n "$f" || fail "$(basename "$f")'s completion does not parse"
