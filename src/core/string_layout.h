@@ -35,6 +35,7 @@ struct RangeCode {
   int16_t gain = 0;
   double first = 0.0;   // one count of the first field
   double second = 0.0;  // one count of the second field
+  bool operator==(const RangeCode&) const = default;
 };
 using RangeTable = std::array<RangeCode, 8>;
 
