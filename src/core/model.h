@@ -2,9 +2,15 @@
 // The edition names the logger's own entry (thisModel()); PC programs, tests
 // and fuzz targets pass any entry around as a value.
 //
-// A new model: its id below (and kModelCount), its entry in models.cpp, its
-// editions; the compiler then names each table that still wants its row
-// (build with "make -k" to see them all).
+// A new model: its id below (and kModelCount); its entry in models.cpp,
+// which names the layout of its reading strings (reading_strings.h; a new
+// layout is an entry there with its decoder and its composer) and holds its
+// range table; its editions, in the list in CMakeLists.txt. An entry that
+// lacks a text or whose strings do not fit its layout does not compile. The
+// compiler then names each table and switch that still wants the model's
+// row: the screens' first, the tests' once those compile (build with
+// "make -k" to see each round whole). The README test asks for its rows in
+// the README's tables of editions and of reading strings.
 #pragma once
 #include <array>
 #include <cstddef>
