@@ -21,6 +21,9 @@ class IdTable {
     Row row;
   };
 
+  // An empty table, only to be a row of another table (a table of tables).
+  constexpr IdTable() = default;
+
   template <size_t N>
   consteval IdTable(const Entry (&entries)[N]) {
     static_assert(N == static_cast<size_t>(Count), "this table needs exactly one row for each id");
