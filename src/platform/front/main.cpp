@@ -98,9 +98,9 @@ void usage(FILE* out) {
        "Esc or Alt with a digit is a function key, for terminals that keep some for "
        "themselves: Esc 1 .. Esc 9 are F1 .. F9, Esc 0 is F10.");
   fold(out, 0, 0,
-       "The terminal must hold the field computer's screen: 40 x 25 for the Allegro editions, 24 "
-       "x 16 for the Pro4000 ones, more for the graphic screen with --zoom above 1; one row more "
-       "shows the status line.");
+       "The terminal must hold the field computer's screen: " + fieldComputerScreens() +
+           ", more for the graphic screen with --zoom above 1; one row more shows the status "
+           "line.");
 }
 
 struct Launch {
