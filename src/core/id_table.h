@@ -22,9 +22,6 @@ class IdTable {
     Row row;
   };
 
-  // An empty table, only to be a row of another table (a table of tables).
-  constexpr IdTable() = default;
-
   template <size_t N>
   consteval IdTable(const Entry (&entries)[N]) {
     bool seen[Count] = {};

@@ -10,27 +10,32 @@
 
 namespace {
 
-// Banner line 1 of each model on each field computer.
-using Banners = ComputerTable<const char*>;
-constexpr ModelTable<Banners> kBanners({
-    {ModelId::VX42MK2,
-     {{{ComputerId::Allegro, " VX42alg  V1.26 "}, {ComputerId::Pro4000, " VX42pro  V1.26 "}}}},
-    {ModelId::VX42SH,
-     {{{ComputerId::Allegro, " VX42Salg V1.26 "}, {ComputerId::Pro4000, " VX42Spro V1.26 "}}}},
-    {ModelId::VX57B,
-     {{{ComputerId::Allegro, " VX57Balg V1.26 "}, {ComputerId::Pro4000, " VX57Bpro V1.26 "}}}},
-    {ModelId::VX57D,
-     {{{ComputerId::Allegro, " VX57Dalg V1.26 "}, {ComputerId::Pro4000, " VX57Dpro V1.26 "}}}},
-    {ModelId::VX57,
-     {{{ComputerId::Allegro, " VX57alg  V1.26 "}, {ComputerId::Pro4000, " VX57pro  V1.26 "}}}},
-    {ModelId::VX57JD,
-     {{{ComputerId::Allegro, " VX57JDa  V1.26 "}, {ComputerId::Pro4000, " VX57JDp  V1.26 "}}}},
-    {ModelId::VX46,
-     {{{ComputerId::Allegro, " VX46alg  V1.26 "}, {ComputerId::Pro4000, " VX46pro  V1.26 "}}}},
-    {ModelId::VX95,
-     {{{ComputerId::Allegro, " VX95alg  V1.26 "}, {ComputerId::Pro4000, " VX95pro  V1.26 "}}}},
-    {ModelId::FLO42,
-     {{{ComputerId::Allegro, " FLO42alg V1.26 "}, {ComputerId::Pro4000, " FLO42pro V1.26 "}}}},
+// Banner line 1 of each model, on each field computer.
+constexpr ModelTable<const char*> kAllegroBanners({
+    {ModelId::VX42MK2, " VX42alg  V1.26 "},
+    {ModelId::VX42SH, " VX42Salg V1.26 "},
+    {ModelId::VX57B, " VX57Balg V1.26 "},
+    {ModelId::VX57D, " VX57Dalg V1.26 "},
+    {ModelId::VX57, " VX57alg  V1.26 "},
+    {ModelId::VX57JD, " VX57JDa  V1.26 "},
+    {ModelId::VX46, " VX46alg  V1.26 "},
+    {ModelId::VX95, " VX95alg  V1.26 "},
+    {ModelId::FLO42, " FLO42alg V1.26 "},
+});
+constexpr ModelTable<const char*> kPro4000Banners({
+    {ModelId::VX42MK2, " VX42pro  V1.26 "},
+    {ModelId::VX42SH, " VX42Spro V1.26 "},
+    {ModelId::VX57B, " VX57Bpro V1.26 "},
+    {ModelId::VX57D, " VX57Dpro V1.26 "},
+    {ModelId::VX57, " VX57pro  V1.26 "},
+    {ModelId::VX57JD, " VX57JDp  V1.26 "},
+    {ModelId::VX46, " VX46pro  V1.26 "},
+    {ModelId::VX95, " VX95pro  V1.26 "},
+    {ModelId::FLO42, " FLO42pro V1.26 "},
+});
+constexpr ComputerTable<const ModelTable<const char*>*> kBanners({
+    {ComputerId::Allegro, &kAllegroBanners},
+    {ComputerId::Pro4000, &kPro4000Banners},
 });
 
 // The menu frame's column offset, and banner line 2 (which the FLO42 has of its own).
@@ -41,7 +46,7 @@ constexpr ComputerTable<const char*> kBannerLine2({
 });
 
 std::string expectedLine1() {
-  return onThisComputer(kBanners[thisModel().id]);
+  return (*onThisComputer(kBanners))[thisModel().id];
 }
 
 TEST(MainMenu, ShowsBannerItemsAndLegend) {
