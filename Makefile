@@ -14,7 +14,9 @@ DEMO ?= demo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_TIME ?= 10
 # Each fuzz target, and the folder of tests/data/fuzz its corpus starts
-# from, as the fuzz build lists them (one for the settings of each model).
+# from, as the fuzz build lists them (one for the settings of each model); a
+# file of that folder's name with .options holds the target's own libFuzzer
+# options (a dictionary, the longest input worth trying).
 FUZZ_TARGETS = $(BUILD)-fuzz/tests/fuzz/targets.txt
 PREFIX ?= /usr/local
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
@@ -60,9 +62,10 @@ fuzz-build:
 fuzz: fuzz-build
 	@for ts in $$(cat $(FUZZ_TARGETS)); do \
 	  t=$${ts%%:*}; seeds=tests/data/fuzz/$${ts#*:}; \
+	  options=$$(grep -sv '^#' $$seeds.options); \
 	  mkdir -p $(BUILD)-fuzz/corpus/$$t; \
-	  echo "fuzz: $$t, $(FUZZ_TIME) s"; \
-	  $(BUILD)-fuzz/tests/fuzz/$$t -max_total_time=$(FUZZ_TIME) -print_final_stats=1 \
+	  echo "fuzz: $$t, $(FUZZ_TIME) s $$options"; \
+	  $(BUILD)-fuzz/tests/fuzz/$$t -max_total_time=$(FUZZ_TIME) -print_final_stats=1 $$options \
 	    -artifact_prefix=$(BUILD)-fuzz/ $(BUILD)-fuzz/corpus/$$t $$seeds 2>$(BUILD)-fuzz/$$t.log \
 	    || { tail -40 $(BUILD)-fuzz/$$t.log; exit 1; }; \
 	  grep -E "stat::number_of_executed_units|stat::new_units_added" $(BUILD)-fuzz/$$t.log; \

@@ -32,33 +32,29 @@ void flushReceiveBuffers() {
   if (cfg.stategps == 1) flushgps();
 }
 
-int resetVX83(int open, int logg, bool giveWay) {
-  // Only the re-opening takes long enough to be told; draining the buffer
-  // (a pause or a resume in Wheel mode) says nothing.
-  const bool told = open > 0;
-  const bool textScreen = !graphicScreenShown(logg);
-  if (told) {
-    if (textScreen)
-      writeitem("Please wait...    ", 12, 5, 7);
-    else
-      graphPleaseWait();
-    pc::showScreenNow();
-  }
-  settle(100, giveWay);
-  if (open > 0) {
-    openClosePort(0);
-    settle(100, giveWay);
-    openClosePort(1);
-    settle(100, giveWay);
-    pc::CdrvSetTimerResolution(cfg.portType, 1);
-    pc::SetTimeout(cfg.portType, 3);
-  }
+void drainMeterPort() {
+  settle(100, false);
   pc::FlushReceiveBuffer(cfg.portType);
-  if (told) {
-    if (textScreen)
-      writeitem("              ", 12, 5, 7);
-    else
-      graphLastRow(logg);
-  }
-  return 1;
+}
+
+void resetMeterPort(LoggingState state, bool giveWay) {
+  // The re-opening takes long enough to be told.
+  const bool textScreen = !graphicScreenShown(state);
+  if (textScreen)
+    writeitem("Please wait...    ", 12, 5, 7);
+  else
+    graphPleaseWait();
+  pc::showScreenNow();
+  settle(100, giveWay);
+  openClosePort(0);
+  settle(100, giveWay);
+  openClosePort(1);
+  settle(100, giveWay);
+  pc::CdrvSetTimerResolution(cfg.portType, 1);
+  pc::SetTimeout(cfg.portType, 3);
+  pc::FlushReceiveBuffer(cfg.portType);
+  if (textScreen)
+    writeitem("              ", 12, 5, 7);
+  else
+    graphLastRow(state);
 }

@@ -63,16 +63,6 @@ const char* editionVersion() {
   return "V1.26";
 }
 
-const char* bannerLine1() {
-  if (!g_line1[0]) takeWorkingCopies();
-  return g_line1[0] ? g_line1 : nullptr;
-}
-
-const char* bannerLine2() {
-  if (!g_line1[0]) takeWorkingCopies();
-  return g_line1[0] ? g_line2 : nullptr;
-}
-
 void Pro4000_AutoPanOff() {
   const FieldComputer& c = thisComputer();
   geo.rowmove = c.rowmove;

@@ -8,7 +8,6 @@
 struct DataFileState {
   char datafile[14] = "NONE";  // "NONE" while there is no data file
   pc::FILE* fileptr = nullptr;
-  int16_t dlug = 22;            // record length
   int16_t iback = 0;            // records since the file was last reopened
   int16_t gpsster = -1;         // GPS placement state
   long gpsplace = 0;            // where the last kept GPS group starts

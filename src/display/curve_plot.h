@@ -6,13 +6,15 @@
 #pragma once
 #include <cstddef>
 
+#include "core/decoded_reading.h"
+
 // Takes the buffer the band is scrolled through, once per stretch of
-// graphics mode (run.obraz). Without it the band is redrawn from the data
+// graphics mode (run.bandImage). Without it the band is redrawn from the data
 // file where it would scroll.
 void allocatePlotBuffer();
-// Plots the last decoded reading (rdg.civh) of the selected channels
+// Plots a reading's values (reading.civh) of the selected channels
 // (run.curve) after it was recorded and counted.
-void plotReading();
+void plotReading(const DecodedReading& reading);
 // Draws the stored readings of the current line from the end of the data
 // file back to the line's start, newest at the pen column. The file
 // position is left as it was.

@@ -119,8 +119,8 @@ void statusRow() {
 
 }  // namespace
 
-bool graphicLoggingScreen(int logg) {
-  return cfg.displayType != 0 && logg != kMonitoring && pc::graphicsActive();
+bool graphicLoggingScreen(LoggingState state) {
+  return cfg.displayType != 0 && state != kMonitoring && pc::graphicsActive();
 }
 
 bool startGraphScreen(const char* dir) {
@@ -138,7 +138,7 @@ void graphStationCaption() {
     pc::cprintf("%s%9.2f", "St:", survey.currStation);
 }
 
-void graphScreen(int logg) {
+void graphScreen(LoggingState state) {
   const GraphGeometry& g = graphGeometry();
   setupScale();
   pc::textattr(7);
@@ -151,5 +151,5 @@ void graphScreen(int logg) {
   label(cfg.rmin, g.bottomLabelY);
   captions();
   statusRow();
-  graphCommandBar(logg);
+  graphCommandBar(state);
 }

@@ -49,7 +49,7 @@ void loadFirst(FileMenu& m) {
 }
 
 void drawList(const FileMenu& m) {
-  pisz(m.fn, 0, kFirstRow, kListCol, m.nrows, m.current);
+  drawNameRows(m.fn, 0, kFirstRow, kListCol, m.nrows, m.current);
 }
 
 void drawMenu(const FileMenu& m) {

@@ -66,10 +66,6 @@ void CrtPokeBox(const void* buf, int top, int left, int bottom, int right) {
   pc::puttext(left + 1, top + 1, right + 1, bottom + 1, buf);
 }
 
-void CrtGotoxy(int x, int y) {
-  pc::gotoxy(x + 1, y + 1);
-}
-
 void CrtEeop() {
   pc::text_info ti;
   pc::gettextinfo(&ti);
@@ -99,10 +95,4 @@ void CrtHideCursor() {
 }
 void CrtShowCursor() {
   pc::setcursortype(pc::NORMALCURSOR);
-}
-
-int CrtGetMode() {
-  pc::text_info ti;
-  pc::gettextinfo(&ti);
-  return ti.currmode;
 }

@@ -17,11 +17,14 @@ void gentitle(const char* const* lines, int n, int firstRow);
 void genlabel(const char* const* strings, int n, int row);
 void writeitem(const char* s, int row, int col, int attr);
 int scrollSelect(const char* const* items, int count, int firstRow, int col);
-// convert 0: formats the time into s (9 bytes); otherwise sets the clock from s.
-void CzasString(char* s, pc::time t, int convert);
-// convert 0: formats the date into s (11 bytes), MM-DD-YYYY with sep 1, MMDDYYYY with 0;
-// otherwise sets the clock's date from s.
-void PoraString(char* s, pc::date d, int convert, int sep);
+// The time as HH:MM:SS into s (9 bytes).
+void timeText(char* s, const pc::time& t);
+// Sets the clock from HH:MM:SS (a field out of range is 0).
+void setTimeFromText(const char* s);
+// The date into s (11 bytes): MM-DD-YYYY with dashes, MMDDYYYY without.
+void dateText(char* s, const pc::date& d, bool dashes);
+// Sets the clock's date from MM-DD-YYYY (a month or day out of range is 1).
+void setDateFromText(const char* s);
 
 // Draws the menu frame (a double-line box of 24 x 16 at colmove, rowmove).
 void drawFrame();

@@ -132,7 +132,9 @@ void initvalues(int n) {
 int readsurvey(int n, int what) {
   std::string name = surveyFileName(n);
   if (what != 0) {
-    pc::FILE* f = pc::fopen(name.c_str(), "w");
+    // Written whole beside the old file and put in its place: a power cut
+    // or a full disk while saving leaves the old setup or the new.
+    pc::FILE* f = pc::freplace(name.c_str(), "w");
     return f && writeSetup(f) ? 1 : 0;
   }
   pc::ffblk blk;

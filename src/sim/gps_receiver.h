@@ -1,7 +1,7 @@
 // A GPS receiver on a serial line, on machine time: bursts of NMEA sentences
 // (an epoch of the receiver, normally one a second), each sentence ended with
 // CR LF, the bytes one after the other at the line's speed. What the
-// sentences say comes from a source: a receiver walking the survey line
+// sentences say comes from a source: a receiver carried along the survey
 // (sim/gps_walk.h) or a capture of a real one played back (sim/nmea_capture.h).
 //
 // Endpoint text: "sim:gps[:OPTION...][:FILE]" with the options baud=N and
@@ -102,6 +102,7 @@ class GpsReceiver : public pc::SerialEndpoint {
   size_t byte_ = 0;     // next byte of wire_ to go out
   bool ahead_ = false;  // the epoch was made ahead of time
   int64_t lastEndUs_ = 0;
+  int64_t lastStartMs_ = -1;  // when the epoch before was due
   std::deque<SentSentence> sent_;
   std::string commands_;
 };

@@ -18,7 +18,7 @@ SimulatedMeter* g_live = nullptr;
 
 constexpr int64_t kBacklogStrings = 1000;  // a receiver this far behind has lost the rest
 
-// The survey: lines crossing a buried pipe every 40 m, 20 m into each.
+// A pipe every 40 m of the line's axis, at 20 m from the origin and so on.
 double pipe(double x, double widthM) {
   const double centre = 40.0 * std::floor(x / 40.0) + 20.0;
   const double u = (x - centre) / widthM;
@@ -336,6 +336,7 @@ void SimulatedMeter::enterString(int64_t index, bool whole) {
 
 size_t SimulatedMeter::read(uint8_t* buf, size_t n, int64_t nowMs) {
   see(nowMs);
+  walk_->follow(nowMs);
   if (!open_ || !speedOk_) return 0;
   const int64_t oldest = nowMs / kStringPeriodMs - kBacklogStrings;
   if (curIndex_ < oldest) {
@@ -360,6 +361,9 @@ size_t SimulatedMeter::read(uint8_t* buf, size_t n, int64_t nowMs) {
 
 int64_t SimulatedMeter::nextEventMs(int64_t nowMs) const {
   see(nowMs);
+  // Asked whenever the program waits: the operator moves on as soon as the
+  // logger has counted a reading, not only when the next string starts.
+  walk_->follow(nowMs);
   if (!open_) return -1;
   int64_t next = nextDsrChangeMs(nowMs);
   const int64_t out = tx_.nextEventMs(nowMs);
@@ -429,14 +433,6 @@ int SimulatedMeter::wheelTicksAt(int64_t ms) const {
   return n;
 }
 
-int64_t SimulatedMeter::firstTickMs() const {
-  int64_t first = ticks_.empty() ? -1 : ticks_.front();
-  const int64_t p = autoPeriodMs();
-  for (const auto& [from, until] : autoRuns_)
-    if (from + p < until && (first < 0 || from + p < first)) first = from + p;
-  return first;
-}
-
 bool SimulatedMeter::pulseAt(int64_t ms) const {
   for (int64_t t : ticks_)
     if (t <= ms && ms < t + kWheelPulseMs) return true;
@@ -477,11 +473,7 @@ bool SimulatedMeter::dsr(int64_t nowMs) {
 }
 
 double SimulatedMeter::distanceAt(int64_t ms) const {
-  const int64_t first = firstTickMs();
-  if (first < 0 || ms < first) return kWalkingPace * static_cast<double>(ms) / 1000.0;
-  // Once the wheel turns, it alone measures the way.
-  return kWalkingPace * static_cast<double>(first) / 1000.0 +
-         opt_.wheelStepM * (wheelTicksAt(ms) - 1);
+  return walk_->at(ms).along();
 }
 
 // The strings -----------------------------------------------------------------
@@ -497,7 +489,10 @@ SentReading SimulatedMeter::compose(int64_t index) const {
   SentReading r;
   r.index = index;
   r.startMs = index * kStringPeriodMs;
-  const double x = distanceAt(r.startMs);
+  const GroundPoint where = walk_->at(r.startMs);
+  const double x = where.along();
+  r.eastM = where.east;
+  r.northM = where.north;
   r.distanceM = x;
   const MeterModel& m = *model_;
   r.bit6 = m.hasStatus && bit6At(r.startMs);

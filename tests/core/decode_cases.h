@@ -1,7 +1,7 @@
 // The reading decoder's table of cases, shared by the test of the plain
-// decoder (every model in one program) and the test of conv42old (each
-// edition its own model). Each model has its rows (kRowsOf, at the end):
-// a model without them does not compile.
+// decoder (every model in one program) and the test of the logger's
+// decodeMeterReading (each edition its own model). Each model has its rows
+// (kRowsOf, at the end): a model without them does not compile.
 //
 // Expected values are exact. They were derived from the exact product (or
 // quotient) of the field's integer and the constant as the meter's protocol

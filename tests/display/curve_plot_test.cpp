@@ -197,7 +197,7 @@ std::vector<int> surveyPicture(bool memory) {
     rig.current = stringForValue(zigzag(i));
     rig.tick();
   }
-  EXPECT_EQ(run.imem, memory ? 1 : 0);
+  EXPECT_EQ(run.bandImage != nullptr, memory);
   std::vector<int> band;
   const PlotFrame f = plotFrame();
   for (int y = f.top; y <= f.bottom; ++y)

@@ -109,7 +109,9 @@ TEST(DisplayOptions, CommentAndStationGoIntoTheFile) {
   rig.toStandBy();
   rig.m.press(Key::F3);
   ASSERT_TRUE(rig.m.waitForText("Enter Comment"));
-  rig.m.type("ABCDEFGH");
+  rig.m.type("ABCDEFGHX");
+  rig.m.press(Key::Backspace);
+  EXPECT_TRUE(rig.m.showsText(">ABCDEFGH   <")) << rig.m.dump();
   rig.m.press(Key::Enter);
   rig.m.advance(200);
   rig.m.press(Key::F3);

@@ -154,6 +154,40 @@ TEST(GraphicRun, ManualModeTextsOnTheLastRow) {
   rig.exitStandBy();
 }
 
+// An averaged reading is drawn as the file holds it: the curve of the
+// live plot is the one the line's redraw from the file gives, not the
+// group's last sample.
+TEST(GraphicRun, AnAveragedReadingIsDrawnAsStored) {
+  if (!thisModel().hasStatus) GTEST_SKIP() << "no trigger on this meter";
+  GraphicRig rig(0, rangeTop());
+  cfg.pauseKey = 1;
+  inifile(1);
+  survey.sampperread = 2;
+  saveMode(2);
+  rig.current = stringForValue(rangeTop() * 0.2f);
+  rig.meterSendsCurrent();
+  rig.toStandBy();
+  rig.startRecording();
+  rig.current = stringForValue(rangeTop() * 0.2f);
+  rig.current[1] = static_cast<char>(rig.current[1] | 0x40);
+  ASSERT_TRUE(rig.m.waitForText("Sample"));
+  rig.current = stringForValue(rangeTop() * 0.8f);  // the group's second sample
+  ASSERT_TRUE(rig.waitForReadings(rig.dataName, 1));
+  rig.m.advance(300);
+  rig.m.press(Key::AltF1);
+  rig.m.waitUntil([&] { return rig.standBy(); }, 5000, "Stand-by");
+  const int x = plotFrame().pen;
+  const std::set<int> live = rig.curveRows(x);
+  ASSERT_FALSE(live.empty());
+  // New Line cancelled: the line is drawn again from the file.
+  rig.m.press(Key::F1);
+  ASSERT_TRUE(rig.m.waitForText("New Line Menu"));
+  rig.m.press(Key::F2);
+  rig.m.waitUntil([&] { return rig.standBy(); }, 5000, "Stand-by again");
+  EXPECT_EQ(rig.curveRows(x), live);
+  rig.exitStandBy();
+}
+
 TEST(GraphicRun, NewLineClosesGraphicsForItsMenuAndOpensThemAgain) {
   GraphicRig rig(0, rangeTop());
   saveMode(1);
@@ -260,7 +294,7 @@ TEST(GraphicRun, LostMeterIsToldOnTheLastRow) {
   rig.m.press(' ');
   ASSERT_TRUE(rig.m.waitForText("Acquiring Data"));
   EXPECT_FALSE(rig.m.graphicsOn());
-  EXPECT_EQ(run.imem, 0);
+  EXPECT_EQ(run.bandImage, nullptr);
 }
 
 // Runs the machine for ms and says whether the last row showed text at any

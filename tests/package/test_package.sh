@@ -59,6 +59,7 @@ gis=$(find "$root/usr" -name vxexport-gis -type f)
 "$root/usr/bin/vxexport" --crs utm -f xyz "$root/no-such-file" 2>&1 | grep -q "cannot start" &&
   fail "the installed vxexport does not find vxexport-gis"
 "$root/usr/bin/fieldlogger" vx57alg --version | grep -q "^VX57alg " || fail "an edition in lower case"
+"$root/usr/bin/fieldlogger" --list-ports=plain >/dev/null || fail "fieldlogger --list-ports=plain"
 "$root/usr/bin/fieldlogger" ../bin/vxupload --version 2>/dev/null && fail "a path taken for an edition"
 if "$root/usr/bin/vxexport" --help | grep -q -- "--version"; then
   "$root/usr/bin/vxexport" --version | grep -Eq "^vxexport (\(fieldlogger\) )?[0-9]" || fail "vxexport --version"

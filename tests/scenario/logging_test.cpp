@@ -234,7 +234,9 @@ TEST(StandBy, CommentNewLineNewStationMemoryAndBattery) {
   ASSERT_TRUE(rig.m.waitForText("Enter comment"));
   rig.m.type("PIPE 2");
   rig.m.press(Key::Backspace);
+  EXPECT_EQ(rig.m.frameText(13, 7, 13), ">PIPE       <");
   rig.m.type("3");
+  EXPECT_EQ(rig.m.frameText(13, 7, 13), ">PIPE 3     <");
   rig.m.press(Key::Enter);
   ASSERT_TRUE(rig.m.waitForText("STAND BY"));
   rig.m.press(Key::F1);  // new line, accepted as proposed

@@ -21,12 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "core/datafile_state.h"
 #include "core/logger_settings.h"
 #include "core/model.h"
-#include "core/nmea_sentence.h"
 #include "core/state.h"
 #include "core/survey_setup.h"
+#include "data_file_builder.h"
 #include "export_run.h"
 #include "gis.h"
 #include "gis/gpkg_writer.h"
@@ -35,7 +34,6 @@
 #include "map_svg.h"
 #include "options.h"
 #include "output_file.h"
-#include "records/record_format.h"
 #include "scenario/logging_rig.h"
 #include "station_unit.h"
 #include "survey_points.h"
@@ -43,65 +41,14 @@
 
 namespace {
 
-pc::time at(int h, int m, int s, int c = 0) {
-  return pc::time{static_cast<unsigned char>(m), static_cast<unsigned char>(h),
-                  static_cast<unsigned char>(c), static_cast<unsigned char>(s)};
+pc::date may(int day) {
+  return dayOf(2026, 5, day);
 }
 
-std::string gga(int h, int m, int s, double lat, double lon) {
-  const double a = std::fabs(lat), o = std::fabs(lon);
-  char body[128];
-  std::snprintf(body, sizeof body,
-                "GPGGA,%02d%02d%02d.00,%02d%010.7f,%c,%03d%010.7f,%c,1,08,1.1,50.0,M,,M,,", h, m, s,
-                static_cast<int>(a), (a - static_cast<int>(a)) * 60, lat < 0 ? 'S' : 'N',
-                static_cast<int>(o), (o - static_cast<int>(o)) * 60, lon < 0 ? 'W' : 'E');
-  return nmeaWithChecksum(body);
+// A plain reading whose first field is -value.
+std::string plain(int value) {
+  return meterString(plainStatus(), -value);
 }
-
-// A data file as the logger writes it, in a logging mode (0 Auto, 1 Wheel,
-// 2 Manual).
-struct DataFile {
-  std::string bytes;
-  explicit DataFile(int mode = 0, bool gps = true) {
-    resetState();
-    cfg.stategps = gps ? 1 : 0;
-    survey.instrumentMode = survey.instrumentModeSav = static_cast<int16_t>(mode);
-    std::strcpy(dat.datafile, "030509A.R57");
-    char rec[kRecordLength];
-    formatIdentification(rec, thisModel(), cfg, survey);
-    add(rec);
-    formatHeaderRecord(rec, dat.datafile, survey);
-    add(rec);
-  }
-  void add(const char* rec, int n = 1) {
-    bytes.append(rec, static_cast<size_t>(n) * kRecordLength);
-  }
-  // dir: 0 West, 1 South, 2 North, 3 East.
-  void line(const char* name, int dir, float start, float inc, const pc::time& t, int day = 3) {
-    std::snprintf(survey.surLine, sizeof survey.surLine, "%-8s", name);
-    survey.lineDir = static_cast<int16_t>(dir);
-    survey.startStation = start;
-    survey.stationInc = inc;
-    char recs[4][kRecordLength];
-    formatLineRecords(recs, survey, pc::date{2026, static_cast<signed char>(day), 5}, t);
-    add(recs[0], 4);
-  }
-  void reading(int value, const pc::time& t) {
-    const std::string rr = meterString(plainStatus(), -value);
-    char rec[kRecordLength];
-    formatReading(rec, thisModel(), rr.data(), rr.find('\r'), 1, t);
-    add(rec);
-  }
-  void gps(const std::string& sentence, const pc::time& t) {
-    char buf[16 * kRecordLength];
-    add(buf, formatGpsGroup(buf, sizeof buf, sentence.c_str(), t));
-  }
-  void comment(const char* text, const pc::time& t) {
-    char rec[kRecordLength];
-    formatComment(rec, text, t);
-    add(rec);
-  }
-};
 
 // A folder of its own for each test, with the data file in it.
 class Folder {
@@ -115,7 +62,7 @@ class Folder {
     for (const std::string& f : files()) std::remove((dir + "/" + f).c_str());
     rmdir(dir.c_str());
   }
-  std::string put(const DataFile& f, const char* name = "030509A.R57") {
+  std::string put(const DataFileBuilder& f, const char* name = "030509A.R57") {
     const std::string path = dir + "/" + name;
     std::FILE* out = std::fopen(path.c_str(), "wb");
     std::fwrite(f.bytes.data(), 1, f.bytes.size(), out);
@@ -195,19 +142,20 @@ GDALDataset* openVector(const std::string& path) {
 // A survey of two lines walked east and back, a fix with every reading;
 // the logger's clock on local time two hours ahead of UTC, the second line
 // started after local midnight (still the day before in UTC).
-DataFile twoLines() {
-  DataFile f;
+DataFileBuilder twoLines() {
+  DataFileBuilder f;
   const double lat = 46.0, dLon = 1.0 / (111320.0 * std::cos(lat * M_PI / 180.0));
-  f.line("10", 3, 0, 1, at(23, 59, 50), 3);
+  f.line("10", 3, 0, 1, may(3), timeOfDay(23, 59, 50));
   for (int i = 0; i < 4; ++i) {
-    f.gps(gga(21, 59, 51 + i, lat, 7.0 + i * dLon), at(23, 59, 51 + i));
-    f.reading(10 + i, at(23, 59, 51 + i));
+    f.gps(ggaSentence(21, 59, 51 + i, lat, 7.0 + i * dLon), timeOfDay(23, 59, 51 + i));
+    f.reading(plain(10 + i), timeOfDay(23, 59, 51 + i));
   }
-  f.comment("Fence", at(23, 59, 55));
-  f.line("20", 0, 3, -1, at(0, 0, 30), 4);
+  f.comment("Fence", timeOfDay(23, 59, 55));
+  f.line("20", 0, 3, -1, may(4), timeOfDay(0, 0, 30));
   for (int i = 0; i < 4; ++i) {
-    f.gps(gga(22, 0, 31 + i, lat + 20.0 / 111320.0, 7.0 + (3 - i) * dLon), at(0, 0, 31 + i, 50));
-    f.reading(20 + i, at(0, 0, 31 + i, 50));
+    f.gps(ggaSentence(22, 0, 31 + i, lat + 20.0 / 111320.0, 7.0 + (3 - i) * dLon),
+          timeOfDay(0, 0, 31 + i, 50));
+    f.reading(plain(20 + i), timeOfDay(0, 0, 31 + i, 50));
   }
   return f;
 }
@@ -428,11 +376,11 @@ TEST(VxExportFormats, StationsAreMetresOnlyWhereTheSetupSaysSo) {
        {std::tuple{0, 1.0f, "station"}, std::tuple{1, 0.5f, "station (m)"},
         std::tuple{0, 0.2f, "station (m)"}}) {
     SCOPED_TRACE(axis);
-    DataFile f(mode, false);
-    f.line("5", 3, 0, inc, at(10, 0, 0));
-    for (int i = 0; i < 3; ++i) f.reading(10 + i, at(10, 0, 1 + i));
-    f.line("10", 0, 2 * inc, -inc, at(10, 1, 0));
-    for (int i = 0; i < 3; ++i) f.reading(10 + i, at(10, 1, 1 + i));
+    DataFileBuilder f(false, mode);
+    f.line("5", 3, 0, inc, may(3), timeOfDay(10, 0, 0));
+    for (int i = 0; i < 3; ++i) f.reading(plain(10 + i), timeOfDay(10, 0, 1 + i));
+    f.line("10", 0, 2 * inc, -inc, may(3), timeOfDay(10, 1, 0));
+    for (int i = 0; i < 3; ++i) f.reading(plain(10 + i), timeOfDay(10, 1, 1 + i));
     Folder d;
     const std::string in = d.put(f);
     const std::string svg = exportText(in, {"-f", "svg"});

@@ -23,6 +23,8 @@ inline std::string_view positionName(Position::How h) {
       return "interpolated";
     case Position::How::Nearest:
       return "nearest";
+    case Position::How::Extrapolated:
+      return "extrapolated";
     case Position::How::None:
       break;
   }

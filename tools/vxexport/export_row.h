@@ -17,7 +17,7 @@ constexpr LoggerTime kHundredthsPerDay = 24LL * 60 * 60 * 100;
 enum class RowKind : uint8_t { Reading, Comment, Station };
 
 struct Position {
-  enum class How : uint8_t { None, Interpolated, Nearest };
+  enum class How : uint8_t { None, Interpolated, Nearest, Extrapolated };
   How how = How::None;
   double latitude = 0.0, longitude = 0.0;
   double altitude = 0.0;  // metres above mean sea level
@@ -39,10 +39,18 @@ struct Planar {
   double x = 0.0, y = 0.0;
 };
 
+// GGA fix qualities, a bit each (bit q for quality q). By default a fix is
+// one of quality 1 to 5 (GPS, DGPS, PPS, RTK fixed, RTK float): 6
+// (estimated, dead reckoning), 7 (manual input) and 8 (simulator) are no
+// measured position.
+constexpr unsigned kMeasuredFixes = 0x3Eu;
+constexpr int kQualities = 16;  // 0..15; a higher quality counts as 15
+
 // A usable GGA fix with the logger's time stamp of its group.
 struct Fix {
   LoggerTime at = 0;
-  Position where;  // how is None
+  int lineNumber = 0;  // the line of the file it was stored in (as Row::lineNumber)
+  Position where;      // how is None
 };
 
 struct Row {

@@ -18,6 +18,29 @@ bool number(const std::string& s, double* v) {
   return std::isfinite(*v);
 }
 
+// "1-5", "1,2,4-8": GGA fix qualities 1 to 15.
+bool qualities(const std::string& s, unsigned* mask) {
+  unsigned m = 0;
+  size_t i = 0;
+  auto digits = [&](int* v) {
+    const size_t from = i;
+    *v = 0;
+    while (i < s.size() && i - from < 3 && s[i] >= '0' && s[i] <= '9')
+      *v = *v * 10 + (s[i++] - '0');
+    return i > from && *v >= 1 && *v < kQualities;
+  };
+  do {
+    int low, high;
+    if (!digits(&low)) return false;
+    high = low;
+    if (i < s.size() && s[i] == '-' && (++i, !digits(&high))) return false;
+    if (high < low) return false;
+    for (int q = low; q <= high; ++q) m |= 1u << q;
+  } while (i < s.size() && s[i] == ',' && ++i);
+  *mask = m;
+  return i == s.size();
+}
+
 }  // namespace
 
 bool parseFormat(const std::string& value, Options* o) {
@@ -56,7 +79,7 @@ const char* usageText() {
          "                        driver that writes files ('ESRI Shapefile', KML,\n"
          "                        FlatGeobuf, ...), with the GeoPackage's layers\n"
          "  -o, --output=FILE     write to FILE instead of standard output ('-')\n"
-         "      --crs=SYSTEM      wgs84 (the default), utm (the zone of the first fix),\n"
+         "      --crs=SYSTEM      wgs84 (the default), utm (the zone of the survey),\n"
          "                        EPSG:N (a projected system) or local (metres from\n"
          "                        line and station)\n"
          "      --cell=METRES     the cell size of the grid (geotiff)\n"
@@ -70,6 +93,10 @@ const char* usageText() {
          "      --max-gap=SECONDS interpolate positions between fixes at most this far\n"
          "                        apart (default 5); otherwise take the nearest fix\n"
          "                        within one second\n"
+         "      --fix-quality=LIST\n"
+         "                        the GGA fix qualities that place readings (default\n"
+         "                        1-5; 6 estimated, 7 manual and 8 simulated are not\n"
+         "                        measured positions)\n"
          "  -h, --help            show this text and exit\n"
          "      --version         show the version and exit\n"
          "\n"
@@ -79,9 +106,12 @@ const char* usageText() {
          "     is exported; or the run failed: a FILE is missing, unreadable, a\n"
          "     directory or not a data file, or the output could not be written (with\n"
          "     -o, the output is then not written and an older one stays as it was);\n"
-         "     or the export could not be made (no fix for a UTM zone, a line name\n"
-         "     --crs local cannot read, nothing to grid or draw, a grid too large)\n"
-         "  2  bad usage, an unknown or unprojected --crs EPSG:N, an unknown --channel\n";
+         "     or the export could not be made (no fix for a UTM zone, a file without\n"
+         "     one in it, a survey too wide for one zone, a line name --crs local\n"
+         "     cannot read, nothing to grid or draw, a grid too large), or the\n"
+         "     output is one of the inputs\n"
+         "  2  bad usage, an unknown or unprojected --crs EPSG:N, a --channel the\n"
+         "     files do not have\n";
 }
 
 const char* versionText() {
@@ -123,7 +153,8 @@ Parsed parseOptions(int argc, const char* const* argv, Options& o, std::string* 
     }
     const bool known = name == "-f" || name == "--format" || name == "-o" || name == "--output" ||
                        name == "--max-gap" || name == "--crs" || name == "--cell" ||
-                       name == "--radius" || name == "--algorithm" || name == "--channel";
+                       name == "--radius" || name == "--algorithm" || name == "--channel" ||
+                       name == "--fix-quality";
     if (!known) {
       *error = "unknown option '" + a + "'";
       return Parsed::Bad;
@@ -168,6 +199,12 @@ Parsed parseOptions(int argc, const char* const* argv, Options& o, std::string* 
       }
     } else if (name == "--channel") {
       o.channel = value;
+    } else if (name == "--fix-quality") {
+      if (!qualities(value, &o.fixQualities)) {
+        *error =
+            "--fix-quality takes fix qualities from 1 to 15 (1-5, 1,2,4-8), not '" + value + "'";
+        return Parsed::Bad;
+      }
     } else {
       if (!number(value, &o.maxGap) || o.maxGap > 86400.0) {
         *error = "--max-gap takes seconds from 0 to 86400, not '" + value + "'";

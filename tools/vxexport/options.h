@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "crs.h"
+#include "export_row.h"
 
 // Vector: a GDAL vector driver asked for by its name (Options::driver),
 // written through the GeoPackage's layers.
@@ -15,7 +16,8 @@ struct Options {
   std::string driver;  // with Format::Vector: the GDAL driver's name as given
   std::string output;  // empty: standard output
   bool deleted = false;
-  double maxGap = 5.0;  // seconds
+  double maxGap = 5.0;                     // seconds
+  unsigned fixQualities = kMeasuredFixes;  // the GGA qualities that place rows
   CrsChoice crs;
   double cell = 0.0;    // metres; 0: not given
   double radius = 0.0;  // metres; 0: a few cells

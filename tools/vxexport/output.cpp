@@ -21,20 +21,26 @@ constexpr char kPairs[] =
 
 Output::Output(std::FILE* f) : f_(f), fd_(::fileno(f)), buf_(new char[kBlock]) {
   // What the stream holds goes first.
-  if (fd_ >= 0 && std::fflush(f_) != 0) failed_ = true;
+  if (fd_ >= 0 && std::fflush(f_) != 0) fail(errno);
+}
+
+void Output::fail(int error) {
+  if (!failed_) error_ = error ? error : EIO;
+  failed_ = true;
 }
 
 void Output::write(const char* p, size_t n) {
   if (failed_) return;
   if (fd_ < 0) {
-    if (std::fwrite(p, 1, n, f_) != n) failed_ = true;
+    errno = 0;
+    if (std::fwrite(p, 1, n, f_) != n) fail(errno);
     return;
   }
   while (n > 0) {
     const ssize_t w = ::write(fd_, p, n);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {
-      failed_ = true;
+      fail(w < 0 ? errno : ENOSPC);
       return;
     }
     p += w;
@@ -318,6 +324,6 @@ std::string Output::utf8(std::string_view bytes) {
 
 bool Output::flush() {
   drain();
-  if (!failed_ && std::fflush(f_) != 0) failed_ = true;
+  if (!failed_ && std::fflush(f_) != 0) fail(errno);
   return !failed_;
 }

@@ -77,6 +77,8 @@ class Output {
 
   bool flush();  // false once a write has failed
   bool failed() const { return failed_; }
+  // The errno of the write that failed.
+  int error() const { return error_; }
 
   // For writers that format in place: room for n more bytes (n at most
   // kBlock / 4) at the end of the buffer, then the end of what was written.
@@ -90,10 +92,12 @@ class Output {
  private:
   void drain();  // writes the buffer out
   void write(const char* p, size_t n);
+  void fail(int error);
 
   std::FILE* f_;
   int fd_;  // -1: through stdio
   std::unique_ptr<char[]> buf_;
   size_t used_ = 0;
   bool failed_ = false;
+  int error_ = 0;
 };

@@ -2,6 +2,8 @@
 // It calls the logger (which waits in its Upload Files screen), agrees the
 // fastest speed both support, shows the logger's catalogue and fetches the
 // files asked for into a directory, each checked against its catalogue size.
+// Names from the logger are shown and stored escaped (pcside::escaped), so
+// that no byte of theirs reaches a terminal or a directory as it came.
 #include <getopt.h>
 #include <poll.h>
 #include <signal.h>
@@ -29,7 +31,7 @@ enum Exit {
   kSystem = 1,      // the device or the directory cannot be used
   kUsage = 2,       // bad usage, or a file the catalogue does not have
   kNoAnswer = 3,    // the logger did not answer, or stopped in the handshake
-  kTransfer = 4,    // a speed trial, the catalogue or a file went wrong
+  kTransfer = 4,    // a speed trial, the catalogue or a file went wrong, or bytes came unasked
   kExists = 5,      // a file exists and --force was not given
   kUnsafeName = 6,  // a catalogue name that cannot be a file name here
   kInterrupted = 130,
@@ -69,8 +71,8 @@ void usage(std::FILE* out) {
                "\n"
                "Exit status: 0 all fetched (or the catalogue listed), 1 device or directory\n"
                "unusable, 2 bad usage or a file not in the catalogue, 3 no answer from the\n"
-               "logger, 4 a transfer failed, 5 a file exists (no --force), 6 an unsafe name\n"
-               "in the catalogue, 130 interrupted.\n");
+               "logger, 4 a transfer failed or the logger sent bytes unasked, 5 a file exists\n"
+               "(no --force), 6 an unsafe name in the catalogue, 130 interrupted.\n");
 }
 
 struct Options {
@@ -248,6 +250,14 @@ bool askFiles(const std::vector<pcside::CatalogueEntry>& cat, std::vector<int>* 
   }
 }
 
+// Says what came unasked, and where; true when nothing did.
+bool noneUnasked(long bytes, const std::string& where) {
+  if (bytes == 0) return true;
+  std::fprintf(stderr, "vxupload: %s came from the logger unasked %s; dropped\n",
+               pcside::count(bytes, "byte").c_str(), where.c_str());
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -268,6 +278,8 @@ int main(int argc, char** argv) {
   signal(SIGINT, onSignal);
   signal(SIGTERM, onSignal);
   signal(SIGHUP, onSignal);
+  // A file size limit (ulimit -f) is a write error like a full disk, not the end.
+  signal(SIGXFSZ, SIG_IGN);
 
   // Without files named, a person at a terminal is asked which to fetch
   // once the catalogue is in: the logger then still waits for requests.
@@ -313,14 +325,15 @@ int main(int argc, char** argv) {
     return failureExit(client.failure());
   }
   const auto& cat = client.catalogue();
+  bool clean = noneUnasked(client.unaskedAfterCatalogue(), "after the catalogue");
   std::vector<int> numbers;
   if (!fetching) {
     listCatalogue(cat);
-    return kOk;
+    return clean ? kOk : kTransfer;
   }
   if (asking) {
     listCatalogue(cat);
-    if (cat.empty()) return kOk;
+    if (cat.empty()) return clean ? kOk : kTransfer;
     if (!askFiles(cat, &numbers)) {
       std::fprintf(stderr, "vxupload: interrupted\n");
       return kInterrupted;
@@ -340,21 +353,24 @@ int main(int argc, char** argv) {
   Progress progress(stderr, isatty(STDERR_FILENO) == 1);
   for (const int number : numbers) {
     const pcside::CatalogueEntry* e = &cat[static_cast<size_t>(number - 1)];
+    const std::string name = pcside::escaped(e->name);  // as shown and as stored
     std::string why;
-    const TargetDir::Check check = dir.check(e->name, o.force, &why);
+    TargetDir::Check check = TargetDir::Check::Unsafe;
+    if (pcside::safeFileName(e->name, &why)) check = dir.check(name, o.force, &why);
     if (check != TargetDir::Check::Ok) {
       std::fprintf(stderr, "vxupload: file %d \"%s\" not fetched: %s\n", e->number,
                    shownName(*e).c_str(), why.c_str());
       if (result == kOk) result = check == TargetDir::Check::Unsafe ? kUnsafeName : kExists;
       continue;
     }
-    if (!dir.begin(e->name, &error)) {
+    if (!dir.begin(name, &error)) {
       std::fprintf(stderr, "vxupload: %s\n", error.c_str());
       return kSystem;
     }
-    bool writeOk = true;
-    client.onData = [&](const uint8_t* b, size_t n) { writeOk = dir.write(b, n) && writeOk; };
-    if (!o.quiet) progress.begin(e->name, e->size, nowMs());
+    // A write that fails (a full disk) stops the writing, not the reading:
+    // the rest of the file still comes and must not be taken for the next.
+    client.onData = [&](const uint8_t* b, size_t n) { dir.write(b, n); };
+    if (!o.quiet) progress.begin(name, e->size, nowMs());
     client.fetch(e->number, nowMs());
     const bool ran = drive(
         client, tty, [&] { return client.phase() == Phase::Ready; },
@@ -362,26 +378,39 @@ int main(int argc, char** argv) {
           if (!o.quiet) progress.update(client.fileReceived(), nowMs());
         });
     const bool whole = ran && client.phase() == Phase::Ready;
-    if (!o.quiet) progress.end(whole, nowMs());
+    clean =
+        noneUnasked(client.unaskedBeforeRequest(), "before " + name + " was asked for") && clean;
     if (!whole) {
+      if (!o.quiet) progress.end(Progress::Outcome::Incomplete, nowMs());
       dir.abandon();
       if (g_interrupted) {
-        std::fprintf(stderr, "vxupload: interrupted; %s not kept\n", e->name.c_str());
+        std::fprintf(stderr, "vxupload: interrupted; %s not kept\n", name.c_str());
         return kInterrupted;
       }
-      std::fprintf(stderr, "vxupload: %s: %s\n", e->name.c_str(),
+      std::fprintf(stderr, "vxupload: %s: %s\n", name.c_str(),
                    ran ? client.failureText().c_str() : tty.error().c_str());
       return ran ? kTransfer : kSystem;
     }
     const TargetDir::Finish finish = dir.finish(e->size, o.force, &error);
-    if (finish != TargetDir::Finish::Kept) {
-      std::fprintf(stderr, "vxupload: %s: %s\n", e->name.c_str(), error.c_str());
+    const bool kept = finish == TargetDir::Finish::Kept;
+    if (!o.quiet)
+      progress.end(kept ? Progress::Outcome::Fetched : Progress::Outcome::NotKept, nowMs());
+    if (client.unaskedAfterFile() > 0) {
+      clean = false;
+      std::fprintf(stderr,
+                   "vxupload: %s: the logger sent %s more than the catalogue's %ld; dropped%s\n",
+                   name.c_str(), pcside::count(client.unaskedAfterFile(), "byte").c_str(), e->size,
+                   kept ? " (the file kept holds the bytes announced)" : "");
+    }
+    if (!kept) {
+      std::fprintf(stderr, "vxupload: %s\n", error.c_str());
       if (result == kOk) result = finish == TargetDir::Finish::Exists ? kExists : kSystem;
       continue;
     }
-    std::printf("%s\n", e->name.c_str());
+    std::printf("%s\n", name.c_str());
     std::fflush(stdout);
   }
+  if (!clean && result == kOk) result = kTransfer;
   if (asking && !o.quiet)
     std::fprintf(stderr,
                  "vxupload: the logger still waits for file selections: Esc there ends it\n");

@@ -7,11 +7,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/front/frontend.h"
 #include "platform/front/key_front_end.h"
+#include "platform/host/port_holder.h"
+#include "platform/host/port_list.h"
 #include "platform/host/realtime_backend.h"
 #include "platform/host/serial_host.h"
 #include "platform/host/sleep_inhibit.h"
@@ -71,6 +74,9 @@ void usage(FILE* out) {
   entry(out, 6, 30, "pty", "a new pseudo-terminal for another program (its path is printed)");
   entry(out, 6, 30, "pty:LINK",
         "the same, and LINK made a symbolic link to it (the status line shows LINK)");
+  entry(out, 6, 30, "gpsd[:HOST[:PORT][:DEVICE]]",
+        "the NMEA sentences of a GPS receiver that gpsd serves (default localhost, port 2947, "
+        "every device), for the GPS port: programs share the receiver through gpsd");
   for (const pc::EndpointKindHelp& kind : pc::endpointKindHelp()) {
     entry(out, 6, 30, kind.syntax, kind.what + (kind.options.empty() ? "" : "; options:"));
     for (const pc::EndpointOptionHelp& o : kind.options) entry(out, 10, 34, o.syntax, o.what);
@@ -83,6 +89,9 @@ void usage(FILE* out) {
         "record every byte of every port, and the keys, in FILE (and what the session left in "
         "FILE.expect)");
   entry(out, 2, 18, "--headless", "no screen; keys are read from standard input");
+  entry(out, 2, 18, "--list-ports",
+        "list the serial ports to cable to (USB adapters by name, built-in, Bluetooth) and who "
+        "holds each busy one, then exit; --list-ports=plain: their paths only, one a line");
   entry(out, 2, 18, "--zoom=N",
         "how finely the graphic screen is drawn (1..4, default 1): each 8 x 8 cell becomes 1 x "
         "1, 2 x 1, 2 x 2 or 4 x 2 terminal cells, curves braille dots of 4 x 2, 2 x 2, 2 x 1 "
@@ -101,6 +110,13 @@ void usage(FILE* out) {
        "The terminal must hold the field computer's screen: " + fieldComputerScreens() +
            ", more for the graphic screen with --zoom above 1; one row more shows the status "
            "line.");
+}
+
+// The serial ports to cable to. FIELDLOGGER_PORTS_ROOT, for tests only, lists
+// those of a tree of its own instead of the system's /sys and /dev.
+void listPorts(bool plain) {
+  const char* root = std::getenv("FIELDLOGGER_PORTS_ROOT");
+  pc::printSerialPorts(stdout, pc::listSerialPorts(root ? root : ""), plain);
 }
 
 struct Launch {
@@ -135,6 +151,11 @@ bool parse(int argc, char** argv, Launch& launch, bool& done, int& code) {
       opt.headless = true;
       continue;
     }
+    if (a == "--list-ports" || a == "--list-ports=plain") {
+      listPorts(a != "--list-ports");
+      done = true;
+      return true;
+    }
     if (a.rfind("--zoom=", 0) == 0) {
       opt.zoom = std::atoi(a.c_str() + 7);
       if (opt.zoom < 1 || opt.zoom > 4) {
@@ -154,7 +175,7 @@ bool parse(int argc, char** argv, Launch& launch, bool& done, int& code) {
       if (a.size() <= 7)
         return missing(
             "what the port is connected to after the '=': a device path, pty, "
-            "pty:LINK or sim:...");
+            "pty:LINK, gpsd or sim:...");
       opt.com[a[5] - '1'] = a.substr(7);
       launch.given[a[5] - '1'] = true;
       continue;
@@ -220,6 +241,7 @@ bool reportPort(int i, const pc::SerialEndpoint& ep, bool given) {
     case pc::EndpointHealth::Denied:
     case pc::EndpointHealth::Held:
       std::fprintf(stderr, "%s: COM%d: %s\n", editionName, i + 1, h.why.c_str());
+      if (h.holder == "gpsd") std::fputs(pc::gpsdAdvice(i + 1).c_str(), stderr);
       return false;
     default:
       return true;

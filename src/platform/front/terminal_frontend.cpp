@@ -465,6 +465,13 @@ void TerminalBackend::render() {
     }
   }
   held_ = false;
+  // What the screen shows is in its file first. Records the disk refused
+  // put the screen back to what is in the file: that is painted instead.
+  if ((!heldOut_.empty() || bell_) && !flushHeldWrites()) {
+    heldOut_.clear();
+    render();
+    return;
+  }
   dirty_ = false;
   lastVersion_ = heldVersion_;
   lastStatus_ = heldStatus_;
@@ -474,8 +481,8 @@ void TerminalBackend::render() {
   if (bell_) out += g_caps.ringBell;
   bell_ = false;
   if (!out.empty()) {
-    flushHeldWrites();  // what the screen shows is in its file first
     writeAll(out.data(), out.size());
+    heldWritesShown();
   }
   const int64_t pace = static_cast<int64_t>(out.size()) * 1000 / kPaceBytesPerSecond;
   nextPaintMs_ = now + (pace < kLongestPaceMs ? pace : kLongestPaceMs);

@@ -54,8 +54,14 @@ struct EndpointHealth {
     Held,     // another program holds it
     Refused,  // it refused the line settings asked for last
   };
+  EndpointHealth() = default;
+  EndpointHealth(Kind k, std::string reason) : kind(k), why(std::move(reason)) {}
   Kind kind = Ready;
-  std::string why;  // the host's reason, with the fix where there is one
+  std::string why;     // the host's reason, with the fix where there is one
+  std::string holder;  // Held: the program that holds it ("gpsd"), where the host says
+  // A line reached through a service rather than a device ("gpsd"): it is
+  // waited for by that name, and "connected" when it carries bytes.
+  std::string service;
 };
 
 class SerialEndpoint {
@@ -99,6 +105,9 @@ class SerialEndpoint {
   // (the link of "pty:LINK"); by default describe().
   virtual std::string label() const { return describe(); }
   virtual EndpointHealth health() const { return {}; }
+  // False for a line that carries nothing the program sends (a receiver
+  // reached through gpsd): what is written to it is dropped.
+  virtual bool sends() const { return true; }
 };
 
 // Endpoints are made from the --comN= texts (makeEndpoint() of the host's
@@ -128,9 +137,17 @@ void bindPort(int port, std::unique_ptr<SerialEndpoint> endpoint);
 SerialEndpoint* portEndpoint(int port);
 void unbindAllPorts();
 
-// What the status line says of a port: "open", "no data", "ready",
-// "waiting for the device", ... (empty for a port bound to nothing); brief:
-// one word ("waiting") where room is short.
+// How a port stands, in the words of the status line, the launcher and the
+// headless front end: "open", "no data", "ready", "waiting for the device",
+// "held by gpsd", ... (empty for a port bound to nothing); brief, the same
+// said shortly where room is short ("waiting", "held"); well: nothing needs
+// the user's eye ("ready", "open", "connected"), so that a short line may
+// leave the state out.
+struct PortState {
+  std::string text, brief;
+  bool well = true;
+};
+PortState portState(int port, int64_t nowMs);
 std::string portStateText(int port, int64_t nowMs, bool brief = false);
 // Machine time at which portStateText() next changes by itself, or -1.
 int64_t portStateChangeMs(int64_t nowMs);

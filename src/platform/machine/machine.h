@@ -68,18 +68,39 @@ constexpr int64_t kServeEveryMs = 50;
 
 // Writes the program may hold back (the data file's records, put out
 // together instead of with a call each) where the back end shows them
-// itself: out before it shows anything, and at dueMs() at the latest. flush() puts out what is
-// held; dueMs() is -1 while nothing is. One set at a time (null functions: none).
+// itself: out before it shows anything, and at dueMs() at the latest.
+// flush() puts out what is held and answers false when the disk refused
+// some of it; shown() is the writer's work that waits until what the flush
+// put out is on the screen (a sync of the disk, which would hold the paint
+// up), called after the paint and at dueMs(); dueMs() is -1 while nothing is
+// due. One set at a time (null functions: none).
 struct HeldWrites {
-  void (*flush)() = nullptr;
+  bool (*flush)() = nullptr;
   int64_t (*dueMs)() = nullptr;
+  void (*shown)() = nullptr;
 };
 void setHeldWrites(HeldWrites writes);
 // Whether a write may be held now: a set is there and the back end shows them.
 bool writesMayWait();
-void flushHeldWrites();
+// False when the disk refused held writes: the screen has then gone back to
+// what it was before the first of them that did not reach the file, so that
+// what is shown next holds nothing that is not in the file.
+bool flushHeldWrites();
+// The back end showed what flushHeldWrites() put out.
+void heldWritesShown();
 // How long held writes may wait, machine time.
 constexpr int64_t kHeldWritesMs = 500;
+
+// The screen before each held write. The writer says where a write begins
+// (a mark of its own that rises from write to write) before it holds it, and
+// the screen as it is then is kept; false when no more can be kept (the
+// write should then go out at once). When all held writes went out the kept
+// screens go; when the disk refused some, the writer says where what
+// reached the file ends and the screen goes back to the one kept before the
+// first write that did not reach it whole.
+bool keepScreenBeforeWrite(long mark);
+void heldWritesOut();
+void heldWritesRefused(long reachedEnd);
 
 // Moves bytes between the endpoints of open ports and the kit's buffers.
 void pumpPorts();
