@@ -1,5 +1,5 @@
 # Installing (make install) and the Debian package (make package): vxupload,
-# vxexport and the logger command `fieldlogger EDITION` on the PATH, the
+# vxexport, vxlive and the logger command `fieldlogger EDITION` on the PATH, the
 # editions (each with its simulated devices built in) in a folder of their
 # own, the manual pages, bash completion, the copyright file and changelog.
 include(GNUInstallDirs)
@@ -43,7 +43,7 @@ configure_file(tools/fieldlogger/fieldlogger.in ${PACKAGING_OUT}/fieldlogger @ON
 # Manual pages and the changelog, compressed as Debian keeps them (gzip -9n:
 # no name, no time, so that two builds give the same bytes).
 set(GZIPPED)
-foreach(page fieldlogger vxupload vxexport)
+foreach(page fieldlogger vxupload vxexport vxlive)
   configure_file(man/${page}.1 ${PACKAGING_OUT}/man/${page}.1 @ONLY)
   list(APPEND GZIPPED ${PACKAGING_OUT}/man/${page}.1)
 endforeach()
@@ -56,16 +56,20 @@ foreach(f ${GZIPPED})
 endforeach()
 add_custom_target(manpages ALL DEPENDS ${GZIPPED_OUT})
 
-install(TARGETS vxupload vxexport RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS vxupload vxexport vxlive RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${PACKAGING_OUT}/fieldlogger DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ${EDITIONS} RUNTIME DESTINATION ${EDITION_DIR})
 # The part of vxexport that links PROJ and GDAL, which vxexport starts for the
 # runs that need them: beside the editions, found from vxexport's own place.
 install(TARGETS vxexport-gis RUNTIME DESTINATION ${EDITION_DIR})
 target_compile_definitions(vxexport PRIVATE VXEXPORT_GIS_DIR="${LIBEXEC_FROM_BIN}")
+# Likewise the part of vxlive that links GDAL (the background picture).
+install(TARGETS vxlive-background RUNTIME DESTINATION ${EDITION_DIR})
+target_compile_definitions(vxlive_lib PRIVATE VXLIVE_HELPER_DIR="${LIBEXEC_FROM_BIN}")
 install(FILES ${PACKAGING_OUT}/man/fieldlogger.1.gz ${PACKAGING_OUT}/man/vxupload.1.gz
-  ${PACKAGING_OUT}/man/vxexport.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES completions/fieldlogger completions/vxupload completions/vxexport
+  ${PACKAGING_OUT}/man/vxexport.1.gz ${PACKAGING_OUT}/man/vxlive.1.gz
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES completions/fieldlogger completions/vxupload completions/vxexport completions/vxlive
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES packaging/copyright ${PACKAGING_OUT}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -92,7 +96,9 @@ has an edition (fieldlogger EDITION), with a simulated meter and GPS
 receiver built in.
 .
 vxupload fetches data files from the logger over a serial line; vxexport
-turns them into CSV, GeoJSON or SVG profile plots.")
+turns them into CSV, GeoJSON or SVG profile plots; vxlive serves a live map
+of the survey to a browser (a phone on the laptop's network) while it is
+walked.")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

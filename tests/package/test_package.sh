@@ -37,8 +37,9 @@ dpkg-deb -I "$deb" | grep -q "^ Depends: .*libc6" || fail "the package declares 
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x"
-for f in usr/bin/fieldlogger usr/bin/vxupload usr/bin/vxexport usr/share/doc/fieldlogger/copyright \
-  usr/share/bash-completion/completions/fieldlogger; do
+for f in usr/bin/fieldlogger usr/bin/vxupload usr/bin/vxexport usr/bin/vxlive \
+  usr/share/doc/fieldlogger/copyright usr/share/bash-completion/completions/fieldlogger \
+  usr/share/bash-completion/completions/vxlive; do
   [ -e "$root/$f" ] || fail "$f is not in the package"
 done
 editions=$("$root/usr/bin/fieldlogger" --list) || fail "fieldlogger --list"
@@ -71,7 +72,11 @@ fi
 # long option its program's --help lists.
 export MANWIDTH=80 LANG=C.UTF-8
 command -v man >/dev/null 2>&1 || skipped="$skipped man"
-for page in fieldlogger vxupload vxexport; do
+"$root/usr/bin/vxlive" --version | grep -q "^vxlive (fieldlogger) [0-9]" || fail "vxlive --version"
+helper=$(find "$root/usr" -name vxlive-background -type f)
+[ -n "$helper" ] && "$helper" --version | grep -q "^vxlive-background" ||
+  fail "vxlive-background is not installed beside the editions"
+for page in fieldlogger vxupload vxexport vxlive; do
   command -v man >/dev/null 2>&1 || break
   file="$root/usr/share/man/man1/$page.1.gz"
   [ -f "$file" ] || fail "no manual page for $page"
@@ -101,7 +106,7 @@ done
 if [ -f /usr/share/bash-completion/bash_completion ]; then
   PATH="$root/usr/bin:$PATH" bash -c '
     . /usr/share/bash-completion/bash_completion
-    for c in vxupload vxexport fieldlogger; do . "$1/usr/share/bash-completion/completions/$c"; done
+    for c in vxupload vxexport vxlive fieldlogger; do . "$1/usr/share/bash-completion/completions/$c"; done
     compopt() { :; }  # only a completion that bash itself runs may set options
     offered() {
       COMP_WORDS=("${@:2}"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
@@ -121,6 +126,8 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
     offered gps fieldlogger VX42pro --com2 sim : g
     offered meter fieldlogger VX42pro --com1 = sim : m
     offered svg vxexport --format = s
+    offered --listen= vxlive --li
+    offered local vxlive --crs = lo
   ' completion "$root" >"$work/completion.log" 2>&1 ||
     fail "bash completion: $(cat "$work/completion.log")"
 else

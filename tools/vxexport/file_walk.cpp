@@ -253,6 +253,7 @@ void Walk::gps(const Item& it) {
     f.where.utcLessLogger = utcLessLogger(gga.utcSeconds, at, gga.longitude);
   }
   ++n.used;
+  if (o_.fix) o_.fix(f);
   sink_.fix(f);
 }
 

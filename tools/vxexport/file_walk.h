@@ -58,6 +58,8 @@ struct WalkOptions {
   unsigned fixQualities = kMeasuredFixes;  // the GGA qualities that are fixes
   // Called with a message for each damaged record ("record 7 (byte 132): ...").
   std::function<void(const std::string&)> damaged;
+  // Called with each fix, as the positions are handed it (a live map's track).
+  std::function<void(const Fix&)> fix;
   // Called now and then with the byte position reached.
   std::function<void(long)> progress;
   // Asked now and then: true ends the walk (the output cannot be written).

@@ -43,6 +43,10 @@ bool qualities(const std::string& s, unsigned* mask) {
 
 }  // namespace
 
+bool parseFixQualities(const std::string& text, unsigned* mask) {
+  return qualities(text, mask);
+}
+
 bool parseFormat(const std::string& value, Options* o) {
   // Our names, and GDAL's for the same formats, in any case.
   static const struct {

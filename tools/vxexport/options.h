@@ -35,6 +35,9 @@ const char* usageText();
 // ("GPKG", "GTiff", "GeoJSON", "CSV"), in any case; any other name is taken
 // as a GDAL vector driver's (Format::Vector). False for no name at all.
 bool parseFormat(const std::string& value, Options* o);
+// A --fix-quality list ("1-5", "1,2,4-8": qualities 1 to 15) as a mask of
+// kMeasuredFixes's kind; false when it is none.
+bool parseFixQualities(const std::string& text, unsigned* mask);
 // "vxexport (fieldlogger) 1.26" and its line end.
 const char* versionText();
 // Formats written through GDAL to a file of their own.

@@ -19,6 +19,9 @@ class PlacedRows : public WalkSink {
   void pause(int lineNumber) override { positions_.pause(lineNumber); }
   // The end of the file: the rows still waiting go out.
   void finish() { positions_.finish(); }
+  // The rows still waiting, to out, placed as finish() would place them;
+  // nothing here changes (they come out again once settled).
+  void provisional(RowSink& out) const { Positioner(positions_, out).finish(); }
 
   long rows = 0;      // handed on
   long unplaced = 0;  // of them, without a position
@@ -46,6 +49,9 @@ class PositionedRecords {
   bool start(const Item& first, std::string* error) { return walker_.start(first, error); }
   void record(const Item& it) { walker_.item(it); }
   void finish() { placed_.finish(); }
+  // The rows that have not come out yet, placed as if the file ended here
+  // (a growing file's newest rows, shown before their place is settled).
+  void provisional(RowSink& out) const { placed_.provisional(out); }
   const FileCounts& counts() const { return counts_; }
   const PlacedRows& placed() const { return placed_; }
 

@@ -62,7 +62,7 @@ double groundDistance(const Position& a, const Position& b) {
   return kRadius * std::sqrt(x * x + y * y);
 }
 
-Positioner::Positioner(const PositionRules& rules, RowSink& out) : rules_(rules), out_(out) {}
+Positioner::Positioner(const PositionRules& rules, RowSink& out) : rules_(rules), out_(&out) {}
 
 Positioner::Waiting& Positioner::Queue::push() {
   if (count_ == slots_.size()) {
@@ -316,7 +316,7 @@ void Positioner::settle() {
     w.done = true;
   }
   while (!queue_.empty() && queue_.front().done) {
-    out_.row(queue_.front().row);
+    out_->row(queue_.front().row);
     queue_.pop();
   }
   prune();

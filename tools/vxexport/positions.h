@@ -56,6 +56,10 @@ double groundDistance(const Position& a, const Position& b);
 class Positioner {
  public:
   Positioner(const PositionRules& rules, RowSink& out);
+  // A copy of other that hands its rows to out: finish() on it tells how
+  // the rows waiting would be placed if the file ended here, and other
+  // goes on as it was.
+  Positioner(const Positioner& other, RowSink& out) : Positioner(other) { out_ = &out; }
   // A reading, comment or station row; its lineNumber says the line. A
   // comment or a station row (deleted or not) marks a pause.
   void row(const Row& r);
@@ -128,7 +132,7 @@ class Positioner {
   void prune();
 
   PositionRules rules_;
-  RowSink& out_;
+  RowSink* out_;
   Queue queue_;
   // The fixes the rows waiting and to come may need, by stretch and time.
   std::vector<StretchFix> fixes_;
