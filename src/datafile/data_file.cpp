@@ -29,45 +29,31 @@ pc::time now() {
   return t;
 }
 
-// Records written but held in the stream: [start, start + bytes) of the
-// file, the first of them held since sinceMs. A write or a sync the disk
-// refused leaves refused set until the next run's file is opened.
-struct Held {
-  long start = -1;
-  size_t bytes = 0;
-  int64_t sinceMs = -1;
-  bool refused = false;
-};
-Held g_held;
-// Since when records have been with the operating system and not synced
-// to the disk (machine time; -1: all are on the disk).
-int64_t g_unsyncedSinceMs = -1;
-
 int64_t nowMs() {
   return pc::backend().nowMs();
 }
 
 void putOut() {
-  if (g_unsyncedSinceMs < 0) g_unsyncedSinceMs = nowMs();
+  if (dat.unsyncedSinceMs < 0) dat.unsyncedSinceMs = nowMs();
 }
 
 // Syncs the records put out since the last sync, when the oldest of them
 // went out kSyncAfterMs ago or more (or now: at once). A sync the disk
 // refuses ends the run as a refused write does.
 bool syncIfDue(bool now) {
-  if (g_held.refused) return false;
-  if (g_unsyncedSinceMs < 0 || !dat.fileptr) return true;
-  if (!now && nowMs() - g_unsyncedSinceMs < kSyncAfterMs) return true;
-  g_unsyncedSinceMs = -1;
+  if (dat.held.refused) return false;
+  if (dat.unsyncedSinceMs < 0 || !dat.fileptr) return true;
+  if (!now && nowMs() - dat.unsyncedSinceMs < kSyncAfterMs) return true;
+  dat.unsyncedSinceMs = -1;
   if (pc::fdatasync(dat.fileptr) == 0) return true;
-  g_held.refused = true;
+  dat.held.refused = true;
   return false;
 }
 
 // The machine's flush of the held records (before a paint, or when due):
 // false only when it was held records that the disk refused now.
 bool flushHeld() {
-  const bool held = g_held.start >= 0;
+  const bool held = dat.held.start >= 0;
   return flushRecords() || !held;
 }
 // After the paint that showed them (or when due): the sync, which would
@@ -77,9 +63,9 @@ void syncAfterPaint() {
 }
 
 int64_t dueMs() {
-  int64_t due = g_held.start < 0 ? -1 : g_held.sinceMs + pc::kHeldWritesMs;
-  if (g_unsyncedSinceMs >= 0 && dat.fileptr && !g_held.refused) {
-    const int64_t sync = g_unsyncedSinceMs + kSyncWithinMs;
+  int64_t due = dat.held.start < 0 ? -1 : dat.held.sinceMs + pc::kHeldWritesMs;
+  if (dat.unsyncedSinceMs >= 0 && dat.fileptr && !dat.held.refused) {
+    const int64_t sync = dat.unsyncedSinceMs + kSyncWithinMs;
     if (due < 0 || sync < due) due = sync;
   }
   return due;
@@ -117,8 +103,8 @@ long dropPartialRecord(long start, size_t len) {
 void refused(long from, size_t len) {
   const long end = dat.fileptr ? dropPartialRecord(from, len) : from;
   pc::heldWritesRefused(end);
-  g_held = Held{};
-  g_held.refused = true;
+  dat.held = HeldRecords{};
+  dat.held.refused = true;
 }
 
 // Writes whole records with one call. They go to the operating system at
@@ -126,7 +112,7 @@ void refused(long from, size_t len) {
 // the records held before them (see flushRecords).
 bool putRecords(const char* recs, int count) {
   pc::FILE* f = dat.fileptr;
-  if (!f || g_held.refused) return false;
+  if (!f || dat.held.refused) return false;
   size_t len = static_cast<size_t>(count) * kRecordLength;
   long start = pc::ftell(f);
   // The screen as it is (it shows nothing of these records yet) is kept,
@@ -134,22 +120,22 @@ bool putRecords(const char* recs, int count) {
   const bool hold = pc::writesMayWait() && start >= 0 && pc::keepScreenBeforeWrite(start);
   bool ok = start >= 0 && pc::fwrite(recs, 1, len, f) == len && (hold || pc::fflush(f) == 0);
   if (ok && hold) {
-    if (g_held.start < 0) {
-      g_held.start = start;
-      g_held.sinceMs = nowMs();
+    if (dat.held.start < 0) {
+      dat.held.start = start;
+      dat.held.sinceMs = nowMs();
     }
-    g_held.bytes += len;
+    dat.held.bytes += len;
     return true;
   }
   if (ok) {
-    if (g_held.start >= 0) pc::heldWritesOut();  // the held ones went out with these
-    g_held.start = -1;
-    g_held.bytes = 0;
+    if (dat.held.start >= 0) pc::heldWritesOut();  // the held ones went out with these
+    dat.held.start = -1;
+    dat.held.bytes = 0;
     putOut();
     return syncIfDue(false);
   }
   if (start >= 0) {
-    const long from = g_held.start >= 0 ? g_held.start : start;
+    const long from = dat.held.start >= 0 ? dat.held.start : start;
     refused(from, static_cast<size_t>(start - from) + len);
   }
   return false;
@@ -183,7 +169,7 @@ bool reopenDataFile() {
   if (!flushRecords()) return false;
   bool ok = pc::fcommit(dat.fileptr) == 0;
   ok = pc::fclose(dat.fileptr) == 0 && ok;
-  if (ok) g_unsyncedSinceMs = -1;
+  if (ok) dat.unsyncedSinceMs = -1;
   dat.fileptr = pc::fopen(dat.datafile, "r+b");
   dat.iback = 0;
   if (!dat.fileptr) return false;
@@ -192,8 +178,8 @@ bool reopenDataFile() {
 
 bool openDataFileForRun() {
   if (dat.fileptr) closeDataFile();
-  g_held = Held{};
-  g_unsyncedSinceMs = -1;
+  dat.held = HeldRecords{};
+  dat.unsyncedSinceMs = -1;
   pc::setHeldWrites({flushHeld, dueMs, syncAfterPaint});
   dat.fileptr = pc::fopen(dat.datafile, "w+b");
   dat.iback = 0;
@@ -209,16 +195,16 @@ bool closeDataFile() {
   ok = pc::fcommit(dat.fileptr) == 0 && ok;
   ok = pc::fclose(dat.fileptr) == 0 && ok;
   dat.fileptr = nullptr;
-  g_unsyncedSinceMs = -1;
+  dat.unsyncedSinceMs = -1;
   return ok;
 }
 
 bool flushRecords() {
-  if (g_held.start < 0) return !g_held.refused;
-  const Held held = g_held;
+  if (dat.held.start < 0) return !dat.held.refused;
+  const HeldRecords held = dat.held;
   pc::FILE* f = dat.fileptr;
   if (f && pc::fflush(f) == 0) {
-    g_held = Held{};
+    dat.held = HeldRecords{};
     pc::heldWritesOut();
     putOut();
     return true;
@@ -233,7 +219,7 @@ bool syncRecords() {
 }
 
 bool recordsRefused() {
-  return g_held.refused;
+  return dat.held.refused;
 }
 
 bool writeRecord(const char* rec) {

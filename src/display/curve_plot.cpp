@@ -18,8 +18,6 @@
 
 namespace {
 
-ImageAllocator g_alloc = std::calloc;
-
 constexpr int kBandTop = 18;  // first row inside the band
 
 int bandBottom() {
@@ -84,11 +82,11 @@ void scroll() {
 }  // namespace
 
 void setImageAllocator(ImageAllocator alloc) {
-  g_alloc = alloc ? alloc : std::calloc;
+  plot.allocateImage = alloc ? alloc : std::calloc;
 }
 
 void* allocateImage(size_t bytes) {
-  return g_alloc(1, bytes);
+  return plot.allocateImage(1, bytes);
 }
 
 void allocatePlotBuffer() {

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "core/decoded_reading.h"
+#include "core/plot_state.h"
 
 // Takes the buffer the band is scrolled through, once per stretch of
 // graphics mode (run.bandImage). Without it the band is redrawn from the data
@@ -20,8 +21,8 @@ void plotReading(const DecodedReading& reading);
 // position is left as it was.
 void redrawCurve();
 
-// The allocator of the graphic screen's saved images (calloc-like; memory
-// from it goes back with std::free). Tests put one in that runs short.
-using ImageAllocator = void* (*)(size_t count, size_t size);
+// Sets the allocator of the graphic screen's saved images
+// (plot.allocateImage; null: std::calloc, as resetState() leaves it). Tests
+// put one in that runs short.
 void setImageAllocator(ImageAllocator alloc);
 void* allocateImage(size_t bytes);

@@ -96,7 +96,7 @@ class Viewer {
 };
 
 void Viewer::drawLegends() {
-  static char right[2] = {26, 0}, left[2] = {27, 0}, down[2] = {25, 0}, up[2] = {24, 0};
+  static const char right[2] = {26, 0}, left[2] = {27, 0}, down[2] = {25, 0}, up[2] = {24, 0};
   const char* const row14[4] = {right, "NextStn ", left, "PrevStn"};
   const char* const row15[6] = {down, "NextL ", up, "PrevL ", "F2", "Exit"};
   genlabel(row14, 4, 14);

@@ -53,7 +53,7 @@ void drawList(const FileMenu& m) {
 }
 
 void drawMenu(const FileMenu& m) {
-  static char arrows[3] = {24, 25, 0};
+  static const char arrows[3] = {24, 25, 0};
   static const char* const kTitle[2][1] = {{" View Files "}, {" Delete Files "}};
   const char* const kLegend[2][6] = {{arrows, "Select ", "F1", "View ", "F2", "Exit"},
                                      {arrows, "Select", "F1", "Delete", "F2", "Exit"}};

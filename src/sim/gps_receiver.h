@@ -15,23 +15,9 @@
 #include <vector>
 
 #include "platform/machine/endpoint.h"
+#include "sim/nmea_source.h"
 
 namespace sim {
-
-// One burst: due at startMs (machine time), sentences without their CR LF.
-struct NmeaEpoch {
-  int64_t startMs = 0;
-  std::vector<std::string> sentences;
-};
-
-class NmeaSource {
- public:
-  virtual ~NmeaSource() = default;
-  // Epoch k (0, 1, ...); false when there are no more. Asked in order; an
-  // epoch is asked once ahead of time (for when it is due) and once more as
-  // it goes out, so that what it says is what holds then.
-  virtual bool epoch(int64_t k, NmeaEpoch& out) = 0;
-};
 
 // A sentence whose first byte went out on an open port.
 struct SentSentence {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "sim/gps_receiver.h"
+#include "sim/nmea_source.h"
 #include "sim/survey_walk.h"
 
 namespace sim {

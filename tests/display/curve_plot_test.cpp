@@ -187,8 +187,8 @@ struct AllocatorFor {
 
 // The same survey with and without memory for the saved images.
 std::vector<int> surveyPicture(bool memory) {
+  GraphicRig rig(0, rangeTop());  // a clean state, the allocator in it too
   AllocatorFor allocator(memory);
-  GraphicRig rig(0, rangeTop());
   saveMode(1);
   rig.meterSendsCurrent();
   rig.toStandBy();

@@ -31,6 +31,7 @@
 #include "platform/machine/endpoint.h"
 #include "platform/machine/files.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/machine_reset.h"
 #include "platform/machine/serial.h"
 #include "records/record_reader.h"
 #include "stepping_clock.h"

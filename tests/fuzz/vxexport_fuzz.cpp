@@ -19,6 +19,7 @@
 
 #include "fuzz_input.h"
 #include "gis.h"
+#include "gis_request.h"
 #include "options.h"
 #include "output_file.h"
 

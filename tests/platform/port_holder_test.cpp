@@ -22,6 +22,7 @@
 #include "platform/host/serial_host.h"
 #include "platform/machine/endpoint.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/machine_reset.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "platform/host/virtual_backend.h"
 #include "platform/machine/endpoint.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/machine_reset.h"
 #include "platform/machine/serial.h"
 #include "sim_machine.h"
 

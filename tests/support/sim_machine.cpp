@@ -17,6 +17,7 @@
 #include "platform/machine/files.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/keyboard.h"
+#include "platform/machine/machine_reset.h"
 #include "png_picture.h"
 
 int loggerMain();

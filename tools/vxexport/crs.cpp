@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gis.h"
-
 bool parseCrs(const std::string& text, CrsChoice* c, std::string* error) {
   std::string t;
   for (char ch : text) t.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(ch))));
@@ -78,10 +76,4 @@ bool lineValue(const char* name, size_t size, double* v) {
   if (i != s.size()) return false;
   *v = std::strtod(s.c_str(), nullptr);
   return std::isfinite(*v);
-}
-
-bool gisRequest(const Options& o) {
-  const bool projected = o.crs.kind == CrsChoice::Kind::Utm || o.crs.kind == CrsChoice::Kind::Epsg;
-  const bool byDefault = !o.crs.given && (o.format == Format::Map || o.format == Format::GeoTiff);
-  return projected || byDefault || gdalFormat(o.format);
 }

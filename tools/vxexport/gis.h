@@ -3,7 +3,7 @@
 // vxexport itself is built without the two libraries (they cost more memory
 // at start-up than a CSV export uses in all); vxexport-gis is the same
 // program with them, and vxexport hands it every run that needs them (see
-// gisRequest()).
+// gis_request.h).
 #pragma once
 #include <memory>
 #include <string>
@@ -18,9 +18,6 @@
 
 // Whether this program has PROJ and GDAL.
 bool gisBuilt();
-// Whether a run needs them: a projected system (asked for, or the default
-// UTM zone of a grid or a map), or a format written through GDAL.
-bool gisRequest(const Options& o);
 
 // A transform to EPSG:epsg; nullptr, with the reason, for a code PROJ does
 // not know or a system that is not projected.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gis.h"
+#include "gis_request.h"
 #include "options.h"
 #include "output_file.h"
 

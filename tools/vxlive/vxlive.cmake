@@ -20,6 +20,7 @@ target_include_directories(vxlive_lib PUBLIC tools/vxlive)
 target_compile_definitions(vxlive_lib PRIVATE FIELDLOGGER_VERSION="${PROJECT_VERSION}")
 target_link_libraries(vxlive_lib PUBLIC vxexport_lib records core machine PkgConfig::MHD
   PkgConfig::PROJ Threads::Threads)
+layer_check(vxlive_lib)
 add_executable(vxlive tools/vxlive/main.cpp)
 target_link_libraries(vxlive PRIVATE vxlive_lib)
 

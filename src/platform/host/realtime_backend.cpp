@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/machine/endpoint.h"
+
 namespace pc {
 
 namespace {

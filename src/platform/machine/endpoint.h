@@ -13,6 +13,8 @@
 // speed through open() and setLine() (LineSettings::baud) and should take a
 // byte time at that speed, ten bits a byte (byteTimeUs), in both directions.
 #pragma once
+#include <poll.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -136,6 +138,18 @@ std::unique_ptr<SerialEndpoint> makeRegisteredEndpoint(const std::string& endpoi
 void bindPort(int port, std::unique_ptr<SerialEndpoint> endpoint);
 SerialEndpoint* portEndpoint(int port);
 void unbindAllPorts();
+
+// For the back ends. Moves bytes between the endpoints of open ports and
+// the kit's buffers (the machine does it at each wake, machine.h).
+void pumpPorts();
+// Earliest time an endpoint of an open port changes, or -1.
+int64_t nextDeviceEventMs();
+// Host descriptors of the open ports for poll(): POLLIN while the receive
+// buffer has room, POLLOUT while the transmit buffer waits for the line.
+// Returns how many were stored.
+int portPollFds(pollfd* fds, int max);
+// What poll() found on them (the descriptors of the last portPollFds(), in its order).
+void portsPolled(const pollfd* fds, int n);
 
 // How a port stands, in the words of the status line, the launcher and the
 // headless front end: "open", "no data", "ready", "waiting for the device",

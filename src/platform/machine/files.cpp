@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "platform/machine/machine.h"
-#include "platform/machine/trace.h"
 
 namespace pc {
 
@@ -45,6 +44,7 @@ long long g_budget = -1;
 bool g_writesFail = false;
 bool g_renamesFail = false;
 std::function<void(const SyncSeen&)> g_syncObserver;
+FileTap* g_fileTap = nullptr;
 std::set<FILE*> g_open;
 // Pending bytes beyond this go out at once (a long text file written line by line).
 constexpr size_t kPendingMax = 64 * 1024;
@@ -229,7 +229,7 @@ int fillBlock(ffblk* blk) {
     // case is found by its own name, so that opening or deleting the name
     // found reaches that file and never its twin.
     std::string u = caseTwin(names, n) ? n : upper(n);
-    traceFileFound(u, static_cast<long>(st.st_size));
+    if (g_fileTap) g_fileTap->fileFound(u, static_cast<long>(st.st_size));
     std::snprintf(blk->ff_name, sizeof blk->ff_name, "%s", u.c_str());
     blk->ff_fsize = static_cast<long>(st.st_size);
     blk->ff_attrib = 0x20;
@@ -265,6 +265,10 @@ void setRenamesFail(bool fail) {
 }
 void setSyncObserver(std::function<void(const SyncSeen&)> observer) {
   g_syncObserver = std::move(observer);
+}
+
+void setFileTap(FileTap* tap) {
+  g_fileTap = tap;
 }
 
 namespace {
@@ -314,10 +318,10 @@ FILE* fopen(const char* name, const char* mode) {
   const bool exists = ::stat(path.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) return nullptr;
   const bool writes = m.find_first_of("wa+") != std::string::npos;
-  if (!writes && exists) traceFileRead(normalise(name), path);
+  if (!writes && exists && g_fileTap) g_fileTap->fileRead(normalise(name), path);
   ::FILE* f = std::fopen(path.c_str(), m.c_str());
   if (!f) return nullptr;
-  if (writes) traceFileWritten(normalise(name));
+  if (writes && g_fileTap) g_fileTap->fileWritten(normalise(name));
   auto* s = new FILE;
   s->f = f;
   s->name = normalise(name);
@@ -361,7 +365,7 @@ FILE* freplace(const char* name, const char* mode) {
     ::unlink(temp.c_str());
     return nullptr;
   }
-  traceFileWritten(normalise(name));
+  if (g_fileTap) g_fileTap->fileWritten(normalise(name));
   auto* s = new FILE;
   s->f = f;
   s->name = normalise(name);

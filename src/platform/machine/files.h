@@ -95,6 +95,17 @@ struct SyncSeen {
   long size = -1;
 };
 void setSyncObserver(std::function<void(const SyncSeen&)> observer);  // null: none
-void closeAllFiles();  // machine shutdown: every open stream is committed and closed
+// Sees which files the program found and read that were on the disk before
+// it, and which it wrote: the trace of a session (trace.h).
+class FileTap {
+ public:
+  virtual ~FileTap() = default;
+  // An existing file opened for reading, and where it lives on the host.
+  virtual void fileRead(const std::string& dosName, const std::string& hostPath) = 0;
+  virtual void fileWritten(const std::string& dosName) = 0;
+  virtual void fileFound(const std::string& dosName, long size) = 0;
+};
+void setFileTap(FileTap* tap);  // null: none
+void closeAllFiles();           // machine shutdown: every open stream is committed and closed
 
 }  // namespace pc

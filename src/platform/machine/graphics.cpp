@@ -3,8 +3,8 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/machine/console.h"
 #include "platform/machine/font8x8.h"
+#include "platform/machine/text_screen.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-// What every program gives the launcher (the C++ main in platform/main.cpp):
+// What every program gives the launcher (the C++ main in platform/front/main.cpp):
 // the logger's own start-up routine, its simulated devices, and the names
 // for --help and --version. The launcher sets the machine up, calls
 // loggerMain() and takes the machine down when it returns.

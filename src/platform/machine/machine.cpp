@@ -4,14 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/machine/bios.h"
-#include "platform/machine/clock.h"
-#include "platform/machine/console.h"
-#include "platform/machine/endpoint.h"
-#include "platform/machine/files.h"
 #include "platform/machine/graphics.h"
-#include "platform/machine/keyboard.h"
-#include "platform/machine/trace.h"
+#include "platform/machine/text_screen.h"
 
 namespace pc {
 
@@ -38,6 +32,8 @@ constexpr int kIdlePolls = 4;  // fruitless polls in a row before the machine re
 int64_t g_lastRestMs = 0;
 int64_t g_watchMs = -1;
 HeldWrites g_held;
+void (*g_wakeWatch)(int64_t nowMs) = nullptr;
+void (*g_portPump)() = nullptr;
 }  // namespace
 
 void setHeldWrites(HeldWrites writes) {
@@ -141,8 +137,8 @@ void rest(int64_t deadlineMs) {
     flushHeldWrites();
     heldWritesShown();
   }
-  traceWake(g_lastRestMs);
-  pumpPorts();
+  if (g_wakeWatch) g_wakeWatch(g_lastRestMs);
+  if (g_portPump) g_portPump();
   checkHalt();
 }
 
@@ -172,23 +168,18 @@ void waitUntil(int64_t deadlineMs) {
   checkHalt();
 }
 
-void resetMachine() {
+void setWakeWatch(void (*watch)(int64_t nowMs)) {
+  g_wakeWatch = watch;
+}
+void setPortPump(void (*pump)()) {
+  g_portPump = pump;
+}
+
+void resetWaits() {
   clearHalt();
   g_fruitless = 0;
   g_lastRestMs = 0;
   g_watchMs = -1;
-  resetGraphics();
-  resetConsole();
-  resetClockOffset();
-  flushKeys();
-  fieldPc() = FieldPc{};
-  setDiskBudget(-1);
-  setWritesFail(false);
-  setRenamesFail(false);
-  unbindAllPorts();
-  clearControls();
 }
-
-// Keyboard ------------------------------------------------------------------
 
 }  // namespace pc

@@ -3,8 +3,6 @@
 // endpoints; the simulated machine of the tests runs on virtual time and hands
 // control to the test whenever the program waits.
 #pragma once
-#include <poll.h>
-
 #include <cstdint>
 #include <stdexcept>
 
@@ -102,23 +100,19 @@ bool keepScreenBeforeWrite(long mark);
 void heldWritesOut();
 void heldWritesRefused(long reachedEnd);
 
-// Moves bytes between the endpoints of open ports and the kit's buffers.
-void pumpPorts();
-// Earliest time an endpoint of an open port changes, or -1.
-int64_t nextDeviceEventMs();
-// Host descriptors of the open ports for poll(): POLLIN while the receive
-// buffer has room, POLLOUT while the transmit buffer waits for the line.
-// Returns how many were stored.
-int portPollFds(pollfd* fds, int max);
-// What poll() found on them (the descriptors of the last portPollFds(), in its order).
-void portsPolled(const pollfd* fds, int n);
+// What the machine does each time it wakes from a rest, after the held
+// writes that fell due, for the parts of it above its waits: the watcher of
+// the wakes (the trace) notes the moment, then the serial kit moves the bytes
+// of the open ports. Each part sets its own when it starts (null: none).
+void setWakeWatch(void (*watch)(int64_t nowMs));
+void setPortPump(void (*pump)());
 
 // Asks the program to stop at its next wait (signals, test teardown).
 void requestHalt();
 bool haltRequested();
 void clearHalt();
 
-// Puts the whole machine back to power-on state (between tests).
-void resetMachine();
+// The waits back to power-on state (a part of resetMachine(), machine_reset.h).
+void resetWaits();
 
 }  // namespace pc

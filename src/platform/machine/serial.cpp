@@ -184,6 +184,8 @@ std::unique_ptr<SerialEndpoint> makeRegisteredEndpoint(const std::string& endpoi
 }
 
 void bindPort(int port, std::unique_ptr<SerialEndpoint> endpoint) {
+  // A bound port has bytes to move at every wake of the machine.
+  setPortPump(pumpPorts);
   if (Port* p = portAt(port)) {
     if (p->endpoint && p->open) p->endpoint->close();
     *p = Port{};
@@ -286,8 +288,10 @@ int64_t nextDeviceEventMs() {
   return best;
 }
 
+namespace {
 // The port each descriptor of the last portPollFds() came from.
 Port* g_polled[4] = {};
+}  // namespace
 
 int portPollFds(pollfd* fds, int max) {
   int n = 0;
