@@ -5,8 +5,9 @@
 # make format-check : the sources as clang-format would write them
 # make install : builds and installs the programs, manual pages and bash completion
 #                (PREFIX, default /usr/local; DESTDIR for a staging folder)
-# make package : builds the Debian package (build-package/fieldlogger_VERSION_ARCH.deb) with
-#                Debian's build flags and checks it with lintian
+# make package : builds the Debian packages (build-package/fieldlogger_VERSION_ARCH.deb, and
+#                fieldlogger-gis_VERSION_ARCH.deb with what links GDAL) with Debian's build
+#                flags and checks them with lintian
 BUILD ?= build
 # Surveys made in the demo are a user's data: kept apart from the build, which
 # make clean removes, and ignored by git.

@@ -1,9 +1,11 @@
 #include "app/main_menu.h"
 
 #include <cstdio>
+#include <string>
 
 #include "acquisition/logging.h"
 #include "app/acquire_menu.h"
+#include "cmdline/version.h"
 #include "core/build.h"
 #include "core/datafile_state.h"
 #include "core/geometry.h"
@@ -47,8 +49,10 @@ void endOfProgram() {
 
 }  // namespace
 
+// "V" and the system's version, as the banner shows it (" VX57alg  V1.26 ").
 const char* editionVersion() {
-  return "V1.26";
+  static const std::string shown = std::string("V") + cmdline::version;
+  return shown.c_str();
 }
 
 void Pro4000_AutoPanOff() {

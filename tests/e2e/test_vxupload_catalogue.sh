@@ -101,7 +101,9 @@ rm -rf "$work/more" && mkdir -p "$work/more"
 catalogue='[["BIG.R57     ", 10, "0123456789EXTRA"], ["NEXT.R57    ", 4, "next"]]'
 traced=()
 if command -v strace >/dev/null 2>&1; then
-  traced=(strace -f -o "$work/strace.txt" -e trace=fsync,fdatasync,rename,renameat,renameat2,linkat)
+  # LeakSanitizer cannot run under ptrace: a sanitizer build is traced without it.
+  traced=(env ASAN_OPTIONS=detect_leaks=0 strace -f -o "$work/strace.txt"
+    -e trace=fsync,fdatasync,rename,renameat,renameat2,linkat)
 elif [ "${FIELDLOGGER_REQUIRE_E2E:-0}" = 1 ]; then
   fail "strace is not installed (scripts/bootstrap installs it)"
 fi

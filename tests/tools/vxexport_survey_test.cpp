@@ -497,7 +497,7 @@ TEST(VxExportMap, RequestsItRefuses) {
       {{"vxexport", "-f", "geotiff", "--cell", "1", "--crs", "wgs84", "a.R57"}, "not in degrees"},
       {{"vxexport", "-f", "map", "--crs", "wgs84", "a.R57"}, "not in degrees"},
       {{"vxexport", "-f", "geotiff", "--cell", "1", "--algorithm", "kriging", "a.R57"},
-       "unknown gridding algorithm"},
+       "--algorithm takes idw, nearest or linear, not 'kriging'"},
   };
   for (const Case& c : bad) {
     Options o;

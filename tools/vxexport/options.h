@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/option_table.h"
 #include "crs.h"
 #include "export_row.h"
 
@@ -28,6 +29,10 @@ struct Options {
 
 enum class Parsed { Run, Help, Version, Bad };
 
+// vxexport's table of options, from which its parser, --help, manual page
+// and completion come.
+const cmdline::Program& exportProgram();
+
 // Reads argv[1..]; for Bad, *error says what is wrong.
 Parsed parseOptions(int argc, const char* const* argv, Options& o, std::string* error);
 const char* usageText();
@@ -35,6 +40,9 @@ const char* usageText();
 // ("GPKG", "GTiff", "GeoJSON", "CSV"), in any case; any other name is taken
 // as a GDAL vector driver's (Format::Vector). False for no name at all.
 bool parseFormat(const std::string& value, Options* o);
+// Whether a GDAL driver's name is one of those vxexport offers (in any case):
+// any other is taken as a GDAL driver's too, which only vxexport-gis can check.
+bool knownDriverName(const std::string& name);
 // A --fix-quality list ("1-5", "1,2,4-8": qualities 1 to 15) as a mask of
 // kMeasuredFixes's kind; false when it is none.
 bool parseFixQualities(const std::string& text, unsigned* mask);

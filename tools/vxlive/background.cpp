@@ -11,8 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cmdline/program_path.h"
+
 #ifndef VXLIVE_HELPER_DIR
 #define VXLIVE_HELPER_DIR "."
+#endif
+#ifndef GIS_PACKAGE
+#define GIS_PACKAGE "fieldlogger-gis"
 #endif
 
 namespace {
@@ -41,15 +46,26 @@ bool Background::readable(std::string* error) const {
 }
 
 // Beside this program in the build tree; in the private folder of the
-// editions once installed (VXLIVE_HELPER_DIR, relative to this program's).
-std::string Background::helper() const {
-  char self[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : argv0_;
-  dir = dir.substr(0, dir.rfind('/') + 1);
-  std::string path = dir + "vxlive-background";
-  if (::access(path.c_str(), X_OK) != 0) path = dir + VXLIVE_HELPER_DIR "/vxlive-background";
-  return path;
+// editions once installed (VXLIVE_HELPER_DIR, relative to this program's),
+// from the GIS package. Found from this program's place, also without /proc
+// (a chroot); "" with *why saying where it looked.
+std::string Background::helper(std::string* why) const {
+  std::string tried;
+  const std::string dir = cmdline::programFolder(argv0_.c_str(), &tried);
+  if (dir.empty()) {
+    *why =
+        "cannot tell where vxlive is installed to find vxlive-background (looked at " + tried + ")";
+    return "";
+  }
+  const std::string beside = dir + "vxlive-background";
+  const std::string installed = dir + VXLIVE_HELPER_DIR "/vxlive-background";
+  for (const std::string& path : {beside, installed})
+    if (::access(path.c_str(), X_OK) == 0) return path;
+  *why = "the background needs GDAL: install the " GIS_PACKAGE
+         " package (vxlive-background is "
+         "neither at " +
+         beside + " nor at " + installed + ")";
+  return "";
 }
 
 bool Background::place(const LiveSystem& system, std::string* box, std::string* why) {
@@ -74,7 +90,14 @@ bool Background::place(const LiveSystem& system, std::string* box, std::string* 
     }
     return false;
   }
-  const std::string path = helper(), epsg = std::to_string(system.epsg);
+  const std::string path = helper(why), epsg = std::to_string(system.epsg);
+  if (path.empty()) {
+    ::close(pngFd);
+    ::unlink(png);
+    ::close(out[0]);
+    ::close(out[1]);
+    return false;
+  }
   // Started with the signals this program blocks unblocked again, its
   // standard output into the pipe.
   posix_spawn_file_actions_t actions;

@@ -23,7 +23,7 @@ class Background {
   const std::string& png() const { return png_; }
 
  private:
-  std::string helper() const;
+  std::string helper(std::string* why) const;
   std::string file_, argv0_;
   int epsg_ = 0;  // the system of png_
   std::string png_;

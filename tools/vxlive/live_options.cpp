@@ -1,66 +1,83 @@
 #include "live_options.h"
 
-#include <getopt.h>
-
-#include <cmath>
 #include <cstdlib>
-#include <cstring>
 
-#include "core/reading_decode.h"
+#include "cmdline/help.h"
+#include "cmdline/parse.h"
+#include "cmdline/version.h"
 #include "options.h"
 
 namespace {
 
-enum OptionId {
-  kDir = 'd',
-  kListen = 'l',
-  kHelp = 'h',
-  kVersion = 256,
-  kBackground,
-  kMaxGap,
-  kFixQuality,
-  kCrs
-};
+enum { kDir, kListen, kBackground, kCrs, kMaxGap, kFixQuality, kHelp, kVersion };
 
-struct OptionRow {
-  const char* name;
-  int hasArg;
-  int id;
-  const char* value;  // the value's name in the help text; nullptr: none
-  const char* help;   // lines of the help text, '\n' between them
-};
-
-// Every option, once: getopt_long's table and the help text come from here.
-const OptionRow kOptions[] = {
-    {"dir", required_argument, kDir, "DIR",
-     "the folder of the data files (the logger's --dir;\ndefault the current folder)"},
-    {"listen", required_argument, kListen, "ADDR:PORT",
-     "where to serve the page (default 127.0.0.1:8080;\nport 0 picks a free one); any address "
-     "but the\nloopback asks for the token printed in the address\nto open"},
-    {"background", required_argument, kBackground, "FILE",
-     "a GeoTIFF (an orthophoto) to draw under the map"},
-    {"crs", required_argument, kCrs, "SYSTEM",
-     "utm (the zone of the survey's centre, the\ndefault), EPSG:N or local (metres from line "
-     "and\nstation, the default without a fix), as vxexport's\nmap"},
-    {"max-gap", required_argument, kMaxGap, "SECONDS",
-     "interpolate positions between fixes at most this\nfar apart (default 5), as vxexport"},
-    {"fix-quality", required_argument, kFixQuality, "LIST",
-     "the GGA fix qualities that place readings\n(default 1-5), as vxexport"},
-    {"help", no_argument, kHelp, nullptr, "show this text and exit"},
-    {"version", no_argument, kVersion, nullptr, "show the version and exit"},
-};
-
-bool number(const char* s, double* v) {
-  // Decimal digits with an optional point: no sign, exponent or "inf".
-  const std::string t = s;
-  if (t.empty() || t.find_first_not_of("0123456789.") != std::string::npos ||
-      t.find_first_of("0123456789") == std::string::npos)
-    return false;
-  *v = fieldValue(t.c_str());
-  return std::isfinite(*v);
+cmdline::Program makeProgram() {
+  using cmdline::Kind;
+  cmdline::Program p{.name = "vxlive", .helpColumn = 26};
+  p.options = {
+      {.id = kDir,
+       .name = "dir",
+       .letter = 'd',
+       .kind = Kind::Text,
+       .metavar = "DIR",
+       .complete = cmdline::Complete::Directories,
+       .help = "the folder of the data files (the logger's --dir; default the current folder)"},
+      {.id = kListen,
+       .name = "listen",
+       .letter = 'l',
+       .kind = Kind::Text,
+       .metavar = "ADDR:PORT",
+       .words = "127.0.0.1:8080|0.0.0.0:8080",
+       .help = "where to serve the page (default 127.0.0.1:8080; port 0 picks a free one); any "
+               "address but the loopback asks for the token printed in the address to open",
+       .manual = "The address to open is printed on standard output; for 0.0.0.0 one for each of "
+                 "the machine's addresses (a phone on the laptop's network or hot spot opens one "
+                 "of those)."},
+      {.id = kBackground,
+       .name = "background",
+       .kind = Kind::Text,
+       .metavar = "FILE",
+       .complete = cmdline::Complete::Files,
+       .pattern = "@(tif|tiff|TIF|TIFF)",
+       .help = "a GeoTIFF (an orthophoto) to draw under the map",
+       .manual = "It is warped into the map's system by vxlive-background, a helper linked with "
+                 "GDAL, of the fieldlogger-gis package, installed beside the editions (vxlive "
+                 "itself needs no GDAL). Not drawn in local metres."},
+      {.id = kCrs,
+       .name = "crs",
+       .kind = Kind::Text,
+       .metavar = "SYSTEM",
+       .words = "utm|local|EPSG:",
+       .help = "utm (the zone of the survey's centre, the default), EPSG:N or local (metres from "
+               "line and station, the default without a fix), as vxexport's map"},
+      {.id = kMaxGap,
+       .name = "max-gap",
+       .kind = Kind::Decimal,
+       .metavar = "SECONDS",
+       .min = 0,
+       .max = 86400,
+       .accepts = "seconds from 0 to 86400",
+       .help = "interpolate positions between fixes at most this far apart (default 5), as "
+               "vxexport"},
+      {.id = kFixQuality,
+       .name = "fix-quality",
+       .kind = Kind::Text,
+       .metavar = "LIST",
+       .help = "the GGA fix qualities that place readings (default 1-5; a list such as 1,2,4-8), "
+               "as vxexport"},
+      {.id = kHelp, .name = "help", .letter = 'h', .help = "show this text and exit"},
+      {.id = kVersion, .name = "version", .help = "show the version and exit"},
+  };
+  p.operandPattern = "@([PQRpqr][0-9][0-9])";  // R42, P57, Q57, R57, R46, R95
+  return p;
 }
 
 }  // namespace
+
+const cmdline::Program& liveProgram() {
+  static const cmdline::Program p = makeProgram();
+  return p;
+}
 
 std::string liveUsageText() {
   std::string s =
@@ -72,26 +89,7 @@ std::string liveUsageText() {
       "lines, comments and the current line's profile. Read-only; nothing on the\n"
       "page is fetched from the internet.\n"
       "\n";
-  for (const OptionRow& o : kOptions) {
-    std::string left = "  ";
-    left += o.id < 256 ? std::string("-") + static_cast<char>(o.id) + ", " : "    ";
-    left += std::string("--") + o.name;
-    if (o.value) left += std::string("=") + o.value;
-    const char* h = o.help;
-    bool first = true;
-    while (*h) {
-      const char* end = std::strchr(h, '\n');
-      const std::string line = end ? std::string(h, end) : std::string(h);
-      if (first && left.size() < 26) {
-        s += left + std::string(26 - left.size(), ' ') + line + "\n";
-      } else {
-        if (first) s += left + "\n";
-        s += std::string(26, ' ') + line + "\n";
-      }
-      first = false;
-      h = end ? end + 1 : h + std::strlen(h);
-    }
-  }
+  s += cmdline::optionHelpText(liveProgram());
   s += "\n"
        "It prints the address to open. Stop it with Ctrl+C.\n"
        "\n"
@@ -105,7 +103,8 @@ std::string liveUsageText() {
 }
 
 const char* liveVersionText() {
-  return "vxlive (fieldlogger) " FIELDLOGGER_VERSION "\n";
+  static const std::string text = std::string("vxlive (fieldlogger) ") + cmdline::version + "\n";
+  return text.c_str();
 }
 
 bool parseListen(const std::string& text, std::string* host, int* port, std::string* error) {
@@ -130,65 +129,27 @@ bool parseListen(const std::string& text, std::string* host, int* port, std::str
 }
 
 LiveParsed parseLiveOptions(int argc, char* const* argv, LiveOptions& o, std::string* error) {
-  std::vector<option> longs;
-  std::string shorts = ":";  // a missing value is told apart from an unknown option
-  for (const OptionRow& r : kOptions) {
-    longs.push_back({r.name, r.hasArg, nullptr, r.id});
-    if (r.id < 256) shorts += static_cast<char>(r.id) + std::string(r.hasArg ? ":" : "");
-  }
-  longs.push_back({nullptr, 0, nullptr, 0});
-  optind = 0;  // a fresh scan, also when called again (tests)
-  opterr = 0;
-  for (;;) {
-    const int id = getopt_long(argc, argv, shorts.c_str(), longs.data(), nullptr);
-    if (id == -1) break;
-    const std::string arg = optarg ? optarg : "";
-    switch (id) {
-      case kHelp:
-        return LiveParsed::Help;
-      case kVersion:
-        return LiveParsed::Version;
-      case kDir:
-        if (arg.empty()) {
-          *error = "--dir needs a folder";
-          return LiveParsed::Bad;
-        }
-        o.dir = arg;
-        break;
-      case kListen:
-        if (!parseListen(arg, &o.host, &o.port, error)) return LiveParsed::Bad;
-        break;
-      case kBackground:
-        o.background = arg;
-        break;
-      case kCrs:
-        if (!parseCrs(arg, &o.crs, error)) return LiveParsed::Bad;
-        if (!o.crs.planar()) {
-          *error = "--crs: the map is drawn in metres, not in degrees: use utm, EPSG:N or local";
-          return LiveParsed::Bad;
-        }
-        break;
-      case kMaxGap:
-        if (!number(arg.c_str(), &o.maxGap) || o.maxGap > 86400.0) {
-          *error = "--max-gap takes seconds from 0 to 86400, not '" + arg + "'";
-          return LiveParsed::Bad;
-        }
-        break;
-      case kFixQuality:
-        if (!parseFixQualities(arg, &o.fixQualities)) {
-          *error =
-              "--fix-quality takes fix qualities from 1 to 15 (1-5, 1,2,4-8), not '" + arg + "'";
-          return LiveParsed::Bad;
-        }
-        break;
-      case ':':
-        *error = std::string("option '") + argv[optind - 1] + "' needs a value";
-        return LiveParsed::Bad;
-      default:
-        *error = std::string("unknown option '") + argv[optind - 1] + "'";
-        return LiveParsed::Bad;
+  cmdline::Values v;
+  if (!cmdline::parseArguments(liveProgram(), argc, argv, &v, error)) return LiveParsed::Bad;
+  if (v.flag(kHelp)) return LiveParsed::Help;
+  if (v.flag(kVersion)) return LiveParsed::Version;
+  o.dir = v.text(kDir, o.dir);
+  if (v.has(kListen) && !parseListen(v.text(kListen), &o.host, &o.port, error))
+    return LiveParsed::Bad;
+  o.background = v.text(kBackground, o.background);
+  if (v.has(kCrs)) {
+    if (!parseCrs(v.text(kCrs), &o.crs, error)) return LiveParsed::Bad;
+    if (!o.crs.planar()) {
+      *error = "--crs: the map is drawn in metres, not in degrees: use utm, EPSG:N or local";
+      return LiveParsed::Bad;
     }
   }
-  for (int i = optind; i < argc; ++i) o.files.push_back(argv[i]);
+  o.maxGap = v.decimal(kMaxGap, o.maxGap);
+  if (v.has(kFixQuality) && !parseFixQualities(v.text(kFixQuality), &o.fixQualities)) {
+    *error = "--fix-quality takes fix qualities from 1 to 15 (1-5, 1,2,4-8), not '" +
+             v.text(kFixQuality) + "'";
+    return LiveParsed::Bad;
+  }
+  o.files = v.operands;
   return LiveParsed::Run;
 }

@@ -1,9 +1,10 @@
-// The command line of vxlive: one table of options, from which getopt_long's
-// list and the --help text are both made.
+// The command line of vxlive, by its table of options (which also makes its
+// --help, manual page and bash completion).
 #pragma once
 #include <string>
 #include <vector>
 
+#include "cmdline/option_table.h"
 #include "crs.h"
 #include "export_row.h"
 
@@ -19,6 +20,8 @@ struct LiveOptions {
 };
 
 enum class LiveParsed { Run, Help, Version, Bad };
+
+const cmdline::Program& liveProgram();
 
 // Reads argv[1..]; for Bad, *error says what is wrong.
 LiveParsed parseLiveOptions(int argc, char* const* argv, LiveOptions& o, std::string* error);

@@ -17,13 +17,12 @@ file(GLOB VXLIVE_SOURCES CONFIGURE_DEPENDS tools/vxlive/*.cpp)
 list(FILTER VXLIVE_SOURCES EXCLUDE REGEX "/main\\.cpp$")
 add_library(vxlive_lib STATIC ${VXLIVE_SOURCES} ${VXLIVE_ASSETS} tools/vxexport/gis/projection.cpp)
 target_include_directories(vxlive_lib PUBLIC tools/vxlive)
-target_compile_definitions(vxlive_lib PRIVATE FIELDLOGGER_VERSION="${PROJECT_VERSION}")
-target_link_libraries(vxlive_lib PUBLIC vxexport_lib records core machine PkgConfig::MHD
+target_link_libraries(vxlive_lib PUBLIC vxexport_lib records core machine cmdline PkgConfig::MHD
   PkgConfig::PROJ Threads::Threads)
 layer_check(vxlive_lib)
+option_docs(vxlive live_options.h liveProgram vxlive_lib)
 add_executable(vxlive tools/vxlive/main.cpp)
 target_link_libraries(vxlive PRIVATE vxlive_lib)
 
 add_executable(vxlive-background tools/vxlive/background/vxlive_background.cpp)
-target_link_libraries(vxlive-background PRIVATE PkgConfig::GDAL)
-target_compile_definitions(vxlive-background PRIVATE FIELDLOGGER_VERSION="${PROJECT_VERSION}")
+target_link_libraries(vxlive-background PRIVATE PkgConfig::GDAL cmdline)

@@ -4,7 +4,6 @@
 // files asked for into a directory, each checked against its catalogue size.
 // Names from the logger are shown and stored escaped (pcside::escaped), so
 // that no byte of theirs reaches a terminal or a directory as it came.
-#include <getopt.h>
 #include <poll.h>
 #include <signal.h>
 #include <time.h>
@@ -17,11 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/version.h"
 #include "pcside/upload_client.h"
 #include "progress.h"
 #include "selection.h"
 #include "target_dir.h"
 #include "tty_line.h"
+#include "upload_options.h"
 
 namespace {
 
@@ -46,129 +47,6 @@ int64_t nowMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-void usage(std::FILE* out) {
-  std::fprintf(out,
-               "Usage: vxupload [OPTION]... DEVICE\n"
-               "       vxupload [OPTION]... DEVICE N|N-M|NAME...\n"
-               "       vxupload [OPTION]... --all DEVICE\n"
-               "Fetches data files from the field logger over a serial line: lists the\n"
-               "logger's catalogue (and on a terminal asks which files to fetch), or fetches\n"
-               "the files given by catalogue number, range or name, or every file.\n"
-               "Start Upload Files on the logger, then vxupload (or the other way round).\n"
-               "\n"
-               "  -a, --all              fetch every file of the catalogue\n"
-               "  -d, --dir=DIR          where the files go (default: the current directory;\n"
-               "                         made when it is missing)\n"
-               "  -f, --force            replace files that exist\n"
-               "  -s, --max-speed=BAUD   fastest line speed to agree: 115200 (default), 57600,\n"
-               "                         38400, 19200 or 9600\n"
-               "  -w, --wait=SECONDS     how long to call the logger (default 120)\n"
-               "  -q, --quiet            no progress and no notes, only errors\n"
-               "  -h, --help             show this text and exit\n"
-               "  -V, --version          show the version and exit\n"
-               "\n"
-               "Exit status: 0 all fetched (or the catalogue listed), 1 device or directory\n"
-               "unusable, 2 bad usage or a file not in the catalogue, 3 no answer from the\n"
-               "logger, 4 a transfer failed or the logger sent bytes unasked, 5 a file exists\n"
-               "(no --force), 6 an unsafe name in the catalogue, 130 interrupted.\n");
-}
-
-struct Options {
-  bool all = false, force = false, quiet = false;
-  std::string dir = ".";
-  int maxSpeed = 115200;
-  int waitSeconds = 120;
-  std::string device;
-  std::vector<std::string> wanted;
-};
-
-enum class Parsed { Run, Help, Version, Bad };
-
-const option kLong[] = {{"all", no_argument, nullptr, 'a'},
-                        {"dir", required_argument, nullptr, 'd'},
-                        {"force", no_argument, nullptr, 'f'},
-                        {"max-speed", required_argument, nullptr, 's'},
-                        {"wait", required_argument, nullptr, 'w'},
-                        {"quiet", no_argument, nullptr, 'q'},
-                        {"help", no_argument, nullptr, 'h'},
-                        {"version", no_argument, nullptr, 'V'},
-                        {nullptr, 0, nullptr, 0}};
-
-// The option getopt could not take, as it was written.
-std::string optionNamed(int argc, char** argv) {
-  if (optopt != 0) {
-    for (const option* l = kLong; l->name; ++l) {
-      const std::string arg = optind - 1 < argc ? argv[optind - 1] : "";
-      if (l->val == optopt && arg.rfind("--", 0) == 0) return "--" + std::string(l->name);
-    }
-    return std::string("-") + static_cast<char>(optopt);
-  }
-  return optind - 1 < argc ? argv[optind - 1] : "";
-}
-
-Parsed parse(int argc, char** argv, Options* o) {
-  opterr = 0;
-  for (int c; (c = getopt_long(argc, argv, ":ad:fs:w:qhV", kLong, nullptr)) != -1;) {
-    char* end = nullptr;
-    switch (c) {
-      case 'a':
-        o->all = true;
-        break;
-      case 'd':
-        o->dir = optarg;
-        break;
-      case 'f':
-        o->force = true;
-        break;
-      case 's':
-        o->maxSpeed = static_cast<int>(std::strtol(optarg, &end, 10));
-        if (*end || pcside::speedIndex(o->maxSpeed) == 0) {
-          std::fprintf(stderr, "vxupload: --max-speed takes 115200, 57600, 38400, 19200 or 9600\n");
-          return Parsed::Bad;
-        }
-        break;
-      case 'w':
-        o->waitSeconds = static_cast<int>(std::strtol(optarg, &end, 10));
-        if (*end || !*optarg || o->waitSeconds < 1 || o->waitSeconds > 86400) {
-          std::fprintf(stderr, "vxupload: --wait takes a number of seconds (1 to 86400)\n");
-          return Parsed::Bad;
-        }
-        break;
-      case 'q':
-        o->quiet = true;
-        break;
-      case 'h':
-        return Parsed::Help;
-      case 'V':
-        return Parsed::Version;
-      case ':':
-        std::fprintf(stderr, "vxupload: option '%s' needs a value\n",
-                     optionNamed(argc, argv).c_str());
-        return Parsed::Bad;
-      default: {
-        const std::string name = optionNamed(argc, argv);
-        const bool takesNone = optopt != 0 && name.rfind("--", 0) == 0;
-        std::fprintf(stderr,
-                     takesNone ? "vxupload: option '%s' takes no value\n"
-                               : "vxupload: unknown option '%s'\n",
-                     name.c_str());
-        return Parsed::Bad;
-      }
-    }
-  }
-  if (optind >= argc) {
-    std::fprintf(stderr, "vxupload: which device? (a serial port or pseudo-terminal)\n");
-    return Parsed::Bad;
-  }
-  o->device = argv[optind++];
-  for (; optind < argc; ++optind) o->wanted.push_back(argv[optind]);
-  if (o->all && !o->wanted.empty()) {
-    std::fprintf(stderr, "vxupload: --all or files by name or number, not both\n");
-    return Parsed::Bad;
-  }
-  return Parsed::Run;
 }
 
 // Runs the client until done() holds, the client fails, the device fails
@@ -261,18 +139,20 @@ bool noneUnasked(long bytes, const std::string& where) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options o;
-  switch (parse(argc, argv, &o)) {
-    case Parsed::Bad:
-      std::fprintf(stderr, "Try 'vxupload --help' for more information.\n");
+  UploadOptions o;
+  std::string error;
+  switch (parseUploadOptions(argc, argv, &o, &error)) {
+    case UploadParsed::Bad:
+      std::fprintf(stderr, "vxupload: %s\nTry 'vxupload --help' for more information.\n",
+                   error.c_str());
       return kUsage;
-    case Parsed::Help:
-      usage(stdout);
+    case UploadParsed::Help:
+      writeUploadUsage(stdout);
       return kOk;
-    case Parsed::Version:
-      std::printf("vxupload %s\n", FIELDLOGGER_VERSION);
+    case UploadParsed::Version:
+      std::printf("vxupload %s\n", cmdline::version);
       return kOk;
-    case Parsed::Run:
+    case UploadParsed::Run:
       break;
   }
   signal(SIGINT, onSignal);
@@ -286,7 +166,6 @@ int main(int argc, char** argv) {
   const bool asking = !o.all && o.wanted.empty() && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   const bool fetching = o.all || !o.wanted.empty() || asking;
   TargetDir dir;
-  std::string error;
   if (fetching && !dir.open(o.dir, &error)) {
     std::fprintf(stderr, "vxupload: %s\n", error.c_str());
     return kSystem;

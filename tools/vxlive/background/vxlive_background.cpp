@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/version.h"
+
 namespace {
 
 constexpr int kLargestSide = 4096;
@@ -44,7 +46,7 @@ int failed(const std::string& what) {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--version") {
-    std::puts("vxlive-background (fieldlogger) " FIELDLOGGER_VERSION);
+    std::printf("vxlive-background (fieldlogger) %s\n", cmdline::version);
     return 0;
   }
   if (argc != 4) {
