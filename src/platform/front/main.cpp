@@ -76,11 +76,11 @@ void usage(FILE* out, const pc::Configuration& config) {
   cmdline::writeFolded(out, 0, 0,
                        "Esc or Alt with a digit is a function key, for terminals that keep some "
                        "for themselves: Esc 1 .. Esc 9 are F1 .. F9, Esc 0 is F10.");
-  cmdline::writeFolded(out, 0, 0,
-                       "The terminal must hold the field computer's screen: " +
-                           fieldComputerScreens() +
-                           ", more for the graphic screen with --zoom above 1; one row more "
-                           "shows the status line.");
+  cmdline::writeFolded(
+      out, 0, 0,
+      "The terminal must hold the field computer's screen: " + fieldComputerScreens() +
+          ", more for the graphic screen with --zoom above 1; one row more "
+          "shows the status line.");
 }
 
 // The serial ports to cable to. FIELDLOGGER_PORTS_ROOT, for tests only, lists
