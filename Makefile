@@ -14,13 +14,11 @@ BUILD ?= build
 DEMO ?= demo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_TIME ?= 10
-# Each fuzz target, and the folder of tests/data/fuzz its corpus starts from;
-# a file of that name with .options holds the target's own libFuzzer options
-# (a dictionary, the longest input worth trying).
-SETTINGS_FUZZ = $(foreach e,VX42alg VX42Salg VX57Balg VX57Dalg VX57alg VX57JDa VX46alg VX95alg FLO42alg,fuzz_settings_$(e):settings)
-FUZZ_TARGETS = fuzz_reading_decode:reading_decode fuzz_nmea:nmea $(SETTINGS_FUZZ) fuzz_records:records \
-  fuzz_upload_logger:upload_logger fuzz_upload_pc:upload_pc fuzz_vxexport:vxexport fuzz_vxexport_gis:vxexport_gis \
-  fuzz_vxlive_request:vxlive_request fuzz_gpsd_stream:gpsd_stream
+# Each fuzz target, and the folder of tests/data/fuzz its corpus starts
+# from, as the fuzz build lists them (one for the settings of each model); a
+# file of that folder's name with .options holds the target's own libFuzzer
+# options (a dictionary, the longest input worth trying).
+FUZZ_TARGETS = $(BUILD)-fuzz/tests/fuzz/targets.txt
 PREFIX ?= /usr/local
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
 # The demo's logger settings, when it has none yet: the defaults with GPS
@@ -63,7 +61,7 @@ fuzz-build:
 	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_targets
 
 fuzz: fuzz-build
-	@for ts in $(FUZZ_TARGETS); do \
+	@for ts in $$(cat $(FUZZ_TARGETS)); do \
 	  t=$${ts%%:*}; seeds=tests/data/fuzz/$${ts#*:}; \
 	  options=$$(grep -sv '^#' $$seeds.options); \
 	  mkdir -p $(BUILD)-fuzz/corpus/$$t; \

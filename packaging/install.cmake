@@ -35,18 +35,52 @@ if(n EQUAL 1)
 endif()
 set(RELEASE_DATE ${RELEASE_YEAR}-${RELEASE_MONTH}-${RELEASE_DAY})
 
+# The manual page's list of editions, a paragraph for each model:
+#   .TP
+#   .BR VX42alg " (Allegro), " VX42pro " (Pro4000)"
+#   The VX42MK2 meter.
+set(EDITIONS_MAN)
+set(models)
+foreach(ed ${EDITIONS})
+  list(APPEND models ${EDITION_MODEL_${ed}})
+endforeach()
+list(REMOVE_DUPLICATES models)
+foreach(model ${models})
+  set(line)
+  foreach(ed ${EDITIONS})
+    if(EDITION_MODEL_${ed} STREQUAL model)
+      if(line)
+        string(APPEND line ", \"")
+      endif()
+      string(APPEND line " ${ed} \" (${EDITION_COMPUTER_${ed}})")
+    endif()
+  endforeach()
+  string(APPEND EDITIONS_MAN ".TP\n.BR${line}\"\nThe ${model} meter.\n")
+endforeach()
+string(STRIP "${EDITIONS_MAN}" EDITIONS_MAN)
+# The logger's page with that list in place of "@EDITIONS_MAN@": the
+# template its docs program fills in.
+file(READ man/fieldlogger.1 FIELDLOGGER_PAGE)
+string(REPLACE "@EDITIONS_MAN@" "${EDITIONS_MAN}" FIELDLOGGER_PAGE "${FIELDLOGGER_PAGE}")
+file(GENERATE OUTPUT ${PACKAGING_OUT}/fieldlogger.1.in CONTENT "${FIELDLOGGER_PAGE}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS man/fieldlogger.1)
+
 # The manual pages and the bash completion of every program, made from its
 # table of options (its NAME_docs program): the page's OPTIONS section in
 # place of the line "@OPTIONS@".
 set(GZIPPED)
 set(COMPLETIONS)
 foreach(page fieldlogger vxupload vxexport vxlive)
+  set(template ${CMAKE_SOURCE_DIR}/man/${page}.1)
+  if(page STREQUAL fieldlogger)
+    set(template ${PACKAGING_OUT}/fieldlogger.1.in)
+  endif()
   add_custom_command(OUTPUT ${PACKAGING_OUT}/man/${page}.1 ${PACKAGING_OUT}/completions/${page}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PACKAGING_OUT}/man ${PACKAGING_OUT}/completions
-    COMMAND ${page}_docs man ${CMAKE_SOURCE_DIR}/man/${page}.1 ${PACKAGING_OUT}/man/${page}.1
+    COMMAND ${page}_docs man ${template} ${PACKAGING_OUT}/man/${page}.1
       ${PROJECT_VERSION} ${RELEASE_DATE}
     COMMAND ${page}_docs bash ${PACKAGING_OUT}/completions/${page}
-    DEPENDS ${page}_docs ${CMAKE_SOURCE_DIR}/man/${page}.1 VERBATIM)
+    DEPENDS ${page}_docs ${template} VERBATIM)
   list(APPEND COMPLETIONS ${PACKAGING_OUT}/completions/${page})
   list(APPEND GZIPPED ${PACKAGING_OUT}/man/${page}.1)
 endforeach()

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "core/logging_run.h"
 #include "core/model.h"
@@ -69,15 +70,9 @@ constexpr ModelTable<ValueRows> kRows({
 // v as printf's %width.decimalsf shows it, without the cost of printf (a
 // reading is shown ten times a second and more).
 void putFixed(float v, int width, int decimals) {
-  char buf[32];
-  int len = 0;
-  if (!fixedText(v, decimals, buf, &len)) {
-    pc::cprintf("%*.*f", width, decimals, static_cast<double>(v));
-    return;
-  }
-  buf[len] = 0;
-  for (int n = len; n < width; ++n) pc::putch(' ');
-  pc::cputs(buf);
+  const std::string text = fixedText(v, decimals);
+  for (int n = static_cast<int>(text.size()); n < width; ++n) pc::putch(' ');
+  pc::cputs(text.c_str());
 }
 
 // n as printf's %widthd shows it.

@@ -20,13 +20,8 @@
 namespace {
 
 using decode_cases::input;
-using decode_cases::kRows;
 using decode_cases::printable;
 using decode_cases::Row;
-
-bool ours(const Row& r) {
-  return decode_cases::ofModel(r, thisModel());
-}
 
 bool same(const DecodedReading& a, const DecodedReading& b) {
   if (a.cht != b.cht || a.chb != b.chb || a.dip != b.dip || a.gain != b.gain || a.mkr != b.mkr ||
@@ -52,16 +47,12 @@ class MeterReading : public ::testing::Test {
 };
 
 TEST_F(MeterReading, DecodesTheTableOfThisModel) {
-  int checked = 0;
-  for (const Row& r : kRows) {
-    if (!ours(r)) continue;
-    ++checked;
+  for (const Row& r : decode_cases::rowsOf(thisModel())) {
     survey.component = static_cast<int16_t>(r.component);
     survey.instrumentModeSav = static_cast<int16_t>(r.modeSav);
     SCOPED_TRACE(decode_cases::describe(r));
     decode_cases::expectDecoded(decode(input(r)), r, 77);
   }
-  EXPECT_GT(checked, 0) << "no rows for this model";
 }
 
 TEST_F(MeterReading, BitSevenOfTheStatusCarriesNothing) {

@@ -20,7 +20,8 @@
 namespace {
 
 int colshift() {
-  return onAllegro() ? 8 : 0;
+  constexpr ComputerTable<int> kMenuColumn({{ComputerId::Allegro, 8}, {ComputerId::Pro4000, 0}});
+  return onThisComputer(kMenuColumn);
 }
 
 // A dialog line read back from the screen, without its first and last

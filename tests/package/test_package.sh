@@ -12,12 +12,16 @@
 # names every option its program's --help lists; the bash completion files
 # parse, and complete every option of every program's --help.
 #
-#   bash tests/package/test_package.sh BUILD-DIR
+#   bash tests/package/test_package.sh BUILD-DIR [EDITION...]
+# With the editions of the build's list, the logger command must start
+# exactly those, and its manual page name each.
 # Exits 77 (skipped) without dpkg-deb or dpkg-shlibdeps; says which checks it
 # left out when lintian, man, mandoc or bash-completion is missing.
 set -u
 build=${1:?usage: test_package.sh BUILD-DIR}
 build=$(cd "$build" && pwd)
+shift
+listed="$*"
 command -v dpkg-deb >/dev/null 2>&1 || { echo "SKIP: dpkg-deb is not installed"; exit 77; }
 command -v dpkg-shlibdeps >/dev/null 2>&1 || { echo "SKIP: dpkg-dev is not installed"; exit 77; }
 command -v cpack >/dev/null 2>&1 || { echo "SKIP: cpack is not installed"; exit 77; }
@@ -59,7 +63,11 @@ done
 dpkg-deb -c "$gisdeb" >"$work/gis.txt" || fail "dpkg-deb -c fieldlogger-gis"
 grep -q "/usr/libexec/fieldlogger/vxexport-gis$" "$work/gis.txt" || fail "vxexport-gis is not in fieldlogger-gis"
 editions=$("$root/usr/bin/fieldlogger" --list | sed "/^$/,\$d") || fail "fieldlogger --list"
-[ "$(echo "$editions" | wc -l)" -ge 18 ] || fail "not every edition: $editions"
+if [ -n "$listed" ]; then
+  [ "$(echo $editions)" = "$listed" ] || fail "fieldlogger --list: $(echo $editions), not the build's $listed"
+else
+  [ "$(echo "$editions" | wc -l)" -ge 18 ] || fail "not every edition: $editions"
+fi
 
 # --version, each from the scratch folder.
 "$root/usr/bin/vxupload" --version | grep -q "^vxupload [0-9]" || fail "vxupload --version"
@@ -136,6 +144,11 @@ for page in fieldlogger vxupload vxexport vxlive; do
     grep -q -- "$opt" "$work/$page.txt" || fail "$page's manual page does not name $opt"
   done
 done
+if command -v man >/dev/null 2>&1; then
+  for e in $editions; do
+    grep -qw -- "$e" "$work/fieldlogger.txt" || fail "fieldlogger's manual page does not name the edition $e"
+  done
+fi
 
 for f in "$root"/usr/share/bash-completion/completions/*; do
   bash -n "$f" || fail "$(basename "$f")'s completion does not parse"

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "column_table.h"
@@ -573,6 +574,28 @@ TEST(VxExport, NumberSpellings) {
     char buf[kNumberRoom];
     EXPECT_EQ(std::string(buf, writeNumber(buf, v)), c.want) << c.value;
   }
+}
+
+// The spellings whose decimals are fixed when compiled are those of the
+// decimals given at run time, for any count of decimals a column may take.
+template <int D>
+void expectSpelledAlike(double v) {
+  char a[kNumberRoom], b[kNumberRoom];
+  EXPECT_EQ(std::string(a, writeFixedOf<D>(a, v)), std::string(b, writeFixed(b, v, D)))
+      << v << " fixed to " << D;
+  EXPECT_EQ(std::string(a, writeRoundedOf<D>(a, v)), std::string(b, writeRounded(b, v, D)))
+      << v << " rounded to " << D;
+}
+template <int... D>
+void expectSpelledAlikeWith(double v, std::integer_sequence<int, D...>) {
+  (expectSpelledAlike<D>(v), ...);
+}
+
+TEST(VxExport, DecimalsCompiledInSpellAsThoseGivenAtRunTime) {
+  for (const double v :
+       {0.0, -0.0, 0.125, -7.5, 12.0005, 102.5, -0.0004, 0.05, 1e12, -3e9, 179.9999999, 1234.005,
+        51.00010000001, 999999999.5, HUGE_VAL, -HUGE_VAL, std::nan("")})
+    expectSpelledAlikeWith(v, std::make_integer_sequence<int, 13>());
 }
 
 TEST(VxExport, CommandLine) {

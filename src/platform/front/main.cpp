@@ -78,9 +78,9 @@ void usage(FILE* out, const pc::Configuration& config) {
                        "for themselves: Esc 1 .. Esc 9 are F1 .. F9, Esc 0 is F10.");
   cmdline::writeFolded(
       out, 0, 0,
-      "The terminal must hold the field computer's screen: 40 x 25 for the Allegro editions, 24 "
-      "x 16 for the Pro4000 ones, more for the graphic screen with --zoom above 1; one row more "
-      "shows the status line.");
+      "The terminal must hold the field computer's screen: " + fieldComputerScreens() +
+          ", more for the graphic screen with --zoom above 1; one row more "
+          "shows the status line.");
 }
 
 // The serial ports to cable to. FIELDLOGGER_PORTS_ROOT, for tests only, lists
