@@ -41,6 +41,31 @@ std::string pattern(const char* name) {
 }
 }  // namespace
 
+std::string unknownTerminalText(const char* term, bool noDatabase) {
+  if (!term || !*term)
+    return "cannot use the terminal: TERM is not set, so its type is not known; set it to the "
+           "terminal's type (TERM=xterm-256color for most desktop terminals, TERM=vt100 for a "
+           "serial one)";
+  const std::string type = term;
+  const std::string refused = "cannot use the terminal type '" + type + "': ";
+  if (noDatabase)
+    return refused +
+           "this system has no terminfo database (Debian's ncurses-base has it; install it)";
+  // The terminals whose entries Debian ships apart from ncurses-term's.
+  struct Package {
+    const char* prefix;
+    const char* package;
+  };
+  static constexpr Package kPackages[] = {{"xterm-kitty", "kitty-terminfo"},
+                                          {"foot", "foot-terminfo"}};
+  std::string package = "ncurses-term";
+  for (const Package& p : kPackages)
+    if (type.rfind(p.prefix, 0) == 0) package = p.package;
+  return refused + "this system has no terminfo entry for it; install the package that has it " +
+         "(Debian's " + package + ") or set TERM to a type the system has (TERM=xterm-256color " +
+         "for most desktop terminals)";
+}
+
 const std::string& TermCaps::moveTo(int row, int col) const {
   auto [it, added] = moves_.try_emplace(row << 16 | (col & 0xFFFF));
   if (added) {
@@ -113,11 +138,14 @@ const std::string& TermCaps::background(int n) const {
 bool loadTermCaps(TermCaps* caps, std::string* error, const char* term) {
   int err = 0;
   const char* name = term ? term : std::getenv("TERM");
-  const std::string refused =
-      std::string("cannot use the terminal type '") + (name ? name : "") + "'";
+  if (!name || !*name) {
+    if (error) *error = unknownTerminalText(name, false);
+    return false;
+  }
+  const std::string refused = std::string("cannot use the terminal type '") + name + "'";
   TERMINAL* before = cur_term;
-  if (setupterm(term, STDOUT_FILENO, &err) != OK) {
-    if (error) *error = refused;
+  if (setupterm(name, STDOUT_FILENO, &err) != OK) {
+    if (error) *error = unknownTerminalText(name, err == -1);
     return false;
   }
   if (before && before != cur_term) del_curterm(before);  // read again: the old entry goes

@@ -54,4 +54,8 @@ struct TermCaps {
 // bold stay.
 bool loadTermCaps(TermCaps* caps, std::string* error, const char* term = nullptr);
 
+// Why a terminal type cannot be used and what to do about it: TERM unset
+// (term null or empty), no terminfo database at all, or no entry for the type.
+std::string unknownTerminalText(const char* term, bool noDatabase);
+
 }  // namespace pc
