@@ -2,52 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/machine/font8x8.h"
-
 namespace pc {
 
 namespace {
 
-// Relative brightness of a CGA colour (0..1000).
-int luminance(uint8_t colour) {
-  uint32_t rgb = kCgaPalette[colour & 15];
-  return static_cast<int>(
-      (299 * (rgb >> 16 & 0xFF) + 587 * (rgb >> 8 & 0xFF) + 114 * (rgb & 0xFF)) / 255);
-}
-
-// How a cell is shown: in the computer's colours where the terminal has
-// colours, with bold and reverse video otherwise. A background lighter than
-// the text is reverse video either way, so that highlighted items look the
-// same on both; the terminal's own colours stand for light grey text on
-// black, except in solid cells. Text in the colour of its background is not
-// shown.
 using Look = TermLook;
-
-int terminalColour(uint8_t cga, bool asText, bool solid, int colours) {
-  if (!solid && (asText ? cga == 7 : cga == 0)) return -1;
-  // CGA order (blue first) to the terminal's (red first), bright ones above 7.
-  static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  const int c = kAnsi[cga & 7];
-  return (cga & 8) && colours >= 16 ? c + 8 : c;
-}
-
-Look lookOf(const TermCell& cell, int colours, char32_t* shown) {
-  Look look;
-  *shown = cell.ch;
-  look.reverse = luminance(cell.bg) > luminance(cell.fg);
-  if (cell.fg == cell.bg) {
-    *shown = U' ';
-    look.reverse = cell.bg != 0;
-  }
-  if (!look.reverse && (cell.fg & 8) && colours < 16) look.bold = true;
-  if (colours >= 8) {
-    // Reverse video swaps the colours back.
-    const uint8_t text = look.reverse ? cell.bg : cell.fg, back = look.reverse ? cell.fg : cell.bg;
-    look.fg = terminalColour(text, true, cell.solid, colours);
-    look.bg = terminalColour(back, false, cell.solid, colours);
-  }
-  return look;
-}
 
 // A move costs its bytes; a gap of a few cells may be cheaper written again.
 constexpr int kLongestGapRewritten = 8;

@@ -8,6 +8,7 @@
 
 #include "platform/front/screen_picture.h"
 #include "platform/front/term_caps.h"
+#include "platform/front/term_look.h"
 
 namespace pc {
 
@@ -17,13 +18,6 @@ TermPicture blankPicture(int cols, int rows);
 void placePicture(TermPicture& onto, const TermPicture& what, int col0, int row0);
 // ASCII text from (col, row), cut at the right edge.
 void placeText(TermPicture& onto, int col, int row, const std::string& s);
-
-// How a cell is shown: the terminal's attributes and colour numbers.
-struct TermLook {
-  bool reverse = false, bold = false;
-  int fg = -1, bg = -1;  // the terminal's colour numbers; -1: its own
-  bool operator==(const TermLook&) const = default;
-};
 
 class TermPainter {
  public:
