@@ -99,6 +99,27 @@ TEST(TermCaps, TerminalsThatCannotPlaceTheCursorOrAreUnknownAreRefusedWithWhatTo
   }
 }
 
+// Where writing the bottom right cell scrolls (automatic margins without
+// xenl), and the line-drawing set with its switches.
+TEST(TermCaps, TheBottomRightCellAndTheLineDrawingSet) {
+  struct Case {
+    const char* term;
+    bool lastCellScrolls;
+    const char* lineDrawingOn;
+  };
+  for (const Case& c : {Case{"ansi", true, "\x1b[11m"}, Case{"xterm", false, "\x1b(0"},
+                        Case{"vt100", false, "\x0e"}, Case{"linux", false, "\x0e"}}) {
+    if (!known(c.term)) continue;
+    SCOPED_TRACE(c.term);
+    pc::TermCaps caps;
+    std::string error;
+    ASSERT_TRUE(pc::loadTermCaps(&caps, &error, c.term)) << error;
+    EXPECT_EQ(caps.lastCellScrolls, c.lastCellScrolls);
+    EXPECT_EQ(caps.lineDrawingOn, c.lineDrawingOn);
+    EXPECT_NE(caps.lineDrawingPairs.find('q'), std::string::npos);  // the horizontal line
+  }
+}
+
 TEST(TermCaps, NoColorLeavesColoursOutAndReverseVideoIn) {
   struct Case {
     const char* noColor;

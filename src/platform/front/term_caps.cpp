@@ -185,6 +185,25 @@ bool loadTermCaps(TermCaps* caps, std::string* error, const char* term) {
                           !caps->setBackground.empty()
                       ? n
                       : 0;
+  caps->lineDrawingOn = cap("smacs", "");
+  caps->lineDrawingOff = cap("rmacs", "");
+  caps->lineDrawingPairs =
+      caps->lineDrawingOn.empty() || caps->lineDrawingOff.empty() ? "" : pattern("acsc");
+  caps->enableLineDrawing = cap("enacs", "");
+  caps->lastCellScrolls =
+      tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
+  caps->xterm = std::string(name).rfind("xterm", 0) == 0;
+  caps->titleStart = caps->titleEnd = "";
+  const std::string toStatus = pattern("tsl"), fromStatus = cap("fsl", "");
+  if (tigetflag(const_cast<char*>("hs")) > 0 && !toStatus.empty() && !fromStatus.empty()) {
+    char* s = tiparm(toStatus.c_str(), 0);
+    caps->titleStart = s ? padded(s) : "";
+    caps->titleEnd = fromStatus;
+  }
+  if (caps->titleStart.empty() && caps->xterm) {
+    caps->titleStart = "\x1b]2;";
+    caps->titleEnd = "\a";
+  }
   return true;
 }
 

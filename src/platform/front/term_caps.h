@@ -24,6 +24,17 @@ struct TermCaps {
   std::string defaultColours;  // both colours back to the terminal's own (or none)
   std::string setForeground, setBackground;  // patterns taking a colour number
   int colours = 0;                           // how many the terminal has (0: none)
+  // The line-drawing set: terminfo's pairs of a VT100 name and what is sent
+  // for it (acsc), the switches into and out of it, and what makes it
+  // usable at all (enacs; often none).
+  std::string lineDrawingPairs, lineDrawingOn, lineDrawingOff, enableLineDrawing;
+  // Writing the bottom right cell scrolls the screen: the terminal wraps at
+  // once after the last column (automatic margins without xenl, as ANSI.SYS).
+  bool lastCellScrolls = false;
+  // The sequences around a title, where the terminal has one: terminfo's
+  // status line (tsl, fsl), or an xterm's title (empty: none).
+  std::string titleStart, titleEnd;
+  bool xterm = false;  // the type is an xterm's, which take xterm's own sequences
 
   // Cursor to a 0-based row and column.
   const std::string& moveTo(int row, int col) const;
