@@ -150,6 +150,7 @@ class HostLine : public SerialEndpoint {
   }
 
   int pollFd() const override { return fd_; }
+  uint64_t pollFdSerial() const override { return fdSerial_; }
   void polled(short revents) override {
     if (revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) readable_ = true;
   }
@@ -176,7 +177,15 @@ class HostLine : public SerialEndpoint {
     drainDueUs_ = 0;
   }
 
+  // A descriptor of the line's, opened now.
+  void adopt(int fd) {
+    static uint64_t opened = 0;
+    fd_ = fd;
+    fdSerial_ = ++opened;
+  }
+
   int fd_ = -1;
+  uint64_t fdSerial_ = 0;
   bool readable_ = false;
   int baud_ = 9600;
   int64_t drainDueUs_ = 0;
@@ -297,7 +306,7 @@ class DeviceLine : public HostLine {
                  path_ + ": in use by another program (it holds the device's lock)"};
       return;
     }
-    fd_ = fd;
+    adopt(fd);
     readable_ = true;
     health_ = {};
     pty_ = isPseudoTerminal(fd_);
@@ -390,7 +399,7 @@ class PtyLine : public HostLine {
       if (error) *error = std::string(what) + ": " + std::strerror(errno);
       return false;
     };
-    fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    adopt(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (fd_ < 0) return fail("cannot make a pseudo-terminal");
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
     if (::grantpt(fd_) != 0 || ::unlockpt(fd_) != 0)

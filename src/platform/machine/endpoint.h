@@ -87,6 +87,10 @@ class SerialEndpoint {
   // A host file descriptor to wait on, or -1; what poll() said of it.
   virtual int pollFd() const { return -1; }
   virtual void polled(short revents) { (void)revents; }
+  // A number that changes whenever pollFd() names a descriptor opened anew
+  // (which may have the number of one closed before), for waits that
+  // register descriptors with the kernel once.
+  virtual uint64_t pollFdSerial() const { return 0; }
   // Machine time (ms) at which something next changes on the line (a byte
   // arrives or leaves, DSR moves), or -1.
   virtual int64_t nextEventMs(int64_t nowMs) const {

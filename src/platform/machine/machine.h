@@ -76,12 +76,18 @@ constexpr int64_t kHeldWritesMs = 500;
 void pumpPorts();
 // Earliest time an endpoint of an open port changes, or -1.
 int64_t nextDeviceEventMs();
-// Host descriptors of the open ports for poll(): POLLIN while the receive
-// buffer has room, POLLOUT while the transmit buffer waits for the line.
+// What the open ports wait on: each endpoint's host descriptor, for POLLIN
+// while the receive buffer has room and POLLOUT while the transmit buffer
+// waits for the line, and its serial (SerialEndpoint::pollFdSerial).
 // Returns how many were stored.
-int portPollFds(pollfd* fds, int max);
-// What poll() found on them (the descriptors of the last portPollFds(), in its order).
-void portsPolled(const pollfd* fds, int n);
+struct PortWait {
+  int fd = -1;
+  short events = 0;
+  uint64_t serial = 0;
+};
+int portWaits(PortWait* waits, int max);
+// What came on them (poll()'s revents for the waits of the last portWaits(), in its order).
+void portsReady(const short* revents, int n);
 
 // Asks the program to stop at its next wait (signals, test teardown).
 void requestHalt();
