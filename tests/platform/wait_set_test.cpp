@@ -1,6 +1,7 @@
 // The real machine's wait: descriptors registered once and told again only
 // when they change, a descriptor opened anew under an old number watched
-// again, and what the kernel cannot wait on ready at once.
+// again, drained ones woken only for what is new, and what the kernel
+// cannot wait on ready at once.
 #include "platform/host/wait_set.h"
 
 #include <fcntl.h>
@@ -55,6 +56,22 @@ TEST(WaitSet, ADescriptorOpenedAnewUnderTheSameNumberIsWatched) {
   waits.watch(&w, 1);
   EXPECT_EQ(waits.wait(1000, revents), 1);
   EXPECT_TRUE(revents[0] & POLLIN);
+}
+
+// A descriptor whose reader takes all there is wakes the machine when more
+// comes, not again for what is still there.
+TEST(WaitSet, ADrainedDescriptorWakesOnlyForWhatIsNew) {
+  pc::WaitSet waits;
+  Pipe p;
+  const pc::WaitSet::Watch w{p.fd[0], POLLIN, 0, true};
+  short revents[pc::WaitSet::kMost];
+  waits.watch(&w, 1);
+  ASSERT_EQ(::write(p.fd[1], "x", 1), 1);
+  EXPECT_EQ(waits.wait(1000, revents), 1);
+  waits.watch(&w, 1);
+  EXPECT_EQ(waits.wait(10, revents), 0);  // the byte is still there, but not news
+  ASSERT_EQ(::write(p.fd[1], "y", 1), 1);
+  EXPECT_EQ(waits.wait(1000, revents), 1);
 }
 
 // Keys from a file or /dev/null (a headless run): ready at once, as poll()

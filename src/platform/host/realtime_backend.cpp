@@ -81,13 +81,14 @@ void RealtimeBackend::idle(int64_t deadlineMs) {
 
   WaitSet::Watch watches[WaitSet::kMost];
   int n = 0;
-  if (g_wakePipe[0] >= 0) watches[n++] = {g_wakePipe[0], POLLIN, 0};
+  if (g_wakePipe[0] >= 0) watches[n++] = {g_wakePipe[0], POLLIN, 0, true};
   const int in = inputFd();
-  if (in >= 0) watches[n++] = {in, POLLIN, 0};
+  if (in >= 0) watches[n++] = {in, POLLIN, 0, false};
   const int firstPort = n;
   PortWait ports[4];
   const int nPorts = portWaits(ports, 4);
-  for (int i = 0; i < nPorts; ++i) watches[n++] = {ports[i].fd, ports[i].events, ports[i].serial};
+  for (int i = 0; i < nPorts; ++i)
+    watches[n++] = {ports[i].fd, ports[i].events, ports[i].serial, true};
   waits_.watch(watches, n);
 
   short revents[WaitSet::kMost];

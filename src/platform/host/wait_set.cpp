@@ -28,7 +28,7 @@ WaitSet::~WaitSet() {
 
 bool WaitSet::control(int op, const Watch& w) {
   epoll_event ev{};
-  ev.events = epollEvents(w.events);
+  ev.events = epollEvents(w.events) | (w.drained ? EPOLLET : 0u);
   ev.data.fd = w.fd;
   if (::epoll_ctl(epoll_, op, w.fd, &ev) == 0) return true;
   if (errno == EPERM) return false;
@@ -68,7 +68,7 @@ void WaitSet::watch(const Watch* watches, int n) {
       w.ready = !control(EPOLL_CTL_ADD, w);
     else if (registered_[i].ready)
       w.ready = true;
-    else if (registered_[i].events != w.events)
+    else if (registered_[i].events != w.events || registered_[i].drained != w.drained)
       control(EPOLL_CTL_MOD, w);
   }
   std::copy(watched_, watched_ + n_, registered_);

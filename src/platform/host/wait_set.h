@@ -21,8 +21,13 @@ class WaitSet {
     int fd = -1;
     short events = 0;
     uint64_t serial = 0;
-    bool ready =
-        false;  // the kernel cannot wait on it (a file, /dev/null): ready at once, as poll() says
+    // The reader takes all there is at each wake-up (reads until a read
+    // comes short, writes until the line takes no more): woken only when
+    // more comes (edge-triggered), not again for what is still there.
+    bool drained = false;
+    // The kernel cannot wait on it (a file, /dev/null): ready at once, as
+    // poll() says.
+    bool ready = false;
   };
 
   WaitSet();

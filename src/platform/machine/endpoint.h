@@ -84,7 +84,11 @@ class SerialEndpoint {
   // wait for that (tcdrain); simulated lines report pendingOutput() instead.
   virtual void drainOutput() {}
   virtual bool dsr(int64_t nowMs) = 0;
-  // A host file descriptor to wait on, or -1; what poll() said of it.
+  // A host file descriptor to wait on, or -1; what poll() said of it. The
+  // machine is woken only when more comes on it (edge-triggered): after
+  // polled(), read() takes all there is (until a host read comes short,
+  // as the kit reads while it has room) and write() offers the line all it
+  // takes.
   virtual int pollFd() const { return -1; }
   virtual void polled(short revents) { (void)revents; }
   // A number that changes whenever pollFd() names a descriptor opened anew
