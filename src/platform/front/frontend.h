@@ -19,6 +19,11 @@ std::unique_ptr<Backend> makeTerminalBackend(const LaunchOptions& options, std::
 std::unique_ptr<Backend> makeHeadlessBackend(const LaunchOptions& options, std::string* error);
 // Restores the terminal of a terminal backend (also safe to call for others).
 void shutdownFrontEnd();
+// The exit status the front end's end gives: 1 where the operator ended the
+// program on the screen that says the terminal is too small (the terminal
+// could not be used, which a script calling the program needs to know),
+// else 0.
+int frontEndExitStatus();
 
 // Writes a PNG of the exact screen: the framebuffer in graphics mode, else the
 // text cells drawn with the CGA glyphs.

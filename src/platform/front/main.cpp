@@ -305,5 +305,5 @@ int main(int argc, char** argv) {
   pc::shutdownFrontEnd();
   pc::setBackend(nullptr);
   machine.reset();
-  return 0;
+  return pc::frontEndExitStatus();
 }

@@ -43,6 +43,7 @@ namespace {
 volatile sig_atomic_t g_active = 0;  // the terminal is in our modes
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_continued = 0;
+bool g_endedTooSmall = false;  // the operator ended the program on the too-small screen
 termios g_saved;       // the modes as we found them
 termios g_ours;        // the modes we run with
 char g_resetSeq[512];  // plain attributes, cursor on, main screen back
@@ -200,8 +201,10 @@ class TerminalBackend : public KeyFrontEnd {
   // they do: Ctrl+C, Esc and q end the program, the others are dropped.
   bool frontKey(const DosKey& k) override {
     if (!tooSmall_) return false;
-    if (!k.extended && (k.code == 3 || k.code == key::Esc || k.code == 'q' || k.code == 'Q'))
+    if (!k.extended && (k.code == 3 || k.code == key::Esc || k.code == 'q' || k.code == 'Q')) {
+      g_endedTooSmall = true;
       requestHalt();
+    }
     return true;
   }
 
@@ -487,6 +490,10 @@ std::unique_ptr<Backend> makeTerminalBackend(const LaunchOptions& options, std::
     return nullptr;
   }
   return b;
+}
+
+int frontEndExitStatus() {
+  return g_endedTooSmall ? 1 : 0;
 }
 
 void shutdownFrontEnd() {
