@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -87,6 +88,10 @@ void usage(FILE* out) {
         "how finely the graphic screen is drawn (1..4, default 1): each 8 x 8 cell becomes 1 x "
         "1, 2 x 1, 2 x 2 or 4 x 2 terminal cells, curves braille dots of 4 x 2, 2 x 2, 2 x 1 "
         "or 1 x 1 pixels (zoom 4: every pixel)");
+  entry(out, 2, 18, "--terminal-baud=BAUD",
+        "the speed of the terminal's line, which the screen's paints are paced for (a serial "
+        "console, a modem, a slow remote link): default the terminal's own where it is a serial "
+        "line, else 9600");
   entry(out, 2, 18, "-h, --help", "this text");
   entry(out, 2, 18, "--version", "the program's version");
   std::fprintf(out, "\nKeys kept by the terminal for the machine:");
@@ -142,6 +147,18 @@ bool parse(int argc, char** argv, Launch& launch, bool& done, int& code) {
         code = 2;
         return false;
       }
+      continue;
+    }
+    if (a.rfind("--terminal-baud=", 0) == 0) {
+      char* end = nullptr;
+      const long baud = std::strtol(a.c_str() + 16, &end, 10);
+      if (end == a.c_str() + 16 || *end || baud < 50 || baud > 100000000) {
+        std::fprintf(stderr, "%s: --terminal-baud takes a speed in baud, 50 to 100000000\n",
+                     editionName);
+        code = 2;
+        return false;
+      }
+      opt.lineBaud = baud;
       continue;
     }
     auto missing = [&](const std::string& what) {
