@@ -5,18 +5,20 @@
 # make format-check : the sources as clang-format would write them
 # make install : builds and installs the programs, manual pages and bash completion
 #                (PREFIX, default /usr/local; DESTDIR for a staging folder)
-# make package : builds the Debian package (build-package/fieldlogger_VERSION_ARCH.deb) with
-#                Debian's build flags and checks it with lintian
+# make package : builds the Debian packages (build-package/fieldlogger_VERSION_ARCH.deb, and
+#                fieldlogger-gis_VERSION_ARCH.deb with what links GDAL) with Debian's build
+#                flags and checks them with lintian
 BUILD ?= build
 # Surveys made in the demo are a user's data: kept apart from the build, which
 # make clean removes, and ignored by git.
 DEMO ?= demo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_TIME ?= 10
-# Each fuzz target, and the folder of tests/data/fuzz its corpus starts from.
-SETTINGS_FUZZ = $(foreach e,VX42alg VX42Salg VX57Balg VX57Dalg VX57alg VX57JDa VX46alg VX95alg FLO42alg,fuzz_settings_$(e):settings)
-FUZZ_TARGETS = fuzz_reading_decode:reading_decode fuzz_nmea:nmea $(SETTINGS_FUZZ) fuzz_records:records \
-  fuzz_upload_logger:upload_logger fuzz_upload_pc:upload_pc fuzz_vxexport:vxexport
+# Each fuzz target, and the folder of tests/data/fuzz its corpus starts
+# from, as the fuzz build lists them (one for the settings of each model); a
+# file of that folder's name with .options holds the target's own libFuzzer
+# options (a dictionary, the longest input worth trying).
+FUZZ_TARGETS = $(BUILD)-fuzz/tests/fuzz/targets.txt
 PREFIX ?= /usr/local
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
 # The demo's logger settings, when it has none yet: the defaults with GPS
@@ -59,11 +61,12 @@ fuzz-build:
 	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_targets
 
 fuzz: fuzz-build
-	@for ts in $(FUZZ_TARGETS); do \
+	@for ts in $$(cat $(FUZZ_TARGETS)); do \
 	  t=$${ts%%:*}; seeds=tests/data/fuzz/$${ts#*:}; \
+	  options=$$(grep -sv '^#' $$seeds.options); \
 	  mkdir -p $(BUILD)-fuzz/corpus/$$t; \
-	  echo "fuzz: $$t, $(FUZZ_TIME) s"; \
-	  $(BUILD)-fuzz/tests/fuzz/$$t -max_total_time=$(FUZZ_TIME) -print_final_stats=1 \
+	  echo "fuzz: $$t, $(FUZZ_TIME) s $$options"; \
+	  $(BUILD)-fuzz/tests/fuzz/$$t -max_total_time=$(FUZZ_TIME) -print_final_stats=1 $$options \
 	    -artifact_prefix=$(BUILD)-fuzz/ $(BUILD)-fuzz/corpus/$$t $$seeds 2>$(BUILD)-fuzz/$$t.log \
 	    || { tail -40 $(BUILD)-fuzz/$$t.log; exit 1; }; \
 	  grep -E "stat::number_of_executed_units|stat::new_units_added" $(BUILD)-fuzz/$$t.log; \

@@ -8,16 +8,23 @@ Reads the 22-byte records in file order, counts the stations as the logger
 did (the line's start station, one increment at each first reading of a
 station, stations set by hand), decodes the readings, dates them from the
 line's "Z" record (a day more when the time runs back past midnight),
-reassembles the GGA sentences of the GPS groups (checksum tested) and places
-each row between the two fixes around it when they are at most 5 s apart,
-otherwise at the nearest fix within a second. Numbers are written as vxexport
+reassembles the GGA sentences of the GPS groups (checksum tested, fix
+quality 1 to 5) and places the rows of each line once the line is read:
+a comment or a station set by hand cuts the line into stretches unless the
+fixes around it lie within 3 m; a reading between two fixes of its stretch
+at most 5 s apart is interpolated between them, otherwise the nearer fix
+within a second places it along the track there (that fix and the one
+beyond it, at most 5 s apart) or alone. Numbers are written as vxexport
 writes them, so the two outputs can be compared byte for byte.
 """
+import math
 import collections
 import sys
 
 MAX_GAP = 500  # hundredths of a second
 NEAREST = 100
+SLACK = 200
+STILL = 3.0  # metres
 DAY = 24 * 3600 * 100
 HEADER = ("file,kind,deleted,line_no,line,direction,station,place,date,time,"
           "cond_V_mS_m,cond_H_mS_m,inph_V_ppt,inph_H_ppt,dipole,gain,marker,comment,"
@@ -86,7 +93,9 @@ def gga(sentence):
     if len(f) < 10 or not f[0].endswith("GGA") or not f[2] or not f[4]:
         return None
     quality = int(f[6]) if f[6].isdigit() else 0
-    if quality <= 0:
+    if quality <= 0 or quality > 5:  # no fix, or no measured one
+        return None
+    if float(f[2]) % 100 >= 60 or float(f[4]) % 100 >= 60:  # no such minutes
         return None
     lat = float(f[2]) // 100 + float(f[2]) % 100 / 60
     lon = float(f[4]) // 100 + float(f[4]) % 100 / 60
@@ -95,96 +104,185 @@ def gga(sentence):
             (str(int(f[7])) if f[7] else ""), (rounded(float(f[8]), 2) if f[8] else ""))
 
 
+def lerp_longitude(a, b, f):
+    if b - a > 180.0:
+        b -= 360.0
+    if a - b > 180.0:
+        b += 360.0
+    v = a + (b - a) * f
+    return v - 360.0 if v > 180.0 else v + 360.0 if v < -180.0 else v
+
+
+def position(lat, lon, alt, near, how):
+    return "%s,%s,%s,%s,%s,%s,%s" % (fixed(lat, 8), fixed(lon, 8),
+                                     "" if alt is None else fixed(alt, 2), near[3], near[4],
+                                     near[5], how)
+
+
+def along(p, q, t, how):
+    """The place at t on the track from fix p to fix q (at, gga tuple)."""
+    span = q[0] - p[0]
+    f = (t - p[0]) / span if span else 0.0
+    a, b = p[1], q[1]
+    near = a if f <= 0.5 else b
+    alt = near[2]
+    if a[2] is not None and b[2] is not None:
+        alt = a[2] + (b[2] - a[2]) * f
+    return position(a[0] + (b[0] - a[0]) * f, lerp_longitude(a[1], b[1], f), alt, near, how)
+
+
+def alone(p):
+    w = p[1]
+    return position(w[0], w[1], w[2], w, "nearest")
+
+
+def metres(a, b):
+    d_lon = b[1] - a[1]
+    d_lon = d_lon - 360.0 if d_lon > 180.0 else d_lon + 360.0 if d_lon < -180.0 else d_lon
+    x = d_lon * (math.pi / 180.0) * math.cos((a[0] + b[0]) / 2 * (math.pi / 180.0))
+    y = (b[0] - a[0]) * (math.pi / 180.0)
+    return 6371008.8 * math.sqrt(x * x + y * y)
+
+
 class Positions:
-    """Rows wait for the fix after them, then go out with their position."""
+    """The rows and fixes of a line, placed when the line ends."""
 
     def __init__(self, out):
         self.out = out
-        self.queue = collections.deque()  # [at, row text, position or None, done]
-        self.last = self.before = None  # fixes: (at, gga tuple)
+        self.events = []  # [kind, at, text or gga tuple]: "row", "pause" (a row), "fix"
         self.now = None
+        self.last_fix = None
 
-    def place(self, w, before, after):
-        at = w[0]
-        if before and after and before[0] <= at <= after[0] and after[0] - before[0] <= MAX_GAP:
-            span = after[0] - before[0]
-            f = (at - before[0]) / span if span else 0.0
-            a, b = before[1], after[1]
-            near = a if f <= 0.5 else b
-            lat = a[0] + (b[0] - a[0]) * f
-            lb = b[1] - 360.0 if b[1] - a[1] > 180.0 else b[1] + 360.0 if a[1] - b[1] > 180.0 else b[1]
-            lon = a[1] + (lb - a[1]) * f
-            lon = lon - 360.0 if lon > 180.0 else lon + 360.0 if lon < -180.0 else lon
-            alt = near[2]
-            if a[2] is not None and b[2] is not None:
-                alt = a[2] + (b[2] - a[2]) * f
-            w[2] = "%s,%s,%s,%s,%s,%s,interpolated" % (
-                fixed(lat, 8), fixed(lon, 8), "" if alt is None else fixed(alt, 2), near[3],
-                near[4], near[5])
-        else:
-            best = None
-            for fx in (before, after):
-                if fx and abs(fx[0] - at) <= NEAREST and (
-                        best is None or abs(fx[0] - at) < abs(best[0] - at)):
-                    best = fx
-            if best:
-                p = best[1]
-                w[2] = "%s,%s,%s,%s,%s,%s,nearest" % (
-                    fixed(p[0], 8), fixed(p[1], 8), "" if p[2] is None else fixed(p[2], 2), p[3],
-                    p[4], p[5])
-        w[3] = True
-
-    def drain(self):
-        q, write = self.queue, self.out.write
-        while q and q[0][3]:
-            w = q.popleft()
-            write(w[1] + (w[2] or ",,,,,,") + "\n")
-
-    def clock(self, t):
-        if self.now is not None and t < self.now - MAX_GAP - NEAREST:
+    def step(self, t):
+        """A time far back is the clock set back: what came before is done."""
+        if self.now is not None and t < self.now - MAX_GAP - NEAREST - SLACK:
             self.finish()
         if self.now is None or t > self.now:
             self.now = t
-        for w in self.queue:
-            if w[3]:
-                continue
-            until = w[0] + NEAREST
-            if self.last:
-                until = max(until, self.last[0] + MAX_GAP)
-            if self.now <= until:
-                break
-            self.place(w, self.last, None)
-        self.drain()
 
-    def row(self, at, text):
-        if at is None:
-            self.queue.append([0, text, None, True])
-        else:
-            self.clock(at)
-            w = [at, text, None, False]
-            self.queue.append(w)
-            if self.last and at <= self.last[0]:
-                self.place(w, self.before, self.last)
-        self.drain()
+    def row(self, at, text, pause=False):
+        if at is not None:
+            self.step(at)
+        self.events.append(["pause" if pause else "row", at, text])
 
     def fix(self, at, where):
-        self.clock(at)
-        f = (at, where)
-        for w in self.queue:
-            if w[3]:
-                continue
-            if w[0] > at:
-                break
-            self.place(w, self.last, f)
-        self.before, self.last = self.last, f
-        self.drain()
+        self.step(at)
+        if self.last_fix is not None and at < self.last_fix:
+            self.finish()
+            self.now = at
+        self.last_fix = at
+        self.events.append(["fix", at, where])
+
+    def clock(self, t):
+        self.step(t)
 
     def finish(self):
-        for w in self.queue:
-            if not w[3]:
-                self.place(w, self.last, None)
-        self.drain()
-        self.last = self.before = self.now = None
+        self.place()
+        self.events = []
+        self.now = self.last_fix = None
+
+    def line(self):
+        self.place()
+        self.events = []
+        self.last_fix = None
+
+    def place(self):
+        ev = self.events
+        stretch_of = [0] * len(ev)
+        pause_of = [None] * len(ev)
+        pauses = []  # [from, to, before, after, still]
+        stretch, open_, walked, walked_at = 0, False, False, None
+
+        def decide(after):
+            nonlocal stretch
+            q = pauses[-1]
+            q[3] = after
+            q[4] = bool(q[2] and after and metres(q[2][2], after[2]) <= STILL)
+            if q[4]:
+                for k in range(len(stretch_of)):
+                    if stretch_of[k] == q[1]:
+                        stretch_of[k] = q[0]
+                stretch = q[0]
+
+        for i, e in enumerate(ev):
+            if e[0] == "row" and e[1] is not None:
+                if open_ and not walked:
+                    walked, walked_at = True, e[1]
+            elif e[0] == "fix":
+                if open_:
+                    decide(None if walked and e[1] > walked_at + MAX_GAP else e)
+                open_ = False
+            elif e[0] == "pause" and e[1] is not None:
+                if not open_ or walked:
+                    if open_:
+                        decide(None)
+                    before = None
+                    for k in range(i):
+                        if ev[k][0] == "fix" and stretch_of[k] == stretch:
+                            before = ev[k]
+                    stretch += 1
+                    pauses.append([stretch - 1, stretch, before, None, False])
+                    open_, walked = True, False
+                pause_of[i] = pauses[-1]
+            stretch_of[i] = stretch
+        if open_:
+            decide(None)
+
+        fixes = collections.defaultdict(list)
+        for i, e in enumerate(ev):
+            if e[0] == "fix":
+                fixes[stretch_of[i]].append((e[1], e[2]))
+        write = self.out.write
+        for i, e in enumerate(ev):
+            if e[0] == "fix":
+                continue
+            at, text, where = e[1], e[2], None
+            if at is None:
+                pass
+            elif e[0] == "pause":
+                where = self.pause_row(at, pause_of[i])
+            else:
+                where = self.reading(at, fixes[stretch_of[i]])
+            write(text + (where or ",,,,,,") + "\n")
+
+    @staticmethod
+    def pause_row(at, q):
+        before = (q[2][1], q[2][2]) if q[2] else None
+        after = (q[3][1], q[3][2]) if q[3] else None
+        if q[4]:
+            return along(before, after, max(before[0], min(at, max(before[0], after[0]))),
+                         "interpolated")
+        best = None
+        for fx in (before, after):
+            if fx and abs(fx[0] - at) <= NEAREST and (
+                    best is None or abs(fx[0] - at) < abs(best[0] - at)):
+                best = fx
+        return alone(best) if best else None
+
+    @staticmethod
+    def reading(t, f):
+        b = a = None
+        for k, fx in enumerate(f):
+            if fx[0] <= t:
+                b = k
+            if fx[0] >= t and a is None:
+                a = k
+        before = f[b] if b is not None else None
+        after = f[a] if a is not None else None
+        if before and after and after[0] - before[0] <= MAX_GAP:
+            return along(before, after, t, "interpolated")
+        use_before = before and t - before[0] <= NEAREST and (
+            not after or t - before[0] <= after[0] - t)
+        use_after = not use_before and after and after[0] - t <= NEAREST
+        if use_before:
+            if b > 0 and 0 < before[0] - f[b - 1][0] <= MAX_GAP:
+                return along(f[b - 1], before, t, "extrapolated")
+            return alone(before)
+        if use_after:
+            if a + 1 < len(f) and 0 < f[a + 1][0] - after[0] <= MAX_GAP:
+                return along(after, f[a + 1], t, "extrapolated")
+            return alone(after)
+        return None
 
 
 def main():
@@ -249,11 +347,11 @@ def main():
                 comment = r[1:12].decode("cp437").rstrip(" ")
                 if any(ch in comment for ch in ',"\r\n'):
                     comment = '"' + comment.replace('"', '""') + '"'
-                pos.row(at, "%s,,,,,,,%s," % (text, comment))
+                pos.row(at, "%s,,,,,,,%s," % (text, comment), pause=True)
             elif k == b"S":
                 base, steps, begun, known = float(r[1:12]), 0, False, True
                 text, at = prefix("station", "", tod(r[13:21].decode("latin-1")))
-                pos.row(at, "%s,,,,,,,," % text)
+                pos.row(at, "%s,,,,,,,," % text, pause=True)
             elif k == b"@":
                 sentence = r[1:21].decode("latin-1")
             elif k == b"#" and sentence is not None:
@@ -269,6 +367,7 @@ def main():
                         pos.clock(at)
                 sentence = None
             elif k == b"L":
+                pos.line()
                 line_no += 1
                 line = r[1:9].decode("cp437").rstrip(" ")
             elif k == b"B":

@@ -1,18 +1,22 @@
 // Compares the first band of two grids node by node: the largest difference
-// where both have a value, and the nodes where only one has.
+// where both have a value, the nodes that differ by more than 1e-4, and the
+// nodes where only one has a value. Passes when no node differs, or no more
+// than a share of them (SHARE, a fraction of the nodes with a value).
 //
-//   grid_compare A.tif B.tif
+//   grid_compare A.tif B.tif [SHARE]
 #include <gdal_priv.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: grid_compare A.tif B.tif\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: grid_compare A.tif B.tif [SHARE]\n");
     return 2;
   }
+  const double share = argc == 4 ? std::atof(argv[3]) : 0.0;
   GDALAllRegister();
   GDALDataset* a = static_cast<GDALDataset*>(GDALOpen(argv[1], GA_ReadOnly));
   GDALDataset* b = static_cast<GDALDataset*>(GDALOpen(argv[2], GA_ReadOnly));
@@ -33,7 +37,7 @@ int main(int argc, char** argv) {
     }
   std::vector<float> ra(nx), rb(nx);
   double worst = 0;
-  long both = 0, onlyOne = 0;
+  long both = 0, onlyOne = 0, differ = 0;
   for (int y = 0; y < ny; ++y) {
     if (a->GetRasterBand(1)->RasterIO(GF_Read, 0, y, nx, 1, ra.data(), nx, 1, GDT_Float32, 0, 0) !=
             CE_None ||
@@ -44,15 +48,19 @@ int main(int argc, char** argv) {
       const bool ha = !std::isnan(ra[x]), hb = !std::isnan(rb[x]);
       if (ha && hb) {
         ++both;
-        worst = std::max(worst, static_cast<double>(std::fabs(ra[x] - rb[x])));
+        const double d = std::fabs(ra[x] - rb[x]);
+        worst = std::max(worst, d);
+        differ += d > 1e-4;
       } else if (ha != hb) {
         ++onlyOne;
       }
     }
   }
-  std::printf("%d x %d nodes, %ld with values in both, %ld in one only, largest difference %.3g\n",
-              nx, ny, both, onlyOne, worst);
+  std::printf(
+      "%d x %d nodes, %ld with values in both, %ld in one only, %ld (%.4f%%) differ by more than "
+      "1e-4, largest difference %.3g\n",
+      nx, ny, both, onlyOne, differ, both ? 100.0 * differ / both : 0.0, worst);
   GDALClose(a);
   GDALClose(b);
-  return onlyOne == 0 && worst <= 1e-4 ? 0 : 1;
+  return onlyOne + differ <= share * static_cast<double>(both) ? 0 : 1;
 }

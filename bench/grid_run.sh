@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # vxexport gridding a million readings at 1 m into a GeoTIFF (inverse
-# distance squared to the 12 nearest readings within 3 m), beside gdal_grid
-# on the same points with the same algorithm and radius, in one run: time,
-# peak memory and the largest difference between the two grids. The points
+# distance squared to the 12 nearest readings within 3 m, then linear
+# interpolation), beside gdal_grid on the same points with the same
+# algorithm and radius, in one run: time, peak memory and the differences
+# between the grids. The points
 # reach gdal_grid as a GeoPackage that vxexport writes (full precision, the
 # same eastings, northings and values). Goals: no slower than gdal_grid,
 # values equal within 1e-4, memory well under the size of the input: the
@@ -17,7 +18,9 @@ readings=${2:-1000000}
 for p in make_datafile vxexport grid_compare; do
   [ -x "$build/$p" ] || { echo "$build/$p is missing: build it first (make build)"; exit 1; }
 done
-command -v gdal_grid >/dev/null 2>&1 || { echo "gdal_grid is missing (apt-get install gdal-bin)"; exit 1; }
+for p in gdal_grid ogr2ogr gdal_translate; do
+  command -v $p >/dev/null 2>&1 || { echo "$p is missing (apt-get install gdal-bin)"; exit 1; }
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 data="$work/BENCH.R57"
@@ -97,5 +100,31 @@ fi
 printf "time: %s s beside gdal_grid's %s s: %s\n" "$ours_secs" "$theirs_secs" \
   "$(if [ "$(echo "$ours_secs <= $theirs_secs" | bc)" = 1 ]; then echo "goal met"; else
     echo "GOAL MISSED"
+  fi)"
+
+# Linear interpolation, a tile at a time from the readings around it,
+# beside gdal_grid's one triangulation of all of them, given the same
+# coordinates (from the grid's north-west corner, as vxexport gives them to
+# GDAL: a triangulation of eastings and northings in the millions is
+# decided differently where four readings lie nearly on a circle). Goals:
+# under 300 MB peak RSS, and the values of one triangulation wherever the
+# tiles overlap enough: all but a few nodes at the survey's ragged edge,
+# where one triangulation spans gaps wider than the overlap (at most 0.1%).
+measure linear "$build/vxexport" -f geotiff --cell 1 --radius 3 --algorithm linear \
+  -o "$work/linear.tif" "$work/BENCH.R57"
+lin_rss=$rss lin_secs=$took
+ogr2ogr -f GPKG "$work/shifted.gpkg" "$work/points.gpkg" readings -select cond_V_mS_m \
+  -ct "+proj=affine +xoff=-$west +yoff=-$north"
+measure gdal_grid gdal_grid -q -l readings -zfield cond_V_mS_m -a linear:radius=3:nodata=nan \
+  -txe 0 "$nx" -tye 0 "-$ny" -outsize "$nx" "$ny" -ot Float32 "$work/shifted.gpkg" \
+  "$work/theirs_shifted.tif"
+theirs_lin_rss=$rss theirs_lin_secs=$took
+gdal_translate -q -a_ullr "$west" "$north" "$east" "$south" "$work/theirs_shifted.tif" \
+  "$work/theirs_linear.tif"
+"$build/grid_compare" "$work/linear.tif" "$work/theirs_linear.tif" 0.001 || status=1
+printf "linear: %.1f MB peak RSS in %s s beside gdal_grid's %.1f MB in %s s: %s\n" \
+  "$(echo "$lin_rss / 1024" | bc -l)" "$lin_secs" "$(echo "$theirs_lin_rss / 1024" | bc -l)" \
+  "$theirs_lin_secs" "$(if [ "$lin_rss" -lt $((300 * 1024)) ]; then echo "goal met (under 300 MB)"; else
+    echo "GOAL MISSED (300 MB)"
   fi)"
 exit $status

@@ -19,18 +19,26 @@
 #   - no reading lost: the readings in the file against the strings sent;
 # then once with the meter at the full line rate (about 106 strings a
 # second at 9600 baud), paused and left as an operator does, where the
-# screen and the file must agree exactly.
+# screen and the file must agree exactly; and what a power cut can lose: a
+# recording at 10 readings a second with strace -tt -T on it for SYNC_SECS
+# (60 by default) gives the longest time from a record's write to the end
+# of the data sync that covers it (goal at most 1 s) and the syncs a
+# second; its CPU is shown beside the same recording with the syncs taken
+# out (fdatasync made a no-op by a preloaded shim built here), both
+# measured without strace.
 #
 # In Auto mode a reading is the first whole string after each time increment;
 # with an increment of 0.05 s and a string every 0.1 s that is every string,
 # so the logger records 10 readings a second.
 #
 #   bash bench/recording_run.sh [PROGRAM] [SECONDS] [RUNS]
+#   SYNC_SECS=60 bash bench/recording_run.sh
 # Exits 1 when a goal is missed.
 set -u
 prog=$(realpath "${1:-build/VX57alg}")
 secs=${2:-30}  # the meter's strings repeat every 40 s: the lost count looks at up to that
 runs=${3:-5}
+sync_secs=${SYNC_SECS:-60}
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/tests/e2e/lib.sh"
 e2e_session bench
@@ -131,13 +139,17 @@ if os.path.exists(d + "/calls"):
     counts.pop("restart_syscall", None)  # strace's own attaching: the wait it broke is restarted
     waits = ("epoll_wait", "epoll_pwait", "poll", "ppoll", "read", "write")
     path = sum(counts.get(k, 0) for k in waits)
+    # The data syncs (about one a second) are counted apart: what a power
+    # cut can lose is their own goal (the sync session below).
+    syncs = counts.pop("fdatasync", 0)
     rest = sum(counts.values()) - path
     print("  system calls: %d for %d readings, %.2f a reading: %s"
           % (path, n, path / n, ", ".join("%s %d" % (k, counts[k]) for k in waits if k in counts)))
+    print("    data syncs: %d, %.2f a reading" % (syncs, syncs / n))
     print("    besides: %d, %.2f a reading (goal < 0.1): %s"
           % (rest, rest / n, ", ".join("%s %d" % (k, v) for k, v in sorted(counts.items()) if k not in waits) or "none"))
     figures["calls"] = path / n
-    figures["all_calls"] = (path + rest) / n
+    figures["all_calls"] = (path + rest + syncs) / n
     ok = ok and rest / n < 0.1
 # Every stored reading is a string the meter sent, in order.
 pos = 0
@@ -183,11 +195,95 @@ ok = ratio <= 2.5
 if calls:
     c = statistics.median(f["calls"] for f in calls)
     a = statistics.median(f["all_calls"] for f in calls)
-    print(", %.2f system calls a reading (goal <= 2.5), %.2f with the others" % (c, a), end="")
+    print(", %.2f system calls a reading (goal <= 2.5), %.2f with the others and the data syncs" % (c, a), end="")
     ok = ok and c <= 2.5
 print()
 sys.exit(0 if ok else 1)
 PY
+# A recording at 10 readings a second in directory $1, with the syncs ($2 =
+# sync: strace -tt -T attached for sync_secs after the CPU is measured) or
+# without them ($2 = nosync: fdatasync a no-op); the CPU share of secs
+# seconds goes to $1/cpu.
+sync_session() {
+  local dir=$1 mode=$2 preload=""
+  mkdir -p "$dir"
+  [ "$mode" = nosync ] && preload="LD_PRELOAD=$work/nosync.so"
+  printf '0\r\n2\r\n0\r\n0.200000\r\n0.050000\r\n1\r\n0\r\n1.000000\r\n0\r\n3\r\n0.000000\r\n1.000000\r\n' >"$dir/SUR570.INI"
+  t new-session -d -s bench -x 40 -y 25 -c "$dir" "exec env $preload '$prog' --com1=pty:$dir/meter"
+  for ((i = 0; i < 100; i++)); do [ -e "$dir/meter" ] && break; sleep 0.1; done
+  python3 "$here/tests/e2e/meter_player.py" "$dir/meter" "$dir/sent.log" 10 &
+  player=$!
+  players=$player
+  expect "Terrola Limited"
+  t send-keys -t bench Down Enter; expect "Create File"
+  t send-keys -t bench Enter; expect "Create File Menu"
+  t send-keys -t bench F1; expect ".R57"
+  t send-keys -t bench Down Down Down Enter; expect "STAND BY"
+  local pid c0 c1 t0 t1
+  pid=$(pgrep -f "^$prog --com1=pty:$dir/meter" | head -n1)
+  t send-keys -t bench Enter; expect "to pause"
+  sleep 1
+  t0=$(date +%s.%N); c0=$(cpu_ns "$pid")
+  sleep "$secs"
+  c1=$(cpu_ns "$pid"); t1=$(date +%s.%N)
+  python3 -c "import sys; print(100 * (float(sys.argv[2]) - float(sys.argv[1])) / 1e9 / (float(sys.argv[4]) - float(sys.argv[3])))" \
+    "$c0" "$c1" "$t0" "$t1" >"$dir/cpu"
+  if [ "$mode" = sync ]; then
+    timeout -s INT "$sync_secs" strace -f -tt -T -e trace=write,fdatasync,fsync -p "$pid" \
+      -o "$dir/sync.txt" >/dev/null 2>&1
+  fi
+  t send-keys -t bench p; expect "STAND BY"
+  t send-keys -t bench F5; expect "Exit Logging"
+  t send-keys -t bench y; expect "Acquiring Data"
+  kill "$player" 2>/dev/null; wait "$player" 2>/dev/null; player=""
+  t kill-server >/dev/null 2>&1
+}
+
 session "$work/full" 106 "$((secs / 2))"
+
+if command -v strace >/dev/null && printf 'int fdatasync(int fd) { (void)fd; return 0; }\n' >"$work/nosync.c" &&
+  ${CC:-cc} -shared -fPIC -o "$work/nosync.so" "$work/nosync.c"; then
+  sync_session "$work/sync" sync
+  sync_session "$work/nosync" nosync
+  python3 - "$work/sync" "$work/nosync" "$sync_secs" <<'PY' || goal=1
+import re, sys
+d, nd, secs = sys.argv[1], sys.argv[2], float(sys.argv[3])
+call = re.compile(r"^(?:\d+ +)?(\d\d):(\d\d):(\d\d\.\d+) (write|fdatasync|fsync)\((\d+)[,)].*= (-?\d+)(?: [A-Z]+ .*)? <([\d.]+)>$")
+events = []
+for line in open(d + "/sync.txt"):
+    m = call.match(line.strip())
+    if m:
+        h, mi, s, name, fd, ret, dur = m.groups()
+        events.append((int(h) * 3600 + int(mi) * 60 + float(s), name, int(fd), float(dur)))
+synced_fds = {fd for _, name, fd, _ in events if name != "write"}
+syncs = [e for e in events if e[1] != "write"]
+writes = [e for e in events if e[1] == "write" and e[2] in synced_fds]
+ok = True
+if not events or not syncs or not writes:
+    print("sync session: nothing traced (strace could not attach?)")
+    sys.exit(1)
+span = events[-1][0] - events[0][0]
+longest, covered, open_at_end = 0.0, 0, 0
+for t, _, fd, _ in writes:
+    after = [s for s in syncs if s[2] == fd and s[0] >= t]
+    if not after:
+        open_at_end += 1  # the trace ended before its sync
+        continue
+    s = after[0]
+    longest = max(longest, s[0] + s[3] - t)
+    covered += 1
+print("at 10 readings a second, traced for %.1f s: %d writes of the data file, %d syncs (%.2f a second)"
+      % (span, len(writes), len(syncs), len(syncs) / span))
+print("  longest from a write to the end of the sync that covers it: %.3f s (goal <= 1); %d writes covered, %d not yet when the trace ended"
+      % (longest, covered, open_at_end))
+print("  longest sync: %.1f ms" % (1000 * max(s[3] for s in syncs)))
+ok = ok and longest <= 1.0
+cpu, nocpu = float(open(d + "/cpu").read()), float(open(nd + "/cpu").read())
+print("  CPU with the syncs %.3f%% of one core, without them %.3f%%" % (cpu, nocpu))
+sys.exit(0 if ok else 1)
+PY
+else
+  echo "strace or a C compiler is missing: the syncs are not measured"
+fi
 [ "$goal" = 0 ] && echo "recording_run: every goal met" || echo "recording_run: a goal was missed"
 exit "$goal"

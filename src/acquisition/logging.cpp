@@ -1,5 +1,6 @@
 #include "acquisition/logging.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -41,10 +42,11 @@ namespace {
 
 // What one cycle of the loop works on.
 struct Cycle {
-  char rr[21] = {};
-  int dlugrr = 0;
-  pc::time taken{};   // time of day the string had come
-  long takenMs = -1;  // ... on the machine's millisecond clock
+  char text[21] = {};  // the meter's string, as it came
+  int length = 0;      // ... its characters
+  pc::time taken{};    // time of day the string had come
+  long takenMs = -1;   // ... on the machine's millisecond clock
+  DecodedReading reading;
 };
 
 // Timed polling at 0.1 s: Monitoring, Stand-by and Manual mode.
@@ -55,14 +57,16 @@ const long kStringWaitMs = 165;
 
 // The loop's own bookkeeping.
 struct Loop {
-  int logg = 0;
+  LoggingState state = kMonitoring;
   long intervalMs = kPollMs;  // timed polling: the time between readings
   long due = 0;               // ... the moment the current interval ends
   long keyMs = 0;             // when the last key was taken
   bool wheelOn = false;
   int attempts = 0;
   int resyncs = 0;
+  long rereadUntil = -1;    // a re-read under way waits until then
   bool gpsRefused = false;  // the disk refused a GPS group
+  int16_t compcurr = 0;     // the last reading's, for strings that do not report it
   // averaging group
   bool group = false;
   int sample = 0;
@@ -96,9 +100,9 @@ long millisecondsOf(float seconds) {
 void serveGps(Loop& l) {
   if (!gpsOn()) return;
   if (pc::BytesInReceiveBuffer(cfg.portTypeGps) > 0) {
-    if (readgps(l.logg) < 0) l.gpsRefused = true;
+    if (readgps(l.state) < 0) l.gpsRefused = true;
   } else {
-    watchgps(l.logg);
+    watchgps(l.state);
   }
 }
 
@@ -107,8 +111,8 @@ bool isLineEnd(int b) {
 }
 
 void clearString(Cycle& c) {
-  c.rr[0] = 0;
-  c.dlugrr = 0;
+  c.text[0] = 0;
+  c.length = 0;
 }
 
 // Reads the meter's next string into c, as the kit's GetString does (line
@@ -128,14 +132,14 @@ void readString(Cycle& c, bool wait) {
     if (b < 0) return;
   } while (isLineEnd(b));
   int n = 0;
-  c.rr[n++] = static_cast<char>(b);
+  c.text[n++] = static_cast<char>(b);
   while (n < kMeterStringMax - 1) {
     b = pc::GetByte(port);
     if (b < 0 || isLineEnd(b)) break;
-    c.rr[n++] = static_cast<char>(b);
+    c.text[n++] = static_cast<char>(b);
   }
-  c.rr[n] = 0;
-  c.dlugrr = n;
+  c.text[n] = 0;
+  c.length = n;
   pc::gettime(&c.taken);
   c.takenMs = pc::clock();
 }
@@ -153,12 +157,12 @@ Pass takeTimed(Loop& l, Cycle& c) {
     serveGps(l);
     if (l.gpsRefused) break;
     readString(c, false);
-    if (c.dlugrr > 0 && c.takenMs >= l.due) return Pass::String;
+    if (c.length > 0 && c.takenMs >= l.due) return Pass::String;
     if (!l.group && pc::kbhit()) {
       // Mapping the key empties the meter's buffer: a string on its way in
       // is taken first, so that none is cut in two.
       readString(c, false);
-      if (c.dlugrr > 0 && c.takenMs >= l.due) return Pass::String;
+      if (c.length > 0 && c.takenMs >= l.due) return Pass::String;
       clearString(c);
       return Pass::Key;
     }
@@ -170,12 +174,13 @@ Pass takeTimed(Loop& l, Cycle& c) {
 
 // The next interval ends one interval after the last one did, so that
 // readings come at the set rate on average whenever the meter sends at
-// least that fast. It never falls more than an interval behind the reading
-// just taken: a meter slower than the rate gives one reading a string, and
-// strings that come back after a gap are not taken in a burst.
+// least that fast. A reading that came when the next interval had already
+// ended (the meter came back from a gap, or sends slower than the rate)
+// starts the schedule anew from itself: the strings that follow it are not
+// taken in a burst, and no reading comes sooner than an interval after it.
 void scheduleNext(Loop& l, long takenMs) {
   long next = l.due + l.intervalMs;
-  if (next < takenMs - l.intervalMs) next = takenMs - l.intervalMs;
+  if (next <= takenMs) next = takenMs + l.intervalMs;
   l.due = next;
 }
 
@@ -195,17 +200,17 @@ Pass takeWheel(Loop& l, Cycle& c) {
   }
   pc::FlushReceiveBuffer(meterPort());
   clearString(c);
-  run.manual = 0;
+  run.recordState = 0;
   if (!tick || pc::kbhit()) return Pass::Key;
   readString(c, true);
   // Emptying the buffer may have cut a string in flight: its tail is not the
   // tick's reading, the next whole string is.
-  if (!goodReadingString(c.rr, c.dlugrr)) readString(c, true);
+  if (!goodReadingString(c.text, c.length)) readString(c, true);
   return Pass::String;
 }
 
-void clearValueFields(int logg) {
-  if (graphicScreenShown(logg)) {
+void clearValueFields(LoggingState state) {
+  if (graphicScreenShown(state)) {
     graphClearValues();
     return;
   }
@@ -217,25 +222,24 @@ void closePorts() {
   if (gpsOn()) openClosePortGps(0);
 }
 
-void closeDataFileOfRun(int logg) {
-  if (logg == kMonitoring) return;
+void closeDataFileOfRun(LoggingState state) {
+  if (state == kMonitoring) return;
   closeDataFile();
   std::strcpy(dat.datafile, "NONE");
 }
 
 void freeImages() {
-  if (run.imem) std::free(run.obraz);
-  if (run.imem1) std::free(run.obraz1);
-  run.obraz = run.obraz1 = nullptr;
-  run.imem = run.imem1 = 0;
+  std::free(run.bandImage);
+  std::free(run.dialogImage);
+  run.bandImage = run.dialogImage = nullptr;
 }
 
 // The disk is full, or refused a write: every whole record stays in the file.
-void endOnDiskFull(int logg) {
-  const bool graphic = graphicScreenShown(logg);
+void endOnDiskFull(LoggingState state) {
+  const bool graphic = graphicScreenShown(state);
   closePorts();
   survey.instrumentMode = survey.instrumentModeSav;
-  closeDataFileOfRun(logg);
+  closeDataFileOfRun(state);
   if (graphic) {
     graphDisplayOptions(kOptionDiskFull);
   } else {
@@ -243,25 +247,25 @@ void endOnDiskFull(int logg) {
     writeitem("  OUT OF DISK SPACE ", 12, 3, 7);
     writeitem("                    ", 13, 3, 7);
     writeitem("  press any key...  ", 14, 3, 7);
-    readKey();
+    readAnswer();
   }
   readsurvey(0, 1);
   freeImages();
 }
 
-void endOnLostConnection(int logg) {
-  if (graphicScreenShown(logg))
+void endOnLostConnection(LoggingState state) {
+  if (graphicScreenShown(state))
     graphNoConnection();
   else
-    messageBox(11, "   NO CONNECTION    ", "                    ", "   press any key    ");
+    messageBox(11, "   NO CONNECTION    ", "                    ", "   press any key    ", true);
   closePorts();
   survey.instrumentMode = survey.instrumentModeSav;
-  closeDataFileOfRun(logg);
+  closeDataFileOfRun(state);
   freeImages();
 }
 
-void exitRun(int logg) {
-  closeDataFileOfRun(logg);
+void exitRun(LoggingState state) {
+  closeDataFileOfRun(state);
   pc::FlushReceiveBuffer(meterPort());
   pc::delay(100);
   openClosePort(0);
@@ -282,7 +286,7 @@ void exitRun(int logg) {
 // (current station, line) is written.
 void endOnHalt(Loop& l) {
   if (l.group) survey.instrumentModeSav = 2;  // an averaging group stood in for manual mode
-  closeDataFileOfRun(l.logg);
+  closeDataFileOfRun(l.state);
   closePorts();
   survey.instrumentMode = survey.instrumentModeSav;
   readsurvey(0, 1);
@@ -290,10 +294,10 @@ void endOnHalt(Loop& l) {
 }
 
 void pause(Loop& l) {
-  l.logg = kStandBy;
-  loggCommand(kStandBy);
+  l.state = kStandBy;
+  drawCommandBar(kStandBy);
   if (survey.instrumentModeSav == 1 && !graphicScreenShown(kStandBy)) blankRows(12, 12, 2, 21);
-  if (survey.instrumentMode > 0) resetVX83(0, kStandBy);
+  if (survey.instrumentMode > 0) drainMeterPort();
   if (survey.instrumentModeSav != 2) survey.instrumentModeSav = survey.instrumentMode;
   survey.instrumentMode = 0;
   l.intervalMs = kPollMs;
@@ -301,20 +305,20 @@ void pause(Loop& l) {
 }
 
 void resume(Loop& l) {
-  run.manual = 0;
-  l.logg = kRecording;
+  run.recordState = 0;
+  l.state = kRecording;
   if (survey.instrumentModeSav != 2) survey.instrumentMode = survey.instrumentModeSav;
   if (survey.instrumentModeSav == 1) {
     if (!graphicScreenShown(kRecording)) blankRows(12, 12, 2, 21);
     l.wheelOn = false;
-    resetVX83(0, kRecording);
+    drainMeterPort();
   }
   pc::FlushReceiveBuffer(meterPort());
   if (survey.instrumentModeSav == 0) l.intervalMs = millisecondsOf(survey.timeInc);
   l.due = l.keyMs + l.intervalMs;  // the first interval runs from the key
   clearValueFields(kRecording);
   if (gpsOn()) flushgps();
-  loggCommand(kRecording);
+  drawCommandBar(kRecording);
 }
 
 // F4 on the graphic screen: the line is drawn again in a new scale.
@@ -328,96 +332,145 @@ void newScale() {
 
 // The graphic screen when the settings ask for it and graphics start;
 // otherwise (and always in Monitoring) the text screen.
-void firstScreen(int logg) {
-  if (cfg.displayType != 0 && logg != kMonitoring) {
+void firstScreen(LoggingState state) {
+  if (cfg.displayType != 0 && state != kMonitoring) {
     run.globalVisible = 0;
     if (startGraphScreen("")) {
-      graphScreen(logg);
+      graphScreen(state);
       return;
     }
   }
-  loggingScreen(logg);
+  loggingScreen(state);
 }
 
-// Runs the command of one key; End when the run is over.
+// Runs the command of one key; End when the run is over. What the
+// operator did to the file (a comment, a line or station, a deletion) and
+// a pause, which may be the end of a spell of work, go to the disk at once.
 Outcome command(Loop& l, int option) {
   bool written = true;  // false when the disk refused a record
   switch (option) {
     case kCmdPause:
       pause(l);
+      if (!syncRecords()) {
+        endOnDiskFull(l.state);
+        return Outcome::End;
+      }
       return Outcome::Go;
     case kCmdResume:
       resume(l);
       return Outcome::Skip;  // the string taken before the resume is not recorded
     case kCmdExit:
-      exitRun(l.logg);
+      exitRun(l.state);
       return Outcome::End;
     case kCmdComment:
-      written = standByComment(l.logg);
+      written = standByComment(l.state);
       break;
     case kCmdNewLine:
-      written = standByNewLine(l.logg);
+      written = standByNewLine(l.state);
       break;
     case kCmdNewStation:
-      written = standByNewStation(l.logg);
+      written = standByNewStation(l.state);
       break;
     case kCmdDelete:
-      written = standByDeleteReadings(l.logg);
+      written = standByDeleteReadings(l.state);
       break;
     case kCmdMemory:
-      showFreeMemory(l.logg);
+      showFreeMemory(l.state);
       break;
     case kCmdBattery:
-      showBattery(l.logg);
+      showBattery(l.state);
       break;
     case kCmdNewScale:
       newScale();
       break;
     case kCmdStayStandBy:
-      redrawStandBy(l.logg);
+      redrawStandBy(l.state);
       break;
     default:
       return Outcome::Go;
   }
-  if (!written) {
-    endOnDiskFull(l.logg);
+  const bool synced = option == kCmdComment || option == kCmdNewLine || option == kCmdNewStation ||
+                      option == kCmdDelete;
+  if (!written || (synced && !syncRecords())) {
+    endOnDiskFull(l.state);
     return Outcome::End;
   }
   flushReceiveBuffers();
   return Outcome::Go;
 }
 
+// A key the loop reads now (none during an averaging group).
+bool keyWaiting(const Loop& l) {
+  return !l.group && pc::kbhit();
+}
+
+// A re-read of the test: the meter's next string, waited for until
+// l.rereadUntil (the port's time-out after the re-read began, as the kit's
+// GetString waits), with GPS served meanwhile. False when the wait gave way
+// before a string began: to a key, which the loop answers first, or to a
+// GPS group the disk refused.
+bool reread(Loop& l, Cycle& c) {
+  pc::ClockWatch watch(l.rereadUntil);
+  for (;;) {
+    serveGps(l);
+    readString(c, false);
+    if (c.length > 0) return true;
+    if (l.gpsRefused || keyWaiting(l)) return false;
+    if (pc::clock() >= l.rereadUntil) return true;
+  }
+}
+
 // Tests the string, retries, resynchronises. Go with a good string, Skip
-// when the cycle has none, End when the connection is lost.
-Outcome test(Loop& l, Cycle& c, int len) {
+// when the cycle has none, End when the connection is lost. A key that
+// comes meanwhile is answered first (Skip), and then the failed strings are
+// counted on where they stood, a re-read waiting out what is left of its
+// time: keys neither hasten nor put off "NO CONNECTION".
+Outcome test(Loop& l, Cycle& c) {
   const bool wheel = survey.instrumentMode == 1;
   for (;;) {
-    if (survey.instrumentModeSav != 1 && c.rr[0] == 'T')
-      run.manual = triggerState(c.rr, run.manual, survey.instrumentModeSav);
-    if (c.dlugrr >= len && c.rr[0] == 'T') {
-      if (survey.instrumentModeSav == 1) run.manual = 1;
+    if (survey.instrumentModeSav != 1 && c.text[0] == 'T')
+      run.recordState = triggerState(c.text, run.recordState, survey.instrumentModeSav);
+    if (goodReadingString(c.text, c.length)) {
+      if (survey.instrumentModeSav == 1) run.recordState = 1;
       l.attempts = 0;
       l.resyncs = 0;
+      l.rereadUntil = -1;
       return Outcome::Go;
     }
-    ++l.attempts;
-    clearString(c);
-    if (!wheel) readString(c, true);
-    if (l.attempts <= 5) continue;
-    l.attempts = 0;
-    if (wheel) return Outcome::Skip;
-    resetVX83(1, l.logg);
-    if (++l.resyncs > 3) {
-      endOnLostConnection(l.logg);
+    if (wheel) {  // a tick whose string is unusable records nothing
+      l.attempts = 0;
+      return Outcome::Skip;
+    }
+    if (keyWaiting(l)) return Outcome::Skip;
+    // The fourth resynchronisation in a row found nothing: the meter is lost.
+    if (l.resyncs > 3) {
+      endOnLostConnection(l.state);
       return Outcome::End;
     }
+    // A string that came while a key was answered is the one the re-read
+    // under way waited for; without one, that re-read goes on waiting.
+    if (c.length > 0) l.rereadUntil = -1;
+    const bool waited = l.rereadUntil < 0;
+    if (!waited || l.attempts <= 5) {
+      if (waited) {
+        ++l.attempts;
+        l.rereadUntil = pc::clock() + kStringWaitMs;
+      }
+      clearString(c);
+      if (!reread(l, c)) return Outcome::Skip;
+      l.rereadUntil = -1;
+      if (l.attempts <= 5) continue;
+    }
+    l.attempts = 0;
+    resetMeterPort(l.state, !l.group);
+    ++l.resyncs;
     return Outcome::Skip;
   }
 }
 
 // Averaging in manual mode: Skip while the group is incomplete.
 Outcome average(Loop& l, Cycle& c) {
-  if (!(run.sampactive == 1 && l.logg == kRecording && run.manual == 1)) return Outcome::Go;
+  if (!(run.averaging == 1 && l.state == kRecording && run.recordState == 1)) return Outcome::Go;
   if (!l.group) {
     l.group = true;
     l.sample = 0;
@@ -427,15 +480,15 @@ Outcome average(Loop& l, Cycle& c) {
   }
   ++l.sample;
   drawSampleCounter(l.sample);
-  l.sumRaw1 += static_cast<int16_t>(std::atol(c.rr + 2));
-  if (dlugstring() == 12) l.sumRaw2 += static_cast<float>(fieldValue(c.rr + 7));
-  l.sumCht += rdg.cht;
-  l.sumChb += rdg.chb;
+  l.sumRaw1 += static_cast<int16_t>(std::atol(c.text + 2));
+  if (meterStringLength() == 12) l.sumRaw2 += static_cast<float>(fieldValue(c.text + 7));
+  l.sumCht += c.reading.cht;
+  l.sumChb += c.reading.chb;
   if (l.sample < survey.sampperread) return Outcome::Skip;
 
   const int n = survey.sampperread;
-  rdg.cht = l.sumCht / n;
-  rdg.chb = l.sumChb / n;
+  c.reading.cht = l.sumCht / n;
+  c.reading.chb = l.sumChb / n;
   long raw1 = l.sumRaw1 / n;
   long raw2 = static_cast<long>(l.sumRaw2 / n);
   pc::flushKeys();
@@ -448,11 +501,16 @@ Outcome average(Loop& l, Cycle& c) {
   if (cfg.audioType == 1) pc::putch(7);
   char field[16];
   std::snprintf(field, sizeof field, "%+05ld", raw1);
-  std::memcpy(c.rr + 2, field, 5);
-  if (dlugstring() == 12) {
+  std::memcpy(c.text + 2, field, 5);
+  if (meterStringLength() == 12) {
     std::snprintf(field, sizeof field, "%+05ld", raw2);
-    std::memcpy(c.rr + 7, field, 5);
+    std::memcpy(c.text + 7, field, 5);
   }
+  // The curves draw the reading the file holds, as a redraw from the file
+  // does, never the group's last sample.
+  const DecodedReading stored = decodeMeterReading(c.text, l.compcurr);
+  std::copy(std::begin(stored.civh), std::end(stored.civh), std::begin(c.reading.civh));
+  std::copy(std::begin(stored.ncivh), std::end(stored.ncivh), std::begin(c.reading.ncivh));
   return Outcome::Go;
 }
 
@@ -461,7 +519,8 @@ enum class Stored { Ok, DiskFull, Refused };
 // Stores a good reading and looks at the free space left.
 Stored record(const Cycle& c) {
   // The beep says the reading is stored: it is in the file before it sounds.
-  if (!writeReadingRecord(c.rr, nextPlace(run), c.taken) || (cfg.audioType == 1 && !flushRecords()))
+  if (!writeReadingRecord(c.text, nextPlace(run), c.taken) ||
+      (cfg.audioType == 1 && !flushRecords()))
     return Stored::Refused;
   readingRecorded(survey, run);
   if (survey.instrumentModeSav == 2 && dat.gpsster != -1) dat.gpsster = 1;
@@ -473,16 +532,15 @@ Stored record(const Cycle& c) {
   return diskcheck() < 9900 ? Stored::DiskFull : Stored::Ok;
 }
 
-int loop(Loop& l, int len);
+int loop(Loop& l);
 }  // namespace
 
-int getReading(int logg) {
-  const int len = dlugstring();
+int getReading(LoggingState state) {
   Loop l;
-  l.logg = logg;
-  if (logg != kMonitoring) {
+  l.state = state;
+  if (state != kMonitoring) {
     if (!openDataFileForRun() || !writeHeader() || !writeNewLine()) {
-      endOnDiskFull(logg);
+      endOnDiskFull(state);
       return 0;
     }
     // The file starts a line: its first reading is at the current station,
@@ -499,11 +557,11 @@ int getReading(int logg) {
     startgps();
   }
   placesCleared(run);
-  run.manual = 0;
+  run.recordState = 0;
   dat.gpsster = -1;
 
   try {
-    return loop(l, len);
+    return loop(l);
   } catch (const pc::MachineHalt&) {
     endOnHalt(l);
     throw;
@@ -511,13 +569,13 @@ int getReading(int logg) {
 }
 
 namespace {
-int loop(Loop& l, const int len) {
+int loop(Loop& l) {
   for (;;) {
     Cycle c;
     const bool timed = survey.instrumentMode == 0;
     const Pass pass = timed ? takeTimed(l, c) : takeWheel(l, c);
     if (l.gpsRefused || recordsRefused()) {
-      endOnDiskFull(l.logg);
+      endOnDiskFull(l.state);
       return 0;
     }
 
@@ -525,34 +583,37 @@ int loop(Loop& l, const int len) {
       l.keyMs = pc::clock();
       int key = pc::getch();
       int scan = key == 0 ? pc::getch() : 0;
-      pc::flushKeys();
-      Outcome o = command(l, getLogOption(key, scan, l.logg));
+      const int option = commandOfKey(key, scan, l.state);
+      // One key a cycle: the rest typed meanwhile go, except after the key
+      // that ends the run, whose followers are the menu's.
+      if (option != kCmdExit) pc::flushKeys();
+      Outcome o = command(l, option);
       if (o == Outcome::End) return 0;
       if (o == Outcome::Skip) continue;
       if (pass == Pass::Key) continue;  // the key ended the wait: the interval goes on
     }
 
-    Outcome t = test(l, c, len);
+    Outcome t = test(l, c);
     if (t == Outcome::End) return 0;
     if (t == Outcome::Skip) continue;
     if (timed) scheduleNext(l, c.takenMs);
 
-    conv42old(c.rr, &rdg.cht, &rdg.chb, &rdg.dip, &rdg.gain, &rdg.mkr, &rdg.compcurr);
+    c.reading = decodeMeterReading(c.text, l.compcurr);
+    l.compcurr = c.reading.compcurr;
     if (average(l, c) == Outcome::Skip) continue;
 
     // A reading is shown only once it is in the file.
-    Stored stored = l.logg == kRecording && run.manual == 1 ? record(c) : Stored::Ok;
-    if (stored != Stored::Refused)
-      displayData(l.logg, rdg.cht, rdg.chb, rdg.gain, rdg.mkr, rdg.dip, rdg.compcurr);
+    Stored stored = l.state == kRecording && run.recordState == 1 ? record(c) : Stored::Ok;
+    if (stored != Stored::Refused) displayData(l.state, c.reading);
     if (stored != Stored::Ok) {
-      endOnDiskFull(l.logg);
+      endOnDiskFull(l.state);
       return 0;
     }
   }
 }
 }  // namespace
 
-void logging(int logg) {
+void logging(LoggingState state) {
   dat.recordgps = 0;
   if (cfg.portType == cfg.portTypeGps && cfg.stategps == 1) {
     pc::putch(7);
@@ -561,7 +622,7 @@ void logging(int logg) {
     writeitem(thisModel().samePortLine, 12, 3, kReverseVideo);
     writeitem(" change either port ", 13, 3, kReverseVideo);
     writeitem("    press any key   ", 14, 3, kReverseVideo);
-    readKey();
+    readAnswer();
     return;
   }
 
@@ -575,15 +636,15 @@ void logging(int logg) {
     flushgps();
   }
 
-  run.susptime = static_cast<int16_t>(pc::fieldPcCall(0x00) & 0xF0);  // the suspend setting
-  pc::fieldPcCall(0x15, 0);                                           // no suspend during the run
+  run.suspendSetting = static_cast<int16_t>(pc::fieldPcCall(0x00) & 0xF0);  // the suspend setting
+  pc::fieldPcCall(0x15, 0);  // no suspend during the run
 
-  run.sampactive = survey.instrumentModeSav == 2 && survey.sampperread > 1 ? 1 : 0;
+  run.averaging = survey.instrumentModeSav == 2 && survey.sampperread > 1 ? 1 : 0;
   setupCurves();
   dat.iback = 0;
-  firstScreen(logg);
-  getReading(logg);
+  firstScreen(state);
+  getReading(state);
 
   if (pc::graphicsActive()) pc::closegraph();
-  pc::fieldPcCall(0x15, run.susptime / 16);
+  pc::fieldPcCall(0x15, run.suspendSetting / 16);
 }

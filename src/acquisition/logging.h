@@ -1,6 +1,7 @@
-// The logging run: 0 Monitoring (no data file), -1 logging into the data file.
+// The logging run: Monitoring (live values, no data file), or logging into
+// the data file from Stand-by.
 #pragma once
-#include <cstdint>
+#include "core/logging_run.h"
 
-void logging(int logg);
-int getReading(int logg);
+void logging(LoggingState state);
+int getReading(LoggingState state);

@@ -51,13 +51,13 @@ void drawStandByLegends() {
   genlabel(row15, 6, 15);
 }
 
-int confirmExit(int logg) {
-  if (graphicScreenShown(logg)) return graphConfirmExit() ? kCmdExit : kCmdStayStandBy;
+int confirmExit(LoggingState state) {
+  if (graphicScreenShown(state)) return graphConfirmExit() ? kCmdExit : kCmdStayStandBy;
   frameBox(12, 15);
   writeitem("    Exit Logging    ", 13, 3, kReverseVideo);
   writeitem("    (Y)es  (N)o     ", 14, 3, kReverseVideo);
   bool extended = false;
-  int k = readKey(&extended);
+  int k = readAnswer(&extended);
   return !extended && (k == 'Y' || k == 'y') ? kCmdExit : kCmdStayStandBy;
 }
 }  // namespace
@@ -67,8 +67,8 @@ const char* modeName(int mode) {
   return mode >= 0 && mode <= 2 ? kNames[mode] : "?";
 }
 
-bool graphicScreenShown(int logg) {
-  return graphicLoggingScreen(logg);
+bool graphicScreenShown(LoggingState state) {
+  return graphicLoggingScreen(state);
 }
 
 void drawPauseText() {
@@ -106,8 +106,8 @@ void drawStandByBar() {
   drawStandByLegends();
 }
 
-void drawGpsStatusLine(int logg) {
-  (void)logg;
+void drawGpsStatusLine(LoggingState state) {
+  (void)state;
   if (cfg.stategps == 1) {
     frameGotoxy(4, 11);
     pc::cprintf("%s%c", "GPS", 220);
@@ -119,15 +119,15 @@ void drawGpsStatusLine(int logg) {
   }
 }
 
-void loggCommand(int logg) {
-  if (graphicScreenShown(logg)) {
-    graphCommandBar(logg);
+void drawCommandBar(LoggingState state) {
+  if (graphicScreenShown(state)) {
+    graphCommandBar(state);
     return;
   }
-  if (logg == kStandBy) {
+  if (state == kStandBy) {
     blankRows(14, 15, 2, 22);
     drawStandByBar();
-  } else if (logg == kMonitoring) {
+  } else if (state == kMonitoring) {
     const char* legend[2] = {"F2", "Exit"};
     genlabel(legend, 2, 15);
   } else {
@@ -140,9 +140,9 @@ void loggCommand(int logg) {
   }
 }
 
-void loggingScreen(int logg) {
+void loggingScreen(LoggingState state) {
   drawLabels();
-  if (logg != kMonitoring) {
+  if (state != kMonitoring) {
     writeitem("File: ", 3, noDataFile() ? 7 : 5, 7);
     pc::cputs(dat.datafile);
     writeitem("Mode: ", 4, 5, 7);
@@ -161,16 +161,16 @@ void loggingScreen(int logg) {
       pc::cprintf("%c%-5d", '#', dat.recordgps);
     }
   }
-  drawGpsStatusLine(logg);
-  const char* title[1] = {logg == kMonitoring ? " Monitoring" : " Log Data Menu "};
+  drawGpsStatusLine(state);
+  const char* title[1] = {state == kMonitoring ? " Monitoring" : " Log Data Menu "};
   gentitle(title, 1, 1);
   if (thisModel().hasStatus) writeitem("Mkr:", 12, 18, 7);
-  loggCommand(logg);
+  drawCommandBar(state);
 }
 
-int getLogOption(int key, int scan, int logg) {
+int commandOfKey(int key, int scan, LoggingState state) {
   pc::FlushReceiveBuffer(cfg.portType);
-  if (logg == kRecording) {
+  if (state == kRecording) {
     bool pause = cfg.pauseKey == 0 || (cfg.pauseKey == 1 && scan == pc::key::AltF1) ||
                  (cfg.pauseKey == 2 && scan == pc::key::CtrlF5);
     return pause ? kCmdPause : kCmdNone;
@@ -183,7 +183,7 @@ int getLogOption(int key, int scan, int logg) {
   if (key == pc::key::Enter && fullMs >= 0 && sinceFull >= 0 && sinceFull <= kCommentEnterMs)
     return kCmdNone;
   int result = kCmdNone;
-  if (key == pc::key::Enter && logg == kStandBy)
+  if (key == pc::key::Enter && state == kStandBy)
     result = kCmdResume;
   else if (key == 'B' || key == 'b')
     result = kCmdBattery;
@@ -191,25 +191,25 @@ int getLogOption(int key, int scan, int logg) {
     result = kCmdMemory;
   switch (scan) {
     case pc::key::F1:
-      if (logg != kMonitoring) result = kCmdNewLine;
+      if (state != kMonitoring) result = kCmdNewLine;
       break;
     case pc::key::F2:
-      if (logg == kStandBy)
+      if (state == kStandBy)
         result = kCmdNewStation;
-      else if (logg == kMonitoring)
+      else if (state == kMonitoring)
         result = kCmdExit;
       break;
     case pc::key::F3:
-      if (logg == kStandBy) result = kCmdComment;
+      if (state == kStandBy) result = kCmdComment;
       break;
     case pc::key::F4:
-      if (graphicScreenShown(logg)) result = kCmdNewScale;
+      if (graphicScreenShown(state)) result = kCmdNewScale;
       break;
     case pc::key::F5:
-      if (logg == kStandBy) result = confirmExit(logg);
+      if (state == kStandBy) result = confirmExit(state);
       break;
     case pc::key::Del:
-      if (logg == kStandBy) result = kCmdDelete;
+      if (state == kStandBy) result = kCmdDelete;
       break;
     default:
       break;

@@ -4,7 +4,7 @@
 #include "core/model.h"
 #include "core/survey_setup.h"
 
-int dlugstring() {
+int meterStringLength() {
   return thisModel().stringLength;
 }
 
@@ -12,18 +12,7 @@ bool goodReadingString(const char* rr, int len) {
   return goodReadingString(rr, len, thisModel());
 }
 
-void conv42old(const char* rr, float* cht, float* chb, char* dip, int16_t* gain, char* mkr,
-               int16_t* compcurr) {
+DecodedReading decodeMeterReading(const char* rr, int16_t previousCompcurr) {
   const DecodeSettings settings{survey.component, survey.instrumentModeSav == 2};
-  const DecodedReading r = decodeReading(rr, thisModel(), settings, *compcurr);
-  *cht = r.cht;
-  *chb = r.chb;
-  *dip = r.dip;
-  *gain = r.gain;
-  *mkr = r.mkr;
-  *compcurr = r.compcurr;
-  for (int i = 0; i < 6; ++i) {
-    rdg.civh[i] = r.civh[i];
-    rdg.ncivh[i] = r.ncivh[i];
-  }
+  return decodeReading(rr, thisModel(), settings, previousCompcurr);
 }

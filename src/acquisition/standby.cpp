@@ -1,13 +1,10 @@
 #include "acquisition/standby.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "acquisition/logging_screen.h"
-#include "acquisition/meter_decode.h"
 #include "acquisition/ports.h"
 #include "core/datafile_state.h"
-#include "core/decoded_reading.h"
 #include "core/logger_settings.h"
 #include "core/logging_run.h"
 #include "core/model.h"
@@ -17,6 +14,7 @@
 #include "display/curve_plot.h"
 #include "display/display_options.h"
 #include "display/graph_screen.h"
+#include "display/stored_reading.h"
 #include "platform/machine/bios.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/console.h"
@@ -25,6 +23,7 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/serial.h"
 #include "records/station_count.h"
+#include "screen/comment_entry.h"
 #include "screen/crt.h"
 #include "screen/gen.h"
 #include "screen/review.h"
@@ -38,32 +37,30 @@ void reverseRow(int row, const char* text) {
 // The values of a stored reading, on rows 10 to 13 of the box: a row for
 // each channel slot the reading fills (row 10 + slot), or for the VX46 its
 // conductivity, dipole and coil separation.
-void showReadingValues(const char* rec) {
+void showReadingValues(const ReadingRecord& rec) {
   const MeterModel& m = thisModel();
-  char rr[13] = {};
-  std::memcpy(rr, rec, static_cast<size_t>(m.stringLength));
-  conv42old(rr, &rdg.cht, &rdg.chb, &rdg.dip, &rdg.gain, &rdg.mkr, &rdg.compcurr);
+  const DecodedReading r = decodeStored(rec);
   pc::textattr(kReverseVideo);
   if (m.separations) {
     frameGotoxy(3, 10);
-    pc::cprintf("%s%8.2f mS/m", " Cond:", rdg.cht);
+    pc::cprintf("%s%8.2f mS/m", " Cond:", r.cht);
     frameGotoxy(3, 11);
-    pc::cprintf("%s%s", " Dip.: ", rdg.dip == 'V' ? "Vertical  " : "Horizontal");
+    pc::cprintf("%s%s", " Dip.: ", r.dip == 'V' ? "Vertical  " : "Horizontal");
     frameGotoxy(3, 12);
-    pc::cprintf("%s%2.0f m", " Sep.: ", rdg.chb);
+    pc::cprintf("%s%2.0f m", " Sep.: ", r.chb);
   } else {
     for (int slot = 0; slot < 4; ++slot) {
       const Channel& ch = m.channels[slot];
-      if (!ch.quantity || !rdg.ncivh[slot]) continue;
+      if (!ch.quantity || !r.ncivh[slot]) continue;
       frameGotoxy(3, 10 + slot);
       pc::cputs(ch.label);
-      pc::cprintf(ch.format, rdg.civh[slot]);
+      pc::cprintf(ch.format, r.civh[slot]);
     }
   }
   pc::textattr(7);
 }
 
-void showReadingBox(const char* rec) {
+void showReadingBox(const ReadingRecord& rec) {
   frameBox(8, 15);
   writeitem(" Delete Reading ", 8, 5, 7);
   reverseRow(9, "                    ");
@@ -72,7 +69,7 @@ void showReadingBox(const char* rec) {
   if (run.numofread == 1)
     pc::cputs(" Station:");
   else
-    pc::cprintf(" Stat. %c:", rec[0] == 'T' ? '1' : rec[0]);
+    pc::cprintf(" Stat. %c:", '0' + rec.place);
   pc::cprintf("%9.2f", survey.currStation);
   pc::textattr(7);
   for (int row = 10; row <= 13; ++row) reverseRow(row, "                    ");
@@ -80,16 +77,14 @@ void showReadingBox(const char* rec) {
   reverseRow(14, " (D)elete    (E)xit ");
 }
 
-void showCommentBox(const char* rec) {
+void showCommentBox(const CommentRecord& rec) {
   frameBox(8, 15);
   writeitem(" Delete Reading ", 8, 5, 7);
   reverseRow(9, "                    ");
   reverseRow(10, "                    ");
   reverseRow(11, "      Comment:      ");
   reverseRow(12, "                    ");
-  char text[12] = {};
-  std::memcpy(text, rec + 1, 11);
-  writeitem(text, 12, 8, kReverseVideo);
+  writeitem(rec.text, 12, 8, kReverseVideo);
   reverseRow(13, "                    ");
   reverseRow(14, " (D)elete    (E)xit ");
 }
@@ -107,8 +102,8 @@ void showLineStartBox() {
 
 }  // namespace
 
-bool standByComment(int logg) {
-  if (graphicScreenShown(logg)) {
+bool standByComment(LoggingState state) {
+  if (graphicScreenShown(state)) {
     bool written = true;
     graphDisplayOptions(kOptionComment, &written);
     return written;
@@ -119,47 +114,25 @@ bool standByComment(int logg) {
   reverseRow(14, "   <ENTER> to end   ");
   frameGotoxy(8, 13);
   CrtShowCursor();
-  char buf[13] = "C           ";
-  int pos = 0;
-  for (;;) {
-    int k = pc::getch();
-    if (k == 0) {
-      pc::getch();
-      continue;
+  // The field is frame row 13 from column 8; the cursor stands after the text.
+  struct TextField {
+    void typed(int place, int key) {
+      frameGotoxy(7 + place, 13);
+      pc::cprintf("%c", key);
     }
-    if (k == pc::key::Enter) break;
-    if (k == pc::key::Backspace) {
-      if (pos >= 1) {
-        writeitem(" ", 13, 7 + pos, kReverseVideo);
-        buf[pos] = ' ';
-        --pos;
-        frameGotoxy(8 + pos, 13);
-      } else {
-        pc::putch(7);
-      }
-      continue;
+    void erased(int place) {
+      writeitem(" ", 13, 7 + place, kReverseVideo);
+      frameGotoxy(7 + place, 13);
     }
-    if (k >= 32 && k <= 126) {
-      ++pos;
-      buf[pos] = static_cast<char>(k);
-      frameGotoxy(7 + pos, 13);
-      pc::cprintf("%c", k);
-      if (pos == 11) {
-        run.commentFullMs = pc::clock();
-        break;
-      }
-    }
-  }
-  pc::time now{};
-  pc::gettime(&now);
-  bool ok = writeCommentRecord(buf + 1, now);
+  } field;
+  const bool ok = enterComment(field);
   CrtHideCursor();
   blankRows(11, 15, 2, 22);
   writeitem("Bt:", 12, 3, 7);
   writeitem("V", 12, 10, 7);
   if (thisModel().hasStatus) writeitem("Mkr:", 12, 18, 7);
   drawStandByBar();
-  drawGpsStatusLine(logg);
+  drawGpsStatusLine(state);
   flushReceiveBuffers();
   return ok;
 }
@@ -167,10 +140,10 @@ bool standByComment(int logg) {
 // A cancelled menu leaves the line (or station) going on: nothing is
 // written and the station bookkeeping stays, so the file and the screen go
 // on agreeing on the station of the next reading.
-bool standByNewLine(int logg) {
+bool standByNewLine(LoggingState state) {
   // The graphic logging screen closes for the menu, which is a text screen,
   // and starts again after it.
-  const bool graphic = graphicScreenShown(logg);
+  const bool graphic = graphicScreenShown(state);
   if (graphic) pc::closegraph();
   const bool accepted = setupSurveyTable(-1) == 1;
   bool ok = true;
@@ -182,23 +155,23 @@ bool standByNewLine(int logg) {
   const bool graphicAgain = graphic && startGraphScreen("bgi");
   flushReceiveBuffers();
   if (graphicAgain) {
-    graphScreen(logg);
+    graphScreen(state);
     // A cancelled menu leaves the line going on: its curves come back.
     redrawCurve();
   } else {
-    loggingScreen(logg);
+    loggingScreen(state);
   }
   return ok;
 }
 
-bool standByNewStation(int logg) {
-  if (graphicScreenShown(logg)) {
+bool standByNewStation(LoggingState state) {
+  if (graphicScreenShown(state)) {
     // The graphic screen takes the station in a dialog over the plot, and
     // its frame is drawn again over the curves.
     bool written = true;
     if (graphDisplayOptions(kOptionStation, &written) == 1) {
       placesCleared(run);
-      graphScreen(logg);
+      graphScreen(state);
       graphStationCaption();
     }
     return written;
@@ -210,36 +183,36 @@ bool standByNewStation(int logg) {
     ok = writeNewStation();  // the menu set the station by hand
   }
   flushReceiveBuffers();
-  loggingScreen(logg);
+  loggingScreen(state);
   return ok;
 }
 
-bool standByDeleteReadings(int logg) {
+bool standByDeleteReadings(LoggingState state) {
   pc::FlushReceiveBuffer(cfg.portType);
-  if (graphicScreenShown(logg)) {
+  if (graphicScreenShown(state)) {
     bool written = true;
     graphDisplayOptions(kOptionReview, &written);
     pc::fseek(dat.fileptr, 0, SEEK_END);
     pc::cleardevice();
-    graphScreen(logg);
+    graphScreen(state);
     redrawCurve();
     return written;
   }
   blankRows(6, 10, 3, 21);
   struct TextReview {
     void lineStart() { showLineStartBox(); }
-    void comment(const char* rec) { showCommentBox(rec); }
-    void reading(const char* rec) { showReadingBox(rec); }
+    void comment(const CommentRecord& rec) { showCommentBox(rec); }
+    void reading(const ReadingRecord& rec) { showReadingBox(rec); }
   } screen;
   const bool ok = runReview(screen);
   blankRows(11, 15, 2, 22);
   pc::fseek(dat.fileptr, 0, SEEK_END);
-  loggingScreen(logg);
+  loggingScreen(state);
   return ok;
 }
 
-void showFreeMemory(int logg) {
-  if (graphicScreenShown(logg)) {
+void showFreeMemory(LoggingState state) {
+  if (graphicScreenShown(state)) {
     graphDisplayOptions(kOptionMemory);
     return;
   }
@@ -252,11 +225,11 @@ void showFreeMemory(int logg) {
   frameGotoxy(5, 14);
   pc::cprintf("%10ld Rdgs", static_cast<long>(diskcheck() / 22));
   pc::delay(3000);
-  loggingScreen(logg);
+  loggingScreen(state);
 }
 
-void showBattery(int logg) {
-  if (graphicScreenShown(logg)) {
+void showBattery(LoggingState state) {
+  if (graphicScreenShown(state)) {
     graphDisplayOptions(kOptionBattery);
     return;
   }
@@ -267,13 +240,13 @@ void showBattery(int logg) {
   frameGotoxy(10, 13);
   pc::cprintf("%5.2f V", volts);
   writeitem("  press any key...  ", 14, 3, 7);
-  readKey();
-  loggingScreen(logg);
+  readAnswer();
+  loggingScreen(state);
 }
 
-void redrawStandBy(int logg) {
-  if (graphicScreenShown(logg)) {
-    loggCommand(logg);
+void redrawStandBy(LoggingState state) {
+  if (graphicScreenShown(state)) {
+    drawCommandBar(state);
     return;
   }
   blankRows(12, 15, 2, 22);

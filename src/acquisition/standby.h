@@ -2,11 +2,12 @@
 // Monitoring offers too). The ones that write to the data file return false
 // when the disk refused a record.
 #pragma once
+#include "core/logging_run.h"
 
-bool standByComment(int logg);
-bool standByNewLine(int logg);
-bool standByNewStation(int logg);
-bool standByDeleteReadings(int logg);
-void showFreeMemory(int logg);
-void showBattery(int logg);
-void redrawStandBy(int logg);
+bool standByComment(LoggingState state);
+bool standByNewLine(LoggingState state);
+bool standByNewStation(LoggingState state);
+bool standByDeleteReadings(LoggingState state);
+void showFreeMemory(LoggingState state);
+void showBattery(LoggingState state);
+void redrawStandBy(LoggingState state);

@@ -63,9 +63,9 @@ bool nameFree(const char* name) {
 }
 
 // MMDDHH, a letter A..Z in place of the suffix's blank. False when all 26 hold data.
-bool proposeName(char* filename, const pc::date& pora, const pc::time& czas) {
-  std::snprintf(filename, 14, "%02d%02d%02d%s", pora.da_mon % 100, pora.da_day % 100,
-                czas.ti_hour % 100, suffix());
+bool proposeName(char* filename, const pc::date& today, const pc::time& now) {
+  std::snprintf(filename, 14, "%02d%02d%02d%s", today.da_mon % 100, today.da_day % 100,
+                now.ti_hour % 100, suffix());
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     filename[6] = letter;
     if (nameFree(filename)) return true;
@@ -156,14 +156,14 @@ void createFile(const char* filename) {
 }  // namespace
 
 void setfilename() {
-  pc::date pora{};
-  pc::time czas{};
-  pc::getdate(&pora);
-  pc::gettime(&czas);
+  pc::date today{};
+  pc::time now{};
+  pc::getdate(&today);
+  pc::gettime(&now);
   drawDialog();
   char filename[14] = {};
   int exists = 1;
-  if (proposeName(filename, pora, czas)) {
+  if (proposeName(filename, today, now)) {
     writeitem(filename, kNameRow, kNameCol, 7);
   } else {
     writeitem("ERROR", kNameRow, kNameCol, 7);

@@ -1,10 +1,11 @@
 #include "app/main_menu.h"
 
 #include <cstdio>
-#include <cstring>
+#include <string>
 
 #include "acquisition/logging.h"
 #include "app/acquire_menu.h"
+#include "cmdline/version.h"
 #include "core/build.h"
 #include "core/datafile_state.h"
 #include "core/geometry.h"
@@ -29,19 +30,8 @@ const char* const kMenuItems[8] = {
     "Monitoring",   "Acquiring Data", "Setup Logger", "Set Port for GPS",
     "Upload Files", "View Files",     "Delete Files", "Exit"};
 
-// Working copies of the texts, made at start-up.
-char g_line1[17];
-char g_line2[21];
-char g_legendSelect[3] = "aa";
-
-void takeWorkingCopies() {
-  const MeterModel& m = thisModel();
-  // The edition's name and version: " VX57alg  V1.26 ".
-  std::snprintf(g_line1, sizeof g_line1, " %-8s %s ", editionName, editionVersion());
-  std::strcpy(g_line2, m.bannerLine2 ? m.bannerLine2 : thisComputer().bannerLine);
-  g_legendSelect[0] = 24;
-  g_legendSelect[1] = 25;
-}
+// The arrows up and down.
+constexpr char kLegendSelect[] = "\x18\x19";
 
 // The display of the field computer the build is for.
 void selectFieldComputer() {
@@ -59,18 +49,10 @@ void endOfProgram() {
 
 }  // namespace
 
+// "V" and the system's version, as the banner shows it (" VX57alg  V1.26 ").
 const char* editionVersion() {
-  return "V1.26";
-}
-
-const char* bannerLine1() {
-  if (!g_line1[0]) takeWorkingCopies();
-  return g_line1[0] ? g_line1 : nullptr;
-}
-
-const char* bannerLine2() {
-  if (!g_line1[0]) takeWorkingCopies();
-  return g_line1[0] ? g_line2 : nullptr;
+  static const std::string shown = std::string("V") + cmdline::version;
+  return shown.c_str();
 }
 
 void Pro4000_AutoPanOff() {
@@ -111,7 +93,6 @@ int mainMenuItem(int n) {
 
 int loggerMain() {
   selectFieldComputer();
-  takeWorkingCopies();
   if (thisModel().fixedMeasure) {
     survey.dipole = 0;
     survey.component = 0;
@@ -124,8 +105,14 @@ int loggerMain() {
   pc::getcwd(dat.directcurrent, sizeof dat.directcurrent);
   CrtHideCursor();
 
-  const char* legend[4] = {g_legendSelect, "Select ", kEnterGlyph, "Execute"};
-  const char* banner[3] = {g_line1, g_line2, "Terrola Limited"};
+  // The banner: the edition's name and version (" VX57alg  V1.26 "), the
+  // model's second line or else the field computer's.
+  char line1[17];
+  std::snprintf(line1, sizeof line1, " %-8s %s ", editionName, editionVersion());
+  const MeterModel& m = thisModel();
+  const char* line2 = m.bannerLine2 ? m.bannerLine2 : thisComputer().bannerLine;
+  const char* legend[4] = {kLegendSelect, "Select ", kEnterGlyph, "Execute"};
+  const char* banner[3] = {line1, line2, "Terrola Limited"};
   try {
     for (;;) {
       genmenu(kMenuItems, 8, 5, 5, 0, 1, 1);

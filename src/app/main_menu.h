@@ -6,6 +6,3 @@
 void Pro4000_AutoPanOff();
 // Runs main-menu item n; 0 stays in the main menu, 1 ends the program.
 int mainMenuItem(int n);
-// The banner line 1 for this build (" VX57alg  V1.26 "), or nullptr for an unknown model.
-const char* bannerLine1();
-const char* bannerLine2();

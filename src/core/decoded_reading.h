@@ -1,4 +1,6 @@
-// The last decoded reading and the channel slots it fills.
+// A reading as the decoder returns it (core/reading_decode.h): its values,
+// range, dipole and marker, and the channel slots it fills. It is a value
+// handed from the decoder to the recorder and the display, never state.
 #pragma once
 #include <cstdint>
 
@@ -12,4 +14,3 @@ struct DecodedReading {
   float civh[6] = {};     // values by channel slot
   int16_t ncivh[6] = {};  // 1 where the slot holds a value of this reading
 };
-extern DecodedReading rdg;

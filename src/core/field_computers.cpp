@@ -1,8 +1,10 @@
 #include <iterator>
+#include <string>
 
 #include "core/build.h"
 #include "core/field_computer.h"
 #include "platform/machine/graphics.h"
+#include "platform/machine/launcher.h"
 
 namespace {
 
@@ -51,4 +53,15 @@ const FieldComputer& thisComputer() {
 
 const FieldComputer& computerById(ComputerId id) {
   return kComputers[static_cast<int>(id)];
+}
+
+std::string fieldComputerScreens() {
+  std::string text;
+  for (const FieldComputer& c : kComputers) {
+    const std::string name = c.name;
+    text += (text.empty() ? "" : ", ") + std::to_string(c.visibleCols) + " x " +
+            std::to_string(c.visibleRows) + " for the " + name.substr(0, name.find(' ')) +
+            " editions";
+  }
+  return text;
 }

@@ -22,17 +22,17 @@ constexpr int kGpsSentenceMax = 197;  // characters of a sentence kept, from its
 struct GpsState {
   // Kept for the program's life, as the field computer kept them: only a
   // program start (resetState) sets them back.
-  int16_t znaczek = 223;  // activity marker, 223 and 220 by turns on every GGA
-  int16_t satel = 0;      // satellites in use, from the last GGA
-  int16_t isgsa = 0;      // 1 once any GSA was seen
+  int16_t activityGlyph = 223;  // the activity marker, 223 and 220 by turns on every GGA
+  int16_t satellites = 0;       // satellites in use, from the last GGA
+  int16_t gsaSeen = 0;          // 1 once any GSA was seen
 
   // The run's: set back by startgps() at the start of every logging run.
   GpsCells cells;
-  char bufgps[200] = {};    // the sentence being gathered; [0] holds the "$"
-  int16_t i = -1;           // next write index in bufgps; -1: no "$" yet
+  char sentence[200] = {};  // the sentence being gathered; [0] holds the "$"
+  int16_t next = -1;        // next write index in sentence; -1: no "$" yet
   bool waiting = false;     // a wait for a sentence is under way
   long waitStart = 0;       // BIOS ticks when it began
-  pc::time czas{};          // time stamp of the sentence awaited
+  pc::time stamp{};         // time stamp of the sentence awaited
   long lastByte = 0;        // BIOS ticks of the last byte received (or of the run's start)
   long lastOpen = 0;        // BIOS ticks when the port was last opened
   bool quietShown = false;  // the no-GPS texts are up for the present silence

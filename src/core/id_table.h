@@ -11,6 +11,7 @@ namespace id_table_detail {
 // Called only where a table is wrong: calls that stop the table from being a
 // constant, so that the compiler names the table and, by these names, why.
 void thisTableHasTwoRowsForOneIdOrOneOutOfRange();
+void thisTableLacksARowForAnId();
 }  // namespace id_table_detail
 
 template <typename Id, int Count, typename Row>
@@ -23,7 +24,6 @@ class IdTable {
 
   template <size_t N>
   consteval IdTable(const Entry (&entries)[N]) {
-    static_assert(N == static_cast<size_t>(Count), "this table needs exactly one row for each id");
     bool seen[Count] = {};
     for (const Entry& e : entries) {
       const int k = static_cast<int>(e.id);
@@ -32,6 +32,10 @@ class IdTable {
       seen[k] = true;
       rows_[static_cast<size_t>(k)] = e.row;
     }
+    // Checked row by row, not by the table's size, so that the compiler names
+    // every table that lacks a row, not only the first of each size.
+    for (int k = 0; k < Count; ++k)
+      if (!seen[k]) id_table_detail::thisTableLacksARowForAnId();
   }
 
   constexpr const Row& operator[](Id id) const { return rows_[static_cast<size_t>(id)]; }

@@ -5,23 +5,24 @@
 struct LoggingRun {
   int16_t numofread = 1;        // readings per station
   int16_t curve[6] = {};        // channel slots drawn as curves
-  int16_t sampactive = 0;       // 1: manual mode averages several samples
+  int16_t averaging = 0;        // 1: manual mode averages several samples
   int16_t ireading = 0;         // readings taken at the current station
   int16_t startStationTag = 0;  // 1 once a reading was taken after a line, station or survey edit
-  int16_t manual = 0;           // 1 record this reading, 0 not, -1 trigger still held
-  int16_t susptime = 0;         // the field computer's suspend setting saved at the start
+  int16_t recordState = 0;      // 1 record this reading, 0 not, -1 trigger still held
+  int16_t suspendSetting = 0;   // the field computer's suspend setting saved at the start
   int16_t globalVisible = 0;    // 0 until the first point is plotted on a fresh graphic screen
-  int16_t imem = 0, imem1 = 0;  // saved screen images allocated
-  void* obraz = nullptr;
-  void* obraz1 = nullptr;
-  long commentFullMs = -1;  // clock() when a comment ended itself at its last character
+  void* bandImage = nullptr;    // the plot band, saved to scroll it (once taken, kept)
+  void* dialogImage = nullptr;  // the graphic screen under its dialogs (the same)
+  long commentFullMs = -1;      // clock() when a comment ended itself at its last character
 };
 extern LoggingRun run;
 
-// Logging states passed to every routine of a run.
-constexpr int kRecording = 1;
-constexpr int kStandBy = -1;
-constexpr int kMonitoring = 0;
+// What a logging run is doing, passed to every routine of a run.
+enum LoggingState : int {
+  kMonitoring = 0,  // live values on the screen, no data file
+  kRecording = 1,   // each reading taken goes into the data file
+  kStandBy = -1,    // the data file is open and nothing is recorded
+};
 
 // A comment that ends itself at its last character is often followed by the
 // Enter its dialog asks for: an Enter this soon after is taken as that one.

@@ -2,15 +2,22 @@
 // The edition names the logger's own entry (thisModel()); PC programs, tests
 // and fuzz targets pass any entry around as a value.
 //
-// A new model: its id below (and kModelCount), its entry in models.cpp, its
-// editions; the compiler then names each table that still wants its row
-// (build with "make -k" to see them all).
+// A new model: its id below (and kModelCount); its entry in models.cpp,
+// which names the layout of its reading strings (reading_strings.h; a new
+// layout is an entry there with its decoder and its composer) and holds its
+// range table; its editions, in the list in CMakeLists.txt. An entry that
+// lacks a text or whose strings do not fit its layout does not compile. The
+// compiler then names each table and switch that still wants the model's
+// row: the screens' first, the tests' once those compile (build with
+// "make -k" to see each round whole). The README test asks for its rows in
+// the README's tables of editions and of reading strings.
 #pragma once
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "core/id_table.h"
+#include "core/string_layout.h"
 
 enum class ModelId : int8_t { VX42MK2, VX42SH, VX57B, VX57D, VX57, VX57JD, VX46, VX95, FLO42 };
 constexpr int kModelCount = 9;
@@ -19,18 +26,6 @@ constexpr int kModelCount = 9;
 // written as (id, row) pairs: it does not compile without a row for every model.
 template <typename Row>
 using ModelTable = IdTable<ModelId, kModelCount, Row>;
-
-// How a reading string carries its values (the wire format). The decoder
-// and the simulated meter are the only code that looks at it.
-enum class StringLayout : int8_t {
-  Vx42,   // conductivity and in-phase fields, ranges 10, 100, 1000
-  Vx57B,  // in-phase then conductivity
-  Vx57D,  // both dipoles of one component in one string
-  Vx57,   // one field, conductivity or in-phase by the status
-  Vx46,   // one conductivity field, the coil separation in the status
-  Vx95,   // quadrature and in-phase in mV
-  Flo42,  // thickness and in-phase digits, no status character
-};
 
 // One slot of the decoded reading (civh).
 struct Channel {
@@ -78,9 +73,10 @@ struct MeasureRanges {
 
 struct MeterModel {
   ModelId id;
-  const char* name;  // "VX57 JD": for messages and PC programs
-  StringLayout layout;
-  int stringLength;            // characters a good reading string has at least
+  const char* name;       // "VX57 JD": for messages and PC programs
+  StringLayout layout;    // how its reading strings carry their values
+  RangeTable rangeCodes;  // what each range code of a string stands for (none without a status)
+  int stringLength;       // characters a good reading string has at least
   const char* identification;  // 12 characters opening the identification record
   const char* fileModel;       // the model name a data file's header holds ("VX57" for a VX57 JD)
   const char* dataExtension;   // "R57"
@@ -89,7 +85,8 @@ struct MeterModel {
   // The banner's second line where the model has its own, whatever the field
   // computer (nullptr: the field computer's own line).
   const char* bannerLine2 = nullptr;
-  const char* samePortLine;  // the meter's line of the same-port warning
+  const char* samePortLine;     // the meter's line of the same-port warning
+  const char* surveyModeLabel;  // the Survey Setup's mode row ("VX42 Mode:")
   std::array<Channel, 6> channels;
   bool hasStatus;               // a status character: marker, trigger, dipole, range
   bool showsGain;               // the logging screen shows the range

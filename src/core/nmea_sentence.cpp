@@ -1,5 +1,6 @@
 #include "core/nmea_sentence.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -70,6 +71,15 @@ double number(std::string_view f, bool* ok) {
   std::memcpy(text, f.data(), f.size());
   text[f.size()] = 0;
   return fieldValue(text);
+}
+
+// A count or a code read as a number, as an int: beyond an int's range, the
+// end of it nearest (a quality of 10^12 is as high a quality as any).
+int wholeNumber(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return INT_MAX;
+  if (v <= -2147483648.0) return INT_MIN;
+  return static_cast<int>(v);
 }
 
 // ddmm.mmmm (latitude, 2 degree digits) or dddmm.mmmm (longitude, 3).
@@ -169,10 +179,10 @@ bool parseGga(std::string_view s, GgaFix& fix) {
       return false;
     fix.hasPosition = true;
   }
-  fix.quality = static_cast<int>(number(field[6], &ok));
+  fix.quality = wholeNumber(number(field[6], &ok));
   if (!ok) fix.quality = 0;
   const double sats = number(field[7], &ok);
-  fix.satellites = ok ? static_cast<int>(sats) : -1;
+  fix.satellites = ok ? wholeNumber(sats) : -1;
   const double hdop = number(field[8], &ok);
   fix.hdop = ok ? hdop : -1.0;
   fix.altitude = number(field[9], &ok);

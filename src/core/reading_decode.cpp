@@ -6,25 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/reading_strings.h"
+
 namespace {
-
-using Ext = long double;
-
-// The field computer multiplied in the x87's extended precision and kept
-// the results in 32-bit floats; the stored values depend on which constants
-// were floats and which were doubles, so both kinds are spelled out.
-float timesF(double v, float k) {
-  return static_cast<float>(static_cast<Ext>(v) * static_cast<Ext>(k));
-}
-float timesD(double v, double k) {
-  return static_cast<float>(static_cast<Ext>(v) * static_cast<Ext>(k));
-}
-float overF(double v, float k) {
-  return static_cast<float>(static_cast<Ext>(v) / static_cast<Ext>(k));
-}
-float overD(double v, double k) {
-  return static_cast<float>(static_cast<Ext>(v) / static_cast<Ext>(k));
-}
 
 // Strings come from the wire or from data files that may be damaged; we
 // never look further than a reading string can reach, nor past its end.
@@ -76,158 +60,22 @@ double field(const char* rr, size_t len, size_t pos, size_t width) {
   return fieldValue(buf);
 }
 
-// The numeric fields of each layout's strings.
-struct FieldPlaces {
-  size_t pos1, width1;
-  bool second;  // the layout has a second field
-  size_t pos2, width2;
-};
-FieldPlaces fieldPlaces(StringLayout l) {
-  if (l == StringLayout::Flo42) return {1, 3, true, 5, 3};
-  if (l == StringLayout::Vx57 || l == StringLayout::Vx46) return {2, 5, false, 0, 0};
-  return {2, 5, true, 7, 5};
-}
-
-void put(DecodedReading& r, int slot, float value) {
-  r.civh[slot] = value;
-  r.ncivh[slot] = 1;
+// A field as the meter sends it: a sign and digits that fill it, or digits
+// alone where the layout has no sign.
+bool sentField(const char* rr, size_t len, size_t pos, size_t width, bool sign) {
+  if (pos + width > len) return false;
+  size_t i = pos;
+  if (sign) {
+    if (rr[i] != '+' && rr[i] != '-') return false;
+    ++i;
+  }
+  for (; i < pos + width; ++i)
+    if (!isDigit(rr[i])) return false;
+  return true;
 }
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-void decodeVX42(DecodedReading& r, const MeterModel& m, int component, int c, double f1,
-                double f2) {
-  float scale;
-  if (c == 0 || c == 6) {
-    r.gain = 1000;
-    scale = -0.25f;
-  } else if (c == 4) {
-    r.gain = 100;
-    scale = -0.025f;
-  } else {
-    r.gain = 10;
-    scale = -0.0025f;
-  }
-  const bool sh = m.inphaseOver335;
-  const bool v = r.dip == 'V';
-  if (component == 0) {
-    r.cht = timesF(f1, scale);
-    r.chb = timesD(f2, -0.0025);
-    if (sh) r.chb = overD(r.chb, 3.35);
-    put(r, v ? 0 : 1, r.cht);
-    put(r, v ? 2 : 3, r.chb);
-  } else {
-    // In-phase only: the first field carries it, on the range's scale.
-    r.cht = static_cast<float>(f1);
-    r.chb = static_cast<float>(static_cast<Ext>(f1) * static_cast<Ext>(scale) *
-                               static_cast<Ext>(0.25f));
-    if (sh) r.chb = overD(r.chb, 3.35);
-    put(r, v ? 2 : 3, r.chb);
-  }
-}
-
-void decodeVX57B(DecodedReading& r, int c, float s, double f1, double f2) {
-  if (c >= 4) c -= 4;
-  float g, gi;
-  if (c & 1) {
-    r.gain = 1000;
-    g = -1.0f;
-  } else {
-    r.gain = 100;
-    g = -0.1f;
-  }
-  gi = (c & 2) ? -0.0288f : -0.00288f;
-  g = overF(g, s);
-  gi = overF(gi, s);
-  r.chb = timesF(f1, gi);
-  r.cht = timesF(f2, g);
-  const bool v = r.dip == 'V';
-  put(r, v ? 0 : 1, r.cht);
-  put(r, v ? 2 : 3, r.chb);
-}
-
-void decodeVX57D(DecodedReading& r, int c, float s, double f1, double f2) {
-  const bool cond = c >= 4;
-  if (cond) c -= 4;
-  r.compcurr = cond ? 2 : 1;
-  r.gain = c == 3 ? 1000 : 100;
-  r.cht = overF(f1, s);
-  r.chb = overF(f2, s);
-  // Both dipoles at once: the first field is the vertical, the second the horizontal.
-  if (cond) {
-    const double k = c == 3 ? -1.0 : -0.1;
-    r.cht = timesD(r.cht, k);
-    r.chb = timesD(r.chb, k);
-    put(r, 0, r.cht);
-    put(r, 1, r.chb);
-  } else {
-    const double k = c == 3 ? -0.0288 : -0.00288;
-    r.cht = timesD(r.cht, k);
-    r.chb = timesD(r.chb, k);
-    put(r, 2, r.cht);
-    put(r, 3, r.chb);
-  }
-}
-
-void decodeVX57(DecodedReading& r, const MeterModel& m, int c, float s, double f1) {
-  const bool cond = c >= 4;
-  if (cond) c -= 4;
-  r.compcurr = cond ? 2 : 1;
-  float g;
-  int16_t range;
-  if (c == 3) {
-    range = 1000;
-    g = cond ? -1.0f : -0.0288f;
-  } else {
-    range = 100;
-    g = cond ? -0.1f : -0.00288f;
-  }
-  g = overF(g, s);
-  if (m.tenfoldRange) {
-    g = timesF(g, 10.0f);
-    range = static_cast<int16_t>(range * 10);
-  }
-  r.gain = range;
-  const bool v = r.dip == 'V';
-  if (cond) {
-    r.cht = timesF(f1, g);
-    put(r, v ? 0 : 1, r.cht);
-  } else {
-    r.chb = timesF(f1, g);
-    put(r, v ? 2 : 3, r.chb);
-  }
-}
-
-void decodeVX46(DecodedReading& r, int c, int slot, double f1) {
-  struct Range {
-    int16_t gain;
-    float scale;
-  };
-  static const Range ranges[8] = {{3, -0.00075f}, {1000, -0.25f}, {10, -0.0025f}, {30, -0.0075f},
-                                  {100, -0.025f}, {300, -0.075f}, {1000, -0.25f}, {1000, -0.25f}};
-  r.gain = ranges[c].gain;
-  r.cht = timesF(f1, ranges[c].scale);
-  put(r, slot, r.cht);
-}
-
-void decodeVX95(DecodedReading& r, int c, double f1, double f2) {
-  float scale;
-  if (c == 0 || c == 6) {
-    r.gain = 1000;
-    scale = -25.0f;
-  } else if (c == 4) {
-    r.gain = 100;
-    scale = -2.5f;
-  } else {
-    r.gain = 10;
-    scale = -0.25f;
-  }
-  r.cht = timesF(f1, scale);
-  r.chb = timesD(f2, -0.25);
-  put(r, 0, r.cht);
-  put(r, 2, r.chb);
 }
 
 }  // namespace
@@ -290,14 +138,19 @@ int statusBits(const char* rr) {
 
 bool readingFieldsValid(const char* rr, const MeterModel& m) {
   const size_t len = boundedLength(rr);
-  const FieldPlaces f = fieldPlaces(m.layout);
   double v;
-  return plainField(rr, len, f.pos1, f.width1, &v) &&
-         (!f.second || plainField(rr, len, f.pos2, f.width2, &v));
+  for (const FieldPlace& f : layoutEntry(m.layout).fields)
+    if (f.width > 0 && !plainField(rr, len, f.pos, f.width, &v)) return false;
+  return true;
 }
 
 bool goodReadingString(const char* rr, int len, const MeterModel& m) {
-  return len >= m.stringLength && rr[0] == 'T';
+  if (len < m.stringLength || rr[0] != 'T') return false;
+  const auto n = static_cast<size_t>(len);
+  const StringLayoutEntry& l = layoutEntry(m.layout);
+  for (const FieldPlace& f : l.fields)
+    if (f.width > 0 && !sentField(rr, n, f.pos, f.width, l.sign)) return false;
+  return true;
 }
 
 int16_t triggerState(const char* rr, int16_t manual, int16_t instrumentModeSav) {
@@ -316,87 +169,20 @@ DecodedReading decodeFields(const char* rr, const MeterModel& m, const DecodeSet
                             int16_t previousCompcurr, double f1, double f2) {
   DecodedReading r;
   r.compcurr = previousCompcurr;
-
-  if (m.layout == StringLayout::Flo42) {
-    // Thickness in centimetres, then the in-phase, both as bare digits.
-    r.cht = overF(f1, 100.0f);
-    r.chb = static_cast<float>(f2);
-    put(r, 0, r.cht);
-    put(r, 2, r.chb);
-    r.dip = 'V';
-    r.gain = 100;
-    r.mkr = 'N';
-    return r;
-  }
-
-  int c = statusBits(rr);
-  if (c >= 64) {
-    r.mkr = 'M';
-    c -= 64;
-  } else {
-    r.mkr = 'N';
-  }
-  // In manual mode bit 6 is the trigger, not a marker.
-  if (s.manualMode) r.mkr = 'N';
-
-  float sens = 1.0f;
-  int slot = 0;
-  if (m.layout != StringLayout::Vx46) {
-    if (c >= 32) {
-      r.dip = 'V';
-      c -= 32;
+  const StringLayoutEntry& l = layoutEntry(m.layout);
+  int c = 0;
+  if (l.status) {
+    c = statusBits(rr);
+    if (c >= 64) {
+      r.mkr = 'M';
+      c -= 64;
     } else {
-      r.dip = 'H';
+      r.mkr = 'N';
     }
-    if (c >= 16) {
-      sens = 8.0f;
-      c -= 16;
-    }
-    if (c >= 8) c -= 8;
-  } else {
-    if (c >= 32) {
-      r.dip = 'H';
-      c -= 32;
-      slot = 3;
-    } else {
-      r.dip = 'V';
-    }
-    if (c >= 24) {
-      r.chb = 40.0f;
-      slot += 2;
-      c -= 24;
-    } else if (c >= 16) {
-      r.chb = 10.0f;
-      c -= 16;
-    } else {
-      if (c >= 8) c -= 8;
-      r.chb = 20.0f;
-      slot += 1;
-    }
+    // In manual mode bit 6 is the trigger, not a marker.
+    if (s.manualMode) r.mkr = 'N';
   }
-
-  switch (m.layout) {
-    case StringLayout::Vx42:
-      decodeVX42(r, m, s.component, c, f1, f2);
-      break;
-    case StringLayout::Vx57B:
-      decodeVX57B(r, c, sens, f1, f2);
-      break;
-    case StringLayout::Vx57D:
-      decodeVX57D(r, c, sens, f1, f2);
-      break;
-    case StringLayout::Vx57:
-      decodeVX57(r, m, c, sens, f1);
-      break;
-    case StringLayout::Vx46:
-      decodeVX46(r, c, slot, f1);
-      break;
-    case StringLayout::Vx95:
-      decodeVX95(r, c, f1, f2);
-      break;
-    case StringLayout::Flo42:
-      break;
-  }
+  l.decode(r, m, s.component, c, f1, f2);
   return r;
 }
 
@@ -405,19 +191,19 @@ DecodedReading decodeFields(const char* rr, const MeterModel& m, const DecodeSet
 DecodedReading decodeReading(const char* rr, const MeterModel& m, const DecodeSettings& s,
                              int16_t previousCompcurr) {
   const size_t len = boundedLength(rr);
-  const FieldPlaces f = fieldPlaces(m.layout);
-  const double f1 = field(rr, len, f.pos1, f.width1);
-  const double f2 = f.second ? field(rr, len, f.pos2, f.width2) : 0.0;
+  const FieldPlace* f = layoutEntry(m.layout).fields;
+  const double f1 = field(rr, len, f[0].pos, f[0].width);
+  const double f2 = f[1].width > 0 ? field(rr, len, f[1].pos, f[1].width) : 0.0;
   return decodeFields(rr, m, s, previousCompcurr, f1, f2);
 }
 
 bool decodeValidReading(const char* rr, const MeterModel& m, const DecodeSettings& s,
                         int16_t previousCompcurr, DecodedReading* out) {
   const size_t len = boundedLength(rr);
-  const FieldPlaces f = fieldPlaces(m.layout);
+  const FieldPlace* f = layoutEntry(m.layout).fields;
   double f1 = 0.0, f2 = 0.0;
-  if (!plainField(rr, len, f.pos1, f.width1, &f1) ||
-      (f.second && !plainField(rr, len, f.pos2, f.width2, &f2)))
+  if (!plainField(rr, len, f[0].pos, f[0].width, &f1) ||
+      (f[1].width > 0 && !plainField(rr, len, f[1].pos, f[1].width, &f2)))
     return false;
   *out = decodeFields(rr, m, s, previousCompcurr, f1, f2);
   return true;

@@ -32,7 +32,10 @@ bool readingFieldsValid(const char* rr, const MeterModel& m);
 bool decodeValidReading(const char* rr, const MeterModel& m, const DecodeSettings& s,
                         int16_t previousCompcurr, DecodedReading* out);
 
-// A received string is usable when it is long enough and starts with "T".
+// A received string (len characters) is usable when it is long enough,
+// starts with "T" and its numeric fields are as the meter writes them: a
+// sign and four digits (the FLO42: three digits each). Line noise that
+// happens to start with "T" and has the length is not a reading.
 bool goodReadingString(const char* rr, int len, const MeterModel& m);
 
 // The record-this-reading state after looking at a string's status

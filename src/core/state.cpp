@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "core/datafile_state.h"
-#include "core/decoded_reading.h"
 #include "core/geometry.h"
 #include "core/gps_state.h"
 #include "core/logger_settings.h"
@@ -14,7 +13,6 @@
 ScreenGeometry geo;
 LoggerSettings cfg;
 SurveySetup survey;
-DecodedReading rdg;
 LoggingRun run;
 DataFileState dat;
 PlotState plot;
@@ -24,10 +22,9 @@ void resetState() {
   geo = ScreenGeometry{};
   cfg = LoggerSettings{};
   survey = SurveySetup{};
-  rdg = DecodedReading{};
   // A run that never ended (a test stopped in it) still gives its images back.
-  std::free(run.obraz);
-  std::free(run.obraz1);
+  std::free(run.bandImage);
+  std::free(run.dialogImage);
   run = LoggingRun{};
   dat = DataFileState{};
   plot = PlotState{};

@@ -29,22 +29,46 @@ pc::time now() {
   return t;
 }
 
-// Records written but held in the stream: [start, start + bytes) of the
-// file, the first of them held since sinceMs. A flush the disk refused
-// leaves refused set until the next run's file is opened.
-struct Held {
-  long start = -1;
-  size_t bytes = 0;
-  int64_t sinceMs = -1;
-  bool refused = false;
-};
-Held g_held;
-
-void flushHeld() {
-  flushRecords();
+int64_t nowMs() {
+  return pc::backend().nowMs();
 }
-int64_t heldDueMs() {
-  return g_held.start < 0 ? -1 : g_held.sinceMs + pc::kHeldWritesMs;
+
+void putOut() {
+  if (dat.unsyncedSinceMs < 0) dat.unsyncedSinceMs = nowMs();
+}
+
+// Syncs the records put out since the last sync, when the oldest of them
+// went out kSyncAfterMs ago or more (or now: at once). A sync the disk
+// refuses ends the run as a refused write does.
+bool syncIfDue(bool now) {
+  if (dat.held.refused) return false;
+  if (dat.unsyncedSinceMs < 0 || !dat.fileptr) return true;
+  if (!now && nowMs() - dat.unsyncedSinceMs < kSyncAfterMs) return true;
+  dat.unsyncedSinceMs = -1;
+  if (pc::fdatasync(dat.fileptr) == 0) return true;
+  dat.held.refused = true;
+  return false;
+}
+
+// The machine's flush of the held records (before a paint, or when due):
+// false only when it was held records that the disk refused now.
+bool flushHeld() {
+  const bool held = dat.held.start >= 0;
+  return flushRecords() || !held;
+}
+// After the paint that showed them (or when due): the sync, which would
+// otherwise hold the paint up for as long as the disk takes.
+void syncAfterPaint() {
+  syncIfDue(false);
+}
+
+int64_t dueMs() {
+  int64_t due = dat.held.start < 0 ? -1 : dat.held.sinceMs + pc::kHeldWritesMs;
+  if (dat.unsyncedSinceMs >= 0 && dat.fileptr && !dat.held.refused) {
+    const int64_t sync = dat.unsyncedSinceMs + kSyncWithinMs;
+    if (due < 0 || sync < due) due = sync;
+  }
+  return due;
 }
 
 long fileSize(pc::FILE* f) {
@@ -61,15 +85,26 @@ bool wholeRecordAt(pc::FILE* f, long pos) {
 
 // After a refused write of len bytes at start: whatever part of the last
 // record reached the disk is cut off again, so the file ends on a record
-// boundary and every whole record stays.
-void dropPartialRecord(long start, size_t len) {
+// boundary and every whole record stays. Returns where the file now ends.
+long dropPartialRecord(long start, size_t len) {
   pc::FILE* f = dat.fileptr;
   pc::fflush(f);
   pc::fseek(f, 0, SEEK_END);  // left at the end, where the run stops
   long size = pc::ftell(f);
-  if (size < start || size >= start + static_cast<long>(len)) return;
+  if (size < start || size >= start + static_cast<long>(len)) return size;
   long whole = (size - start) / kRecordLength * kRecordLength;
   pc::chsize(f, start + whole);
+  return start + whole;
+}
+
+// The disk refused [from, from + len): the file keeps its whole records,
+// the screen goes back to what it showed of the held records that are in
+// it, and the run is over.
+void refused(long from, size_t len) {
+  const long end = dat.fileptr ? dropPartialRecord(from, len) : from;
+  pc::heldWritesRefused(end);
+  dat.held = HeldRecords{};
+  dat.held.refused = true;
 }
 
 // Writes whole records with one call. They go to the operating system at
@@ -77,39 +112,51 @@ void dropPartialRecord(long start, size_t len) {
 // the records held before them (see flushRecords).
 bool putRecords(const char* recs, int count) {
   pc::FILE* f = dat.fileptr;
-  if (!f || g_held.refused) return false;
+  if (!f || dat.held.refused) return false;
   size_t len = static_cast<size_t>(count) * kRecordLength;
   long start = pc::ftell(f);
-  const bool hold = pc::writesMayWait();
+  // The screen as it is (it shows nothing of these records yet) is kept,
+  // so that a refusal at the paint can put it back.
+  const bool hold = pc::writesMayWait() && start >= 0 && pc::keepScreenBeforeWrite(start);
   bool ok = start >= 0 && pc::fwrite(recs, 1, len, f) == len && (hold || pc::fflush(f) == 0);
   if (ok && hold) {
-    if (g_held.start < 0) {
-      g_held.start = start;
-      g_held.sinceMs = pc::backend().nowMs();
+    if (dat.held.start < 0) {
+      dat.held.start = start;
+      dat.held.sinceMs = nowMs();
     }
-    g_held.bytes += len;
+    dat.held.bytes += len;
     return true;
   }
-  if (!ok && start >= 0) {
-    const long from = g_held.start >= 0 ? g_held.start : start;
-    dropPartialRecord(from, static_cast<size_t>(start - from) + len);
-    g_held = Held{};
+  if (ok) {
+    if (dat.held.start >= 0) pc::heldWritesOut();  // the held ones went out with these
+    dat.held.start = -1;
+    dat.held.bytes = 0;
+    putOut();
+    return syncIfDue(false);
   }
-  return ok;
+  if (start >= 0) {
+    const long from = dat.held.start >= 0 ? dat.held.start : start;
+    refused(from, static_cast<size_t>(start - from) + len);
+  }
+  return false;
+}
+
+// After a run's reopen point the file goes on after its last whole record:
+// a record cut short at its end (the disk took only part of a write) would
+// put every record after it out of step.
+bool positionAfterWholeRecords() {
+  pc::FILE* f = dat.fileptr;
+  if (pc::fseek(f, 0, SEEK_END) != 0) return false;
+  const long size = pc::ftell(f);
+  if (size < 0) return false;
+  const long whole = size - size % kRecordLength;
+  if (whole == size) return true;
+  putOut();
+  return pc::chsize(f, whole) == 0;
 }
 
 // Every kReopenAfter records the file is closed, which puts it on the disk,
 // and opened again at its end.
-bool reopenDataFile() {
-  if (!flushRecords()) return false;
-  bool ok = pc::fcommit(dat.fileptr) == 0;
-  ok = pc::fclose(dat.fileptr) == 0 && ok;
-  dat.fileptr = pc::fopen(dat.datafile, "r+b");
-  dat.iback = 0;
-  if (!dat.fileptr) return false;
-  return pc::fseek(dat.fileptr, 0, SEEK_END) == 0 && ok;
-}
-
 bool countRecords(int count) {
   dat.iback = static_cast<int16_t>(dat.iback + count);
   if (dat.iback <= kReopenAfter) return true;
@@ -118,13 +165,27 @@ bool countRecords(int count) {
 
 }  // namespace
 
+bool reopenDataFile() {
+  if (!flushRecords()) return false;
+  bool ok = pc::fcommit(dat.fileptr) == 0;
+  ok = pc::fclose(dat.fileptr) == 0 && ok;
+  if (ok) dat.unsyncedSinceMs = -1;
+  dat.fileptr = pc::fopen(dat.datafile, "r+b");
+  dat.iback = 0;
+  if (!dat.fileptr) return false;
+  return positionAfterWholeRecords() && ok;
+}
+
 bool openDataFileForRun() {
   if (dat.fileptr) closeDataFile();
-  g_held = Held{};
-  pc::setHeldWrites({flushHeld, heldDueMs});
+  dat.held = HeldRecords{};
+  dat.unsyncedSinceMs = -1;
+  pc::setHeldWrites({flushHeld, dueMs, syncAfterPaint});
   dat.fileptr = pc::fopen(dat.datafile, "w+b");
   dat.iback = 0;
   dat.gpsend = -1;
+  // The file's name is on the disk before its records are.
+  if (dat.fileptr) pc::syncFolder();
   return dat.fileptr != nullptr;
 }
 
@@ -134,22 +195,31 @@ bool closeDataFile() {
   ok = pc::fcommit(dat.fileptr) == 0 && ok;
   ok = pc::fclose(dat.fileptr) == 0 && ok;
   dat.fileptr = nullptr;
+  dat.unsyncedSinceMs = -1;
   return ok;
 }
 
 bool flushRecords() {
-  if (g_held.start < 0) return !g_held.refused;
-  const Held held = g_held;
-  g_held = Held{};
+  if (dat.held.start < 0) return !dat.held.refused;
+  const HeldRecords held = dat.held;
   pc::FILE* f = dat.fileptr;
-  if (f && pc::fflush(f) == 0) return true;
-  if (f) dropPartialRecord(held.start, held.bytes);
-  g_held.refused = true;
+  if (f && pc::fflush(f) == 0) {
+    dat.held = HeldRecords{};
+    pc::heldWritesOut();
+    putOut();
+    return true;
+  }
+  refused(held.start, held.bytes);
   return false;
 }
 
+bool syncRecords() {
+  const bool out = flushRecords();
+  return syncIfDue(true) && out;
+}
+
 bool recordsRefused() {
-  return g_held.refused;
+  return dat.held.refused;
 }
 
 bool writeRecord(const char* rec) {
@@ -203,8 +273,7 @@ bool writeCommentRecord(const char* text, const pc::time& ended) {
 // file after itself: the older group's last records would otherwise stay
 // behind it, and read as a group of their own once a reopen or the end of
 // the run leaves them there.
-bool writegps(const char* sss, pc::time czasstamp, int dl) {
-  (void)dl;  // the format has one record length
+bool writegps(const char* sentence, pc::time stamp) {
   if (!dat.fileptr || recordsRefused()) return false;
   const bool manualMode = survey.instrumentModeSav == 2;
   long here = pc::ftell(dat.fileptr);
@@ -235,13 +304,15 @@ bool writegps(const char* sss, pc::time czasstamp, int dl) {
       dat.gpsster = manualMode ? 0 : 2;
       break;
   }
-  std::string group(static_cast<size_t>(std::strlen(sss) / kGpsPiece + 2) * kRecordLength, ' ');
-  int count = formatGpsGroup(group.data(), group.size(), sss, czasstamp);
+  std::string group(static_cast<size_t>(std::strlen(sentence) / kGpsPiece + 2) * kRecordLength,
+                    ' ');
+  int count = formatGpsGroup(group.data(), group.size(), sentence, stamp);
   if (!putRecords(group.data(), count)) return false;
   dat.gpsend = pc::ftell(dat.fileptr);
   if (dat.gpsend < replacedEnd && (!flushRecords() || (fileSize(dat.fileptr) == replacedEnd &&
                                                        pc::chsize(dat.fileptr, dat.gpsend) != 0)))
     return false;
+  if (dat.gpsend < replacedEnd) putOut();  // a shorter file is a change for the disk too
   return countRecords(count);
 }
 
@@ -258,6 +329,7 @@ bool markDeleted(long pos) {
   if (!f || !flushRecords() || !wholeRecordAt(f, pos) || pc::fseek(f, pos, SEEK_SET) != 0)
     return false;
   bool ok = pc::fputs("X", f) == 0 && pc::fflush(f) == 0;
+  if (ok) putOut();
   pc::fseek(f, pos, SEEK_SET);
   return ok;
 }

@@ -7,14 +7,26 @@
 // machine lets writes wait (a terminal, which paints a few times a second),
 // before the screen next shows anything and at most half a second later:
 // a record always reaches the operating system before anything shows it,
-// with one call for all the records since the last paint. Every record goes
-// to the disk at every reopen point and when the file is closed. A writer
-// returns false when the disk refused the record, or an earlier held one (or
-// there is no open file); the file then ends with whole records only, and the
-// run should end as on a full disk.
+// with one call for all the records since the last paint; where they wait,
+// a refusal puts the screen back to the last record in the file.
+//
+// Records reach the disk (a data sync) on a wake that puts records out once
+// the oldest of them has been with the operating system kSyncAfterMs or
+// more, and the machine wakes to sync them kSyncWithinMs after at the
+// latest: a power cut loses at most the last second of what the screen
+// showed. syncRecords() syncs at once (after the operator's commands), and
+// every record goes to the disk at every reopen point and when the file is
+// closed. A writer returns false when the disk refused the record, or an
+// earlier one or a sync (or there is no open file); the file then ends with
+// whole records only, and the run should end as on a full disk.
 #pragma once
+#include <cstdint>
+
 #include "platform/machine/clock.h"
 #include "records/record_layout.h"
+
+constexpr int64_t kSyncAfterMs = 600;
+constexpr int64_t kSyncWithinMs = 900;
 
 // Opens dat.datafile for a run, emptied ("w+b"); iback = 0.
 bool openDataFileForRun();
@@ -24,15 +36,22 @@ bool closeDataFile();
 // Puts out the records held back; false when the disk refused them (the
 // file then ends on its last whole record) or refused some before.
 bool flushRecords();
-// A held record was refused: the run should end as on a full disk.
+// Puts out the records held back and syncs every record to the disk; false
+// as flushRecords, or when the disk refused the sync.
+bool syncRecords();
+// A held record (or a sync) was refused: the run should end as on a full disk.
 bool recordsRefused();
+// The reopen point: closes the file, which puts it on the disk, and opens it
+// again positioned after its last whole record (a record cut short at its
+// end is cut off, so that every record after it is in step); iback = 0.
+bool reopenDataFile();
 // Writes one record at the current position, then applies the reopen rule.
 bool writeRecord(const char* rec);
 bool writeHeader();      // identification and "H" records
 bool writeNewLine();     // "L" "B" "A" "Z" with the current date and time
 bool writeNewStation();  // "S" with currStation and the current time
 // One GPS group with its time stamp, placed by the gpsster state (see data_file.cpp).
-bool writegps(const char* sss, pc::time czasstamp, int dl);
+bool writegps(const char* sentence, pc::time stamp);
 // A reading record from the zero-terminated string rr (the meter's NUL ends a
 // string on the wire, so every other byte value can be in it), at place 1..6,
 // stamped with the time of day it was read.

@@ -18,8 +18,6 @@
 
 namespace {
 
-ImageAllocator g_alloc = std::calloc;
-
 constexpr int kBandTop = 18;  // first row inside the band
 
 int bandBottom() {
@@ -72,43 +70,42 @@ void redrawBand() {
 
 void scroll() {
   const GraphGeometry& g = graphGeometry();
-  if (!run.obraz) {
+  if (!run.bandImage) {
     redrawBand();
     return;
   }
-  pc::getimage(2, kBandTop, g.ixpen, bandBottom(), run.obraz);
-  pc::putimage(0, kBandTop, run.obraz, pc::COPY_PUT);
+  pc::getimage(2, kBandTop, g.ixpen, bandBottom(), run.bandImage);
+  pc::putimage(0, kBandTop, run.bandImage, pc::COPY_PUT);
   clearColumns(g.ixpen - 1, g.ixpen);
 }
 
 }  // namespace
 
 void setImageAllocator(ImageAllocator alloc) {
-  g_alloc = alloc ? alloc : std::calloc;
+  plot.allocateImage = alloc ? alloc : std::calloc;
 }
 
 void* allocateImage(size_t bytes) {
-  return g_alloc(1, bytes);
+  return plot.allocateImage(1, bytes);
 }
 
 void allocatePlotBuffer() {
-  if (run.imem) return;
+  if (run.bandImage) return;
   const GraphGeometry& g = graphGeometry();
   // Twice what the library asks for, as the field computer's program took.
-  run.obraz =
+  run.bandImage =
       allocateImage(2 * static_cast<size_t>(pc::imagesize(2, kBandTop, g.ixpen, bandBottom())));
-  run.imem = run.obraz ? 1 : 0;
 }
 
-void plotReading() {
+void plotReading(const DecodedReading& reading) {
   const int x = graphGeometry().ixpen;
   if (run.globalVisible == 1 && run.ireading == 0) scroll();
   run.globalVisible = 1;
   pc::setcolor(kPlotColour);
   continueGrid(x);
   for (int i = 0; i < 6; ++i)
-    if (rdg.ncivh[i] != 0 && run.curve[i] == 1)
-      drawPoint(plot.ivisible[i], plot.ilast[i], rdg.civh[i], x, x - 2);
+    if (reading.ncivh[i] != 0 && run.curve[i] == 1)
+      drawPoint(plot.ivisible[i], plot.ilast[i], reading.civh[i], x, x - 2);
 }
 
 void redrawCurve() {
@@ -130,10 +127,12 @@ void redrawCurve() {
       continue;
     }
     if (kind != RecordKind::Reading) continue;
-    const DecodedReading r = decodeStored(rec);
+    ReadingRecord reading;
+    parseReading(rec, reading);
+    const DecodedReading r = decodeStored(reading);
     for (int i = 0; i < 6; ++i)
       if (r.ncivh[i] != 0 && run.curve[i] == 1) drawPoint(visible[i], last[i], r.civh[i], x, x + 2);
-    if (placeInStation(rec[0]) == 1) {
+    if (reading.place == 1) {
       x -= 2;
       if (x < 0) break;
     }

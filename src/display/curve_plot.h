@@ -6,20 +6,23 @@
 #pragma once
 #include <cstddef>
 
+#include "core/decoded_reading.h"
+#include "core/plot_state.h"
+
 // Takes the buffer the band is scrolled through, once per stretch of
-// graphics mode (run.obraz). Without it the band is redrawn from the data
+// graphics mode (run.bandImage). Without it the band is redrawn from the data
 // file where it would scroll.
 void allocatePlotBuffer();
-// Plots the last decoded reading (rdg.civh) of the selected channels
+// Plots a reading's values (reading.civh) of the selected channels
 // (run.curve) after it was recorded and counted.
-void plotReading();
+void plotReading(const DecodedReading& reading);
 // Draws the stored readings of the current line from the end of the data
 // file back to the line's start, newest at the pen column. The file
 // position is left as it was.
 void redrawCurve();
 
-// The allocator of the graphic screen's saved images (calloc-like; memory
-// from it goes back with std::free). Tests put one in that runs short.
-using ImageAllocator = void* (*)(size_t count, size_t size);
+// Sets the allocator of the graphic screen's saved images
+// (plot.allocateImage; null: std::calloc, as resetState() leaves it). Tests
+// put one in that runs short.
 void setImageAllocator(ImageAllocator alloc);
 void* allocateImage(size_t bytes);

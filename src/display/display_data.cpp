@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "core/logging_run.h"
 #include "core/model.h"
@@ -69,15 +70,9 @@ constexpr ModelTable<ValueRows> kRows({
 // v as printf's %width.decimalsf shows it, without the cost of printf (a
 // reading is shown ten times a second and more).
 void putFixed(float v, int width, int decimals) {
-  char buf[32];
-  int len = 0;
-  if (!fixedText(v, decimals, buf, &len)) {
-    pc::cprintf("%*.*f", width, decimals, static_cast<double>(v));
-    return;
-  }
-  buf[len] = 0;
-  for (int n = len; n < width; ++n) pc::putch(' ');
-  pc::cputs(buf);
+  const std::string text = fixedText(v, decimals);
+  for (int n = static_cast<int>(text.size()); n < width; ++n) pc::putch(' ');
+  pc::cputs(text.c_str());
 }
 
 // n as printf's %widthd shows it.
@@ -106,13 +101,13 @@ void show(int row, const Line& line, float v) {
 }
 
 // The reading's values on rows 7 and 8 of the text logging screen.
-void showValues(float cht, float chb, int16_t compcurr) {
+void showValues(const DecodedReading& reading) {
   const ValueRows& r = kRows[thisModel().id];
   const bool cond = r.pick == Pick::Always ||
-                    (r.pick == Pick::ByComponent ? survey.component == 0 : compcurr == 2);
+                    (r.pick == Pick::ByComponent ? survey.component == 0 : reading.compcurr == 2);
   const Line* lines = cond ? r.cond : r.other;
-  show(7, lines[0], cht);
-  show(8, lines[1], chb);
+  show(7, lines[0], reading.cht);
+  show(8, lines[1], reading.chb);
 }
 
 // The station of a recorded reading, on the screen that shows it.
@@ -131,39 +126,38 @@ void showStation(bool graphic) {
   putFixed(survey.currStation, 9, 2);
 }
 
-void showTextValues(float cht, float chb, int16_t gain, char marker, char dip, int16_t compcurr) {
+void showTextValues(const DecodedReading& reading) {
   const MeterModel& m = thisModel();
   if (m.showsGain) {
     frameGotoxy(9, 9);
-    putInt(gain, 4);
+    putInt(reading.gain, 4);
   }
   if (m.showsDipole) {
     frameGotoxy(10, 10);
-    pc::cputs(dip == 'V' ? "Vertical  " : "Horizontal");
+    pc::cputs(reading.dip == 'V' ? "Vertical  " : "Horizontal");
   }
-  showValues(cht, chb, compcurr);
+  showValues(reading);
   if (m.hasStatus) {
     frameGotoxy(18, 12);
     pc::cputs("Mkr:");
     frameGotoxy(22, 12);
-    pc::putch(survey.instrumentMode == 2 ? 'N' : marker == 'M' ? 'Y' : 'N');
+    pc::putch(survey.instrumentMode == 2 ? 'N' : reading.mkr == 'M' ? 'Y' : 'N');
   }
 }
 }  // namespace
 
-void displayData(int logg, float cht, float chb, int16_t gain, char marker, char dip,
-                 int16_t compcurr) {
-  const bool graphic = graphicLoggingScreen(logg);
-  const bool recorded = logg == kRecording && run.manual == 1;
+void displayData(LoggingState state, const DecodedReading& reading) {
+  const bool graphic = graphicLoggingScreen(state);
+  const bool recorded = state == kRecording && run.recordState == 1;
   if (recorded) showStation(graphic);  // as the count stands after the reading
   if (!graphic) {
-    showTextValues(cht, chb, gain, marker, dip, compcurr);
+    showTextValues(reading);
     return;
   }
   // A curve restarts after a station set by hand and on a fresh screen.
   if (run.startStationTag == 0 || run.globalVisible == 0)
     for (int i = 0; i < 4; ++i) plot.ivisible[i] = 0;
   allocatePlotBuffer();
-  showGraphValues(cht, chb, gain, marker, dip, compcurr);
-  if (recorded) plotReading();
+  showGraphValues(reading);
+  if (recorded) plotReading(reading);
 }

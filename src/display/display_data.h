@@ -2,7 +2,7 @@
 // and the values, gain, dipole and marker on the logging screen; on the
 // graphic screen a recorded reading is also plotted.
 #pragma once
-#include <cstdint>
+#include "core/decoded_reading.h"
+#include "core/logging_run.h"
 
-void displayData(int logg, float cht, float chb, int16_t gain, char marker, char dip,
-                 int16_t compcurr);
+void displayData(LoggingState state, const DecodedReading& reading);

@@ -21,6 +21,7 @@
 #include "platform/machine/graphics.h"
 #include "platform/machine/keyboard.h"
 #include "records/station_count.h"
+#include "screen/comment_entry.h"
 #include "screen/gen.h"
 #include "screen/review.h"
 #include "settings/inifile.h"
@@ -73,13 +74,11 @@ void beep() {
 // The screen area under the dialogs, saved once a buffer is there.
 bool saveArea() {
   const GraphGeometry& g = graphGeometry();
-  if (!run.imem1) {
-    run.obraz1 = allocateImage(
+  if (!run.dialogImage)
+    run.dialogImage = allocateImage(
         2 * static_cast<size_t>(pc::imagesize(g.px1, kDialogTop, g.px2, kDialogBottom)));
-    run.imem1 = run.obraz1 ? 1 : 0;
-  }
-  if (!run.obraz1) return false;
-  pc::getimage(g.px1, kDialogTop, g.px2, kDialogBottom, run.obraz1);
+  if (!run.dialogImage) return false;
+  pc::getimage(g.px1, kDialogTop, g.px2, kDialogBottom, run.dialogImage);
   return true;
 }
 
@@ -87,7 +86,7 @@ bool saveArea() {
 // from the data file included.
 void restoreArea(bool saved) {
   if (saved) {
-    pc::putimage(graphGeometry().px1, kDialogTop, run.obraz1, pc::COPY_PUT);
+    pc::putimage(graphGeometry().px1, kDialogTop, run.dialogImage, pc::COPY_PUT);
     return;
   }
   pc::cleardevice();
@@ -151,36 +150,16 @@ int comment(bool& written) {
   lines(5,
         {kBlank, "    Enter Comment   ", "    >_          <   ", "   <ENTER> to end   ", kBlank});
   frame(Frame::Small);
-  const int col = colshift() + 7;
-  char buf[13] = "C           ";
-  int pos = 0;
-  for (;;) {
-    bool extended = false;
-    const int k = readKey(&extended);
-    if (extended) continue;
-    if (k == pc::key::Enter) break;
-    if (k == pc::key::Backspace) {
-      if (pos >= 1) {
-        put(col + pos, 7, " ");
-        buf[pos--] = ' ';
-      } else {
-        beep();
-      }
-      continue;
+  // The field is row 7 of the dialog, between its "> <".
+  struct DialogField {
+    int col = colshift() + 7;
+    void typed(int place, int key) {
+      pc::gotoxy(col + place, 7);
+      pc::cprintf("%c", key);
     }
-    if (k >= 32 && k <= 126) {
-      buf[++pos] = static_cast<char>(k);
-      pc::gotoxy(col + pos, 7);
-      pc::cprintf("%c", k);
-      if (pos == 11) {
-        run.commentFullMs = pc::clock();
-        break;
-      }
-    }
-  }
-  pc::time now{};
-  pc::gettime(&now);
-  written = writeCommentRecord(buf + 1, now);
+    void erased(int place) { put(col + place, 7, " "); }
+  } field;
+  written = enterComment(field);
   return 1;
 }
 
@@ -222,7 +201,7 @@ constexpr ModelTable<const ReviewLine*> kReviewLines({
     {ModelId::FLO42, kFlo42},
 });
 
-void showStoredValues(const char* rec) {
+void showStoredValues(const ReadingRecord& rec) {
   const MeterModel& m = thisModel();
   const DecodedReading r = decodeStored(rec);
   const int col = colshift() + 3;
@@ -244,12 +223,12 @@ void showStoredValues(const char* rec) {
   }
 }
 
-void reviewReading(const char* rec) {
+void reviewReading(const ReadingRecord& rec) {
   line(5, kBlank);
   line(6, run.numofread == 1 ? " Stn:               " : " S  :               ");
   if (run.numofread != 1) {
     pc::gotoxy(colshift() + 6, 6);
-    pc::cprintf("%c", rec[0] == 'T' ? '1' : rec[0]);
+    pc::cprintf("%c", '0' + rec.place);
   }
   pc::gotoxy(colshift() + 8, 6);
   pc::cprintf("%9.2f", survey.currStation);
@@ -259,11 +238,9 @@ void reviewReading(const char* rec) {
   frame(Frame::Review);
 }
 
-void reviewComment(const char* rec) {
+void reviewComment(const CommentRecord& rec) {
   lines(5, {kBlank, "     Comment:       ", kBlank, kBlank});
-  char text[12] = {};
-  std::memcpy(text, rec + 1, 11);
-  put(colshift() + 5, 8, text);
+  put(colshift() + 5, 8, rec.text);
   lines(9, {kBlank, " (D)elete   (E)xit  ", kBlank});
   frame(Frame::Review);
 }
@@ -285,8 +262,8 @@ int review(bool& written) {
   put(13, 2, "            ");
   struct GraphicReview {
     void lineStart() { reviewLineStart(); }
-    void comment(const char* rec) { reviewComment(rec); }
-    void reading(const char* rec) { reviewReading(rec); }
+    void comment(const CommentRecord& rec) { reviewComment(rec); }
+    void reading(const ReadingRecord& rec) { reviewReading(rec); }
   } screen;
   written = runReview(screen);
   return 0;
@@ -307,7 +284,7 @@ int memory() {
 int diskFull() {
   lines(5, {kBlank, "  OUT OF DISK SPACE ", kBlank, "  press any key...  ", kBlank});
   frame(Frame::Small);
-  readKey();
+  readAnswer();
   return 1;
 }
 
@@ -317,7 +294,7 @@ int battery() {
   pc::gotoxy(colshift() + 10, 7);
   pc::cprintf("%5.2f V", level * 10 / 255.0);
   frame(Frame::Small);
-  readKey();
+  readAnswer();
   return 1;
 }
 

@@ -1,8 +1,10 @@
 // A reading's value as printf's %.*f spells it, without printf's cost: a
-// reading is shown ten times a second and more.
+// reading is shown ten times a second and more. std::to_chars gives
+// printf's text by definition, for every float and any number of decimals,
+// so there is no case of its own to add or to get wrong.
 #pragma once
+#include <string>
 
-// Writes v rounded to `decimals` (0 to 2) as printf's %.*f does, without a
-// terminating zero, and its length in *len; false when v is out of the range
-// handled here (the caller then asks printf).
-bool fixedText(float v, int decimals, char* out, int* len);
+// v rounded to `decimals` as printf's "%.*f" writes it (a precision below 0
+// is printf's default, 6).
+std::string fixedText(float v, int decimals);

@@ -101,17 +101,17 @@ void graphPauseText() {
   putLastRow(survey.instrumentModeSav == 2 ? t.pauseManual[key] : t.pauseOther[key]);
 }
 
-void graphLastRow(int logg) {
-  if (logg == kRecording)
+void graphLastRow(LoggingState state) {
+  if (state == kRecording)
     graphPauseText();
   else
     standByKeys();
 }
 
-void graphCommandBar(int logg) {
+void graphCommandBar(LoggingState state) {
   const BarTexts& t = texts();
   const int statusRow = graphGeometry().lastrow - 1;
-  if (logg == kRecording) {
+  if (state == kRecording) {
     put(t.stateCol, 1, t.logging);
     if (cfg.stategps == 0) put(t.delCol, statusRow, "        ");
   } else {
@@ -120,7 +120,7 @@ void graphCommandBar(int logg) {
       put(t.standByNoGps.col, statusRow, t.standByNoGps.text);
     }
   }
-  graphLastRow(logg);
+  graphLastRow(state);
 }
 
 void graphSampleCounter(int sample, int samples) {
@@ -139,13 +139,13 @@ void graphPleaseWait() {
 void graphNoConnection() {
   pc::putch(7);
   putLastRow(texts().noConnection);
-  readKey();
+  readAnswer();
 }
 
 bool graphConfirmExit() {
   putLastRow(texts().exitQuestion);
   bool extended = false;
-  int k = readKey(&extended);
+  int k = readAnswer(&extended);
   return !extended && (k == 'Y' || k == 'y');
 }
 

@@ -3,12 +3,13 @@
 // what the logging run says there (samples of an average, resynchronising,
 // a lost meter, the question before leaving).
 #pragma once
+#include "core/logging_run.h"
 
 // The command bar of the graphic screen for the run state (-1 Stand-by,
 // 1 Recording).
-void graphCommandBar(int logg);
+void graphCommandBar(LoggingState state);
 // The last row alone: the pause prompt while recording, else the Stand-by keys.
-void graphLastRow(int logg);
+void graphLastRow(LoggingState state);
 void graphPauseText();
 void graphSampleCounter(int sample, int samples);
 void graphPleaseWait();

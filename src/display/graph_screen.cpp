@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/datafile_state.h"
@@ -49,18 +50,32 @@ void drawGrid() {
   }
 }
 
-// A scale end as its label shows it: thousands with a "K" for large ends.
+// A scale end as its label shows it in the four cells at the right edge:
+// the end itself, thousands with a "K" for large ends, and for an end that
+// neither shows (a million or more, minus a hundred thousand or less) its
+// leading digit and power of ten ("3e38", "-2e5"), truncated as the others
+// are. A label of three characters moves a cell right and one of five
+// ("-1e10") a cell left, so that each ends at the edge.
 void label(float v, int y) {
   const GraphGeometry& g = graphGeometry();
-  char text[24];
-  int x = g.labelX;
-  if (v >= 10000 || v <= -1000) {
-    // In double: an end read from the file may be beyond an int's thousands.
-    std::snprintf(text, sizeof text, "%2.0fK", std::trunc(static_cast<double>(v) / 1000));
-    if (std::strlen(text) == 3) x = g.lastxpixel - 23;
+  const double d = v;
+  char text[48];
+  if (d >= 1e6 || d <= -1e5) {
+    // Seven digits, all a float holds: 1e12 (999999995904) shows as 1e12.
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.6e", std::fabs(d));
+    const char* e = std::strchr(digits, 'e');
+    std::snprintf(text, sizeof text, "%s%ce%d", d < 0 ? "-" : "", digits[0],
+                  e ? std::atoi(e + 1) : 0);
+  } else if (d >= 10000 || d <= -1000) {
+    std::snprintf(text, sizeof text, "%2.0fK", std::trunc(d / 1000));
   } else {
     std::snprintf(text, sizeof text, "%4d", static_cast<int>(v));
   }
+  int x = g.labelX;
+  const size_t len = std::strlen(text);
+  if (len == 3) x = g.lastxpixel - 23;
+  if (len == 5) x = g.lastxpixel - 39;
   pc::moveto(x, y);
   pc::outtext(text);
 }
@@ -104,8 +119,8 @@ void statusRow() {
 
 }  // namespace
 
-bool graphicLoggingScreen(int logg) {
-  return cfg.displayType != 0 && logg != kMonitoring && pc::graphicsActive();
+bool graphicLoggingScreen(LoggingState state) {
+  return cfg.displayType != 0 && state != kMonitoring && pc::graphicsActive();
 }
 
 bool startGraphScreen(const char* dir) {
@@ -123,7 +138,7 @@ void graphStationCaption() {
     pc::cprintf("%s%9.2f", "St:", survey.currStation);
 }
 
-void graphScreen(int logg) {
+void graphScreen(LoggingState state) {
   const GraphGeometry& g = graphGeometry();
   setupScale();
   pc::textattr(7);
@@ -136,5 +151,5 @@ void graphScreen(int logg) {
   label(cfg.rmin, g.bottomLabelY);
   captions();
   statusRow();
-  graphCommandBar(logg);
+  graphCommandBar(state);
 }

@@ -3,10 +3,11 @@
 // border lines and grid, the scale labels, the captions of the top rows and
 // of the status row, and the command bar.
 #pragma once
+#include "core/logging_run.h"
 
 // True while the graphic logging screen is the run's screen: the display
 // is Graphic, the run logs into a data file, and graphics mode is on.
-bool graphicLoggingScreen(int logg);
+bool graphicLoggingScreen(LoggingState state);
 
 // Puts the field computer into the graphics mode of the graphic logging
 // screen (the CGA driver linked in; the directory plays no part). False when
@@ -15,7 +16,7 @@ bool startGraphScreen(const char* dir);
 
 // Draws the frame (the curves are drawn by the plot) for the run state, and
 // sets the scale and grid the plot draws with.
-void graphScreen(int logg);
+void graphScreen(LoggingState state);
 
 // The station caption on row 2: "St:" and the station, or "S", the reading
 // within the station, ":" and the station.

@@ -120,7 +120,7 @@ void show(int row, const Field& f, float v) {
 
 }  // namespace
 
-void showGraphValues(float cht, float chb, int16_t gain, char marker, char dip, int16_t compcurr) {
+void showGraphValues(const DecodedReading& reading) {
   const MeterModel& m = thisModel();
   const FieldComputer& computer = thisComputer();
   const StatusRowLayout& status = computer.status;
@@ -129,22 +129,22 @@ void showGraphValues(float cht, float chb, int16_t gain, char marker, char dip, 
   pc::textattr(7);
   if (m.showsGain) {
     pc::gotoxy(2, lastrow - 1);
-    pc::cprintf("%-4d", gain);
+    pc::cprintf("%-4d", reading.gain);
   }
   if (v.dipole) {
     pc::gotoxy(status.dipoleCol, lastrow - 2);
-    pc::cprintf("%s", dip == 'V' ? "Ver" : "Hor");
+    pc::cprintf("%s", reading.dip == 'V' ? "Ver" : "Hor");
   }
   const bool cond = v.pick == Pick::Always ||
-                    (v.pick == Pick::ByComponent ? survey.component == 0 : compcurr == 2);
+                    (v.pick == Pick::ByComponent ? survey.component == 0 : reading.compcurr == 2);
   const Field* fields = cond ? v.cond : v.other;
-  show(lastrow - 2, fields[0], cht);
-  show(lastrow - 2, fields[1], chb);
+  show(lastrow - 2, fields[0], reading.cht);
+  show(lastrow - 2, fields[1], reading.chb);
   if (m.hasStatus) {
     const bool manualMode = survey.instrumentModeSav == 2;
     pc::gotoxy(status.markerCol, lastrow - 1);
-    pc::cprintf("%c", manualMode      ? status.markerManual
-                      : marker == 'M' ? status.markerOn
-                                      : status.markerOff);
+    pc::cprintf("%c", manualMode           ? status.markerManual
+                      : reading.mkr == 'M' ? status.markerOn
+                                           : status.markerOff);
   }
 }

@@ -2,6 +2,6 @@
 // with the survey settings of the run (component; manual mode).
 #pragma once
 #include "core/decoded_reading.h"
+#include "records/record_reader.h"
 
-// rec: a whole reading record ("T" or "2".."6" and the stored string).
-DecodedReading decodeStored(const char* rec);
+DecodedReading decodeStored(const ReadingRecord& rec);

@@ -1,6 +1,9 @@
 // The file viewer: one data file on the text screen, one reading (or
 // comment) at a time, with the station worked out as it steps (the station
 // walk of records/station_walk.h), the values decoded for the meter model.
+// A file whose end a power cut or a full disk damaged (a record cut short,
+// a GPS group without its time stamp) is shown up to its last whole record,
+// and the messages at its end say that the end is damaged.
 #include <cstdio>
 #include <cstring>
 
@@ -78,21 +81,22 @@ class Viewer {
   PcFileSource source_;
   StationCursor stations_;
   const char* name_;
+  FileTail tail_;
   const MeterModel& model_ = thisModel();
   DecodeSettings decode_;
-  int numread_ = 1;  // readings that make one station
-  double curStn_ = 0.0;
+  int readingsPerStation_ = 1;
+  double station_ = 0.0;  // of the record shown
   long pos_ = 0;
-  int uType_ = 0;
-  char dir_ = ' ';
-  char mkr_ = ' ';
-  bool isreading_ = false;
-  bool czytaj_ = true;
-  int licz_ = 0;
+  int unitType_ = 0;
+  char direction_ = ' ';
+  char marker_ = ' ';
+  bool readingShown_ = false;  // a reading of the file was shown
+  bool readNext_ = true;       // false: the next key is read without reading a record first
+  bool waitForKey_ = false;    // what was read is shown: a key moves on
 };
 
 void Viewer::drawLegends() {
-  static char right[2] = {26, 0}, left[2] = {27, 0}, down[2] = {25, 0}, up[2] = {24, 0};
+  static const char right[2] = {26, 0}, left[2] = {27, 0}, down[2] = {25, 0}, up[2] = {24, 0};
   const char* const row14[4] = {right, "NextStn ", left, "PrevStn"};
   const char* const row15[6] = {down, "NextL ", up, "PrevL ", "F2", "Exit"};
   genlabel(row14, 4, 14);
@@ -100,11 +104,11 @@ void Viewer::drawLegends() {
 }
 
 void Viewer::drawDir() {
-  const char d[2] = {dir_, 0};
+  const char d[2] = {direction_, 0};
   writeitem("Dir:", 12, 3, 7);
   writeitem(d, 12, 7, 7);
   if (model_.hasStatus) {
-    const char m[2] = {mkr_, 0};
+    const char m[2] = {marker_, 0};
     writeitem("Mkr:", 12, 18, 7);
     writeitem(m, 12, 22, 7);
   }
@@ -119,14 +123,14 @@ void Viewer::boundary(const char* l1, const char* l2, const char* l3) {
   blankRows(11, 15, 2, 22);
   drawLegends();
   drawDir();
-  czytaj_ = false;
+  readNext_ = false;
 }
 
 // The station of the record just read, shown.
 void Viewer::showStation() {
-  stations_.stationAt(pos_ - kRecordLength, &curStn_);
+  stations_.stationAt(pos_ - kRecordLength, &station_);
   char s[32];
-  std::snprintf(s, sizeof s, "%9.2f", curStn_);
+  std::snprintf(s, sizeof s, "%9.2f", station_);
   writeitem(s, 6, 9, 7);
 }
 
@@ -138,17 +142,15 @@ bool Viewer::read(char* rec) {
 }
 
 void Viewer::showReading(const char* rec) {
-  const char letter = rec[0];
-  isreading_ = true;
-  if (numread_ > 1) {
-    const char place[2] = {letter == 'T' ? '1' : letter, 0};
+  ReadingRecord reading;
+  parseReading(rec, reading);
+  readingShown_ = true;
+  if (readingsPerStation_ > 1) {
+    const char place[2] = {static_cast<char>('0' + reading.place), 0};
     writeitem(place, 6, 7, 7);
   }
   showStation();
-  char rr[14];
-  std::memcpy(rr, rec, 13);
-  rr[13] = 0;
-  const DecodedReading r = decodeReading(rr, model_, decode_);
+  const DecodedReading r = decodeReading(reading.text, model_, decode_);
   blankRows(7, 10, 3, 21);
   char text[40];
   if (model_.separations) {
@@ -168,60 +170,61 @@ void Viewer::showReading(const char* rec) {
       writeitem(text, 7 + i, 3 + static_cast<int>(std::strlen(ch.label)), 7);
     }
   }
-  mkr_ = r.mkr;
+  marker_ = r.mkr;
   if (model_.hasStatus) {
-    const char m[2] = {mkr_, 0};
+    const char m[2] = {marker_, 0};
     writeitem(m, 12, 22, 7);
   }
-  licz_ = 1;
+  waitForKey_ = true;
 }
 
 void Viewer::showComment(const char* rec) {
+  CommentRecord comment;
+  parseComment(rec, comment);
   char text[12];
-  std::memcpy(text, rec + 1, 11);
-  text[11] = 0;
+  std::snprintf(text, sizeof text, "%-11s", comment.text);
   shownText(text);
   writeitem("Cmnt: ", 13, 2, 7);
   writeitem(text, 13, 8, kReverseVideo);
   blankRows(7, 10, 2, 22);
-  licz_ = 1;
+  waitForKey_ = true;
 }
 
 // "L" and the "B", "A" and "Z" records after it. A record missing from a
 // damaged line header is left for the main loop to meet.
 void Viewer::lineHeader(const char* rec) {
+  LineGroup g;
+  parseLineRecord(rec, g);
   char line[9];
-  std::memcpy(line, rec + 1, 8);
-  line[8] = 0;
+  std::snprintf(line, sizeof line, "%-8s", g.name);
   shownText(line);
   char next[kRecordLength];
-  LineGroup g;
   if (readRecord(source_, pos_, next) && next[0] == 'B') pos_ += kRecordLength;
   writeitem("Line: ", 5, 4, 7);
   writeitem(line, 5, 10, 7);
-  writeitem(numread_ == 1 ? "Stn :" : "St  :", 6, 4, 7);
+  writeitem(readingsPerStation_ == 1 ? "Stn :" : "St  :", 6, 4, 7);
   if (readRecord(source_, pos_, next) && next[0] == 'A') {
     pos_ += kRecordLength;
     parseLineRecord(next, g);
-    dir_ = static_cast<unsigned char>(g.direction) < 32 ? ' ' : g.direction;
-    const char d[2] = {dir_, 0};
+    direction_ = static_cast<unsigned char>(g.direction) < 32 ? ' ' : g.direction;
+    const char d[2] = {direction_, 0};
     writeitem(d, 12, 7, 7);
   }
   if (readRecord(source_, pos_, next) && next[0] == 'Z') pos_ += kRecordLength;
-  licz_ = 0;
+  waitForKey_ = false;
 }
 
 // Met going forward (a Left passes over station records to the reading
 // before them): the station is shown, and the viewer reads on.
 void Viewer::station() {
   showStation();
-  licz_ = 0;
+  waitForKey_ = false;
 }
 
 void Viewer::handle(const char* rec) {
   const char c = rec[0];
   if (isSkipped(c)) {
-    licz_ = 0;
+    waitForKey_ = false;
   } else if (c == 'L') {
     lineHeader(rec);
   } else if (c == 'S') {
@@ -234,16 +237,24 @@ void Viewer::handle(const char* rec) {
   // Any other letter changes nothing.
 }
 
+constexpr const char* kEndDamaged = "  file end damaged  ";
+
 bool Viewer::noMoreReadings() {
-  frameBox(12, 15);
-  writeitem("  No more readings  ", 13, 3, kReverseVideo);
+  const int top = tail_.damaged() ? 11 : 12;
+  frameBox(top, 15);
+  if (tail_.damaged()) {
+    writeitem("  No more readings: ", 12, 3, kReverseVideo);
+    writeitem(kEndDamaged, 13, 3, kReverseVideo);
+  } else {
+    writeitem("  No more readings  ", 13, 3, kReverseVideo);
+  }
   writeitem("   press any key    ", 14, 3, kReverseVideo);
   readKey();
-  if (!isreading_) return false;
-  blankRows(12, 15, 2, 22);
+  if (!readingShown_) return false;
+  blankRows(top, 15, 2, 22);
   drawLegends();
   drawDir();
-  licz_ = 1;
+  waitForKey_ = true;
   return true;
 }
 
@@ -255,7 +266,10 @@ void Viewer::right() {
   }
   if (!got || rec[0] == 'L') {
     pos_ = from;
-    boundary("  Last reading in   ", "  this survey line  ", "   press any key    ");
+    if (!got && tail_.damaged())
+      boundary("  Last reading:     ", kEndDamaged, "   press any key    ");
+    else
+      boundary("  Last reading in   ", "  this survey line  ", "   press any key    ");
     return;
   }
   pos_ -= kRecordLength;
@@ -288,7 +302,7 @@ void Viewer::down() {
   while (read(rec)) {
     if (rec[0] == 'L') {
       pos_ -= kRecordLength;
-      licz_ = 0;
+      waitForKey_ = false;
       return;
     }
   }
@@ -303,7 +317,7 @@ void Viewer::up() {
     if (rec[0] == 'H') break;
     if (rec[0] == 'L' && ++lines == 2) {
       pos_ = p;
-      licz_ = 0;
+      waitForKey_ = false;
       return;
     }
   }
@@ -314,7 +328,7 @@ void Viewer::up() {
 bool Viewer::key() {
   int k = pc::getch();
   if (k != 0) {
-    czytaj_ = false;
+    readNext_ = false;
     return true;
   }
   switch (pc::getch()) {
@@ -333,7 +347,7 @@ bool Viewer::key() {
     case pc::key::F2:
       return false;
     default:
-      czytaj_ = false;
+      readNext_ = false;
       break;
   }
   return true;
@@ -344,6 +358,9 @@ void Viewer::run() {
   CrtEeop();
   drawFrame();
   drawLegends();
+  pc::fseek(file_, 0, SEEK_END);
+  tail_ = fileTail(source_, pc::ftell(file_));
+  pc::fseek(file_, 0, SEEK_SET);
   char rec[kRecordLength];
   if (!read(rec)) {
     // An empty file (created, never logged into) has no readings, whatever model.
@@ -356,9 +373,9 @@ void Viewer::run() {
   }
   Identification id;
   parseIdentification(rec, id);
-  uType_ = id.unitType;
+  unitType_ = id.unitType;
   const bool manual = id.instrumentMode == 2;
-  numread_ = manual ? readingsPerStation(model_, id.component, id.dipole) : 1;
+  readingsPerStation_ = manual ? readingsPerStation(model_, id.component, id.dipole) : 1;
   // Readings decode as they were taken: with the file's own component and mode.
   if (id.component >= 0) decode_.component = id.component;
   decode_.manualMode = manual;
@@ -371,20 +388,20 @@ void Viewer::run() {
   writeitem(name, 3, 11, 7);
   writeitem("Mode: ", 4, 5, 7);
   writeitem(mode >= 0 && mode <= 2 ? kModes[mode] : "?", 4, 11, 7);
-  writeitem(uType_ == 0 ? " m" : "ft", 6, 19, 7);
+  writeitem(unitType_ == 0 ? " m" : "ft", 6, 19, 7);
   drawDir();
   static const char* const kTitle[1] = {" View File Menu "};
   gentitle(kTitle, 1, 1);
   for (;;) {
-    if (czytaj_) {
+    if (readNext_) {
       blankRows(13, 13, 2, 20);
       if (read(rec))
         handle(rec);
       else if (!noMoreReadings())
         return;
     }
-    czytaj_ = true;
-    if (licz_ > 0 && !key()) return;
+    readNext_ = true;
+    if (waitForKey_ && !key()) return;
   }
 }
 

@@ -3,6 +3,14 @@
 // data file list) and then every file the PC asks for, until the operator
 // presses Esc. The PC leads; the logger answers with single characters, the
 // catalogue text and the raw bytes of the files.
+//
+// A file whose end a power cut or a full disk damaged (a record cut short, a
+// GPS group without its time stamp) is sent as it is stored, every byte the
+// catalogue announced: the PC reads exactly that many, its copy is the file
+// as it is here, and the PC's reader takes its whole records and reports the
+// tail. Nothing of the user's data is dropped on the way, and the sizes on
+// both sides agree. The waiting box then names the file as sent with its end
+// cut.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +25,7 @@
 #include "platform/machine/files.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/serial.h"
+#include "records/record_reader.h"
 #include "screen/gen.h"
 
 namespace {
@@ -42,11 +51,11 @@ class Upload {
   bool escPressed();
   bool put(int c);  // false: Esc while the line had no room
   bool waitForByte(int wanted, double seconds);
-  void mark(int col);
+  void progressBlock(int col);  // one block of the progress bar on row 14
   void flushBoth();
   bool waitForPc();
-  int communicationTest();  // the trial index, or 0 after a failure box
-  bool speedTrials(int trial);
+  int communicationTest();      // the trial index, or 0 after a failure box
+  bool speedTrials(int first);  // from the trial index on
   bool sendCatalogue();
   int requests();
   void waitingBox();
@@ -55,6 +64,7 @@ class Upload {
 
   const int port_ = cfg.portType;
   int nfiles_ = 0;
+  char note_[21] = "                    ";  // row 13 of the waiting box
 };
 
 void beep() {
@@ -120,7 +130,7 @@ bool Upload::waitForByte(int wanted, double seconds) {
   return false;
 }
 
-void Upload::mark(int col) {
+void Upload::progressBlock(int col) {
   const char m[2] = {static_cast<char>(177), 0};
   writeitem(m, 14, col, kReverseVideo);
 }
@@ -166,76 +176,77 @@ int Upload::communicationTest() {
   writeitem(" COMMUNICATION TEST ", 12, 3, kReverseVideo);
   writeitem("    <ESC> to exit   ", 13, 3, kReverseVideo);
   writeitem("                    ", 14, 3, kReverseVideo);
-  mark(3);
+  progressBlock(3);
   // The fastest speed the port takes; nothing is exchanged while probing.
-  int jjj = 5;
+  int ourSpeed = 5;
   for (int i = 1; i <= 5; ++i) {
     pc::delay(100);
     const int r = pc::SetBaud(port_, kBaudCode[i]);
     pc::delay(100);
     if (r == 0) {
-      jjj = i;
+      ourSpeed = i;
       break;
     }
   }
-  const char ccc = static_cast<char>('0' + jjj);
+  const char ourSpeedDigit = static_cast<char>('0' + ourSpeed);
   pc::delay(100);
   pc::SetBaud(port_, kBaud9600);
   pc::delay(100);
   flushBoth();
   pc::delay(100);
-  int znak = 0;
+  // The PC's own index digit: the slower of the two speeds is tried first.
+  int pcSpeed = 0;
   {
     const long start = pc::clock();
     pc::ClockWatch watch(start + 20000);
-    while (znak == 0 && secondsSince(start) < 20.0) {
+    while (pcSpeed == 0 && secondsSince(start) < 20.0) {
       const int b = pc::GetByte(port_);
-      if (b >= '1' && b <= '5') znak = b - '0';
+      if (b >= '1' && b <= '5') pcSpeed = b - '0';
     }
   }
-  mark(4);
-  if (znak == 0) {
+  progressBlock(4);
+  if (pcSpeed == 0) {
     failBox("   Communication    ", "        error       ");
     return 0;
   }
-  mark(5);
-  mark(6);
+  progressBlock(5);
+  progressBlock(6);
   // The logger's digit until the PC acknowledges it; on without it after 20 s.
   const long start = pc::clock();
   while (secondsSince(start) < 20.0) {
     pc::delay(100);
-    pc::PutByte(port_, ccc);
+    pc::PutByte(port_, ourSpeedDigit);
     if (pc::GetByte(port_) == '$') break;
   }
   pc::delay(500);
   flushBoth();
   pc::delay(500);
-  mark(7);
-  mark(8);
-  return jjj > znak ? jjj : znak;
+  progressBlock(7);
+  progressBlock(8);
+  return ourSpeed > pcSpeed ? ourSpeed : pcSpeed;
 }
 
-bool Upload::speedTrials(int trial) {
-  for (int jjj1 = trial; jjj1 <= 5; ++jjj1) {
-    if (jjj1 != trial) pc::SetBaud(port_, kBaud9600);
+bool Upload::speedTrials(int first) {
+  for (int trial = first; trial <= 5; ++trial) {
+    if (trial != first) pc::SetBaud(port_, kBaud9600);
     pc::delay(100);
-    int k177 = 2;
+    int blockCol = 2;
     for (;;) {
       if (escPressed()) {
         failBox("   Communication    ", "      aborted       ");
         return false;
       }
       pc::PutByte(port_, 'G');
-      if (++k177 > 22) {
-        k177 = 3;
+      if (++blockCol > 22) {
+        blockCol = 3;
         writeitem("                    ", 14, 3, kReverseVideo);
       }
-      mark(k177);
+      progressBlock(blockCol);
       pc::delay(100);
       if (pc::GetByte(port_) == 'D') break;
     }
-    writeitem(kSpeedLine[jjj1], 14, 3, kReverseVideo);
-    pc::SetBaud(port_, kBaudCode[jjj1]);
+    writeitem(kSpeedLine[trial], 14, 3, kReverseVideo);
+    pc::SetBaud(port_, kBaudCode[trial]);
     pc::delay(200);
     flushBoth();
     pc::delay(100);
@@ -298,27 +309,30 @@ void Upload::waitingBox() {
   frameBox(10, 15);
   writeitem("  Waiting for file  ", 11, 3, kReverseVideo);
   writeitem("  selection in PC   ", 12, 3, kReverseVideo);
-  writeitem("                    ", 13, 3, kReverseVideo);
+  writeitem(note_, 13, 3, kReverseVideo);
   writeitem("   <ESC> to exit    ", 14, 3, kReverseVideo);
 }
 
 bool Upload::collectRequest(int* number) {
-  char fnumber[kRequestChars + 1] = {};
+  char digits[kRequestChars + 1] = {};
   int n = 0;
   for (;;) {
     const int b = pc::GetByte(port_);
     if (escPressed()) return false;
     if (b == '+') break;
     if ((b == '-' || (b >= '0' && b <= '9')) && n < kRequestChars)
-      fnumber[n++] = static_cast<char>(b);
+      digits[n++] = static_cast<char>(b);
   }
-  *number = static_cast<int>(std::strtol(fnumber, nullptr, 10));
+  *number = static_cast<int>(std::strtol(digits, nullptr, 10));
   return true;
 }
 
 int Upload::sendFile(const char* name, long size) {
   pc::FILE* data = pc::fopen(name, "rb");
   if (!data) return -1;
+  PcFileSource source(data);
+  const bool damagedEnd = fileTail(source, size).damaged();
+  std::snprintf(note_, sizeof note_, "%-20s", "");
   char line[21];
   const int len = static_cast<int>(std::strlen(name));
   std::snprintf(line, sizeof line, "%*s%-*s", (21 - len) / 2 - 1, "", 20 - ((21 - len) / 2 - 1),
@@ -327,10 +341,10 @@ int Upload::sendFile(const char* name, long size) {
   writeitem(line, 12, 3, kReverseVideo);
   writeitem("                    ", 13, 3, kReverseVideo);
   writeitem("   <ESC> to exit    ", 14, 3, kReverseVideo);
-  char ppp[21] = "        0%          ";
+  char percentLine[21] = "        0%          ";
   // Bytes a percent: the size's hundredth (a file below 100 bytes climbs a
   // percent a byte). Kept wide, so that large files count right too.
-  const long dlugg = size / 100;
+  const long bytesPerPercent = size / 100;
   long count = 0;
   int perc = 0;
   unsigned char buf[512];
@@ -343,17 +357,18 @@ int Upload::sendFile(const char* name, long size) {
         pc::fclose(data);
         return 0;
       }
-      if (++count >= dlugg) {
+      if (++count >= bytesPerPercent) {
         if (perc < 100) ++perc;
         count = 0;
-        std::snprintf(ppp + 8, sizeof ppp - 8, "%d%%", perc);
-        writeitem(ppp, 13, 3, kReverseVideo);
+        std::snprintf(percentLine + 8, sizeof percentLine - 8, "%d%%", perc);
+        writeitem(percentLine, 13, 3, kReverseVideo);
       }
     }
   }
   pc::delay(100);
   pc::fclose(data);
   blankRows(13, 13, 3, 20);
+  if (damagedEnd) std::snprintf(note_, sizeof note_, "%-12.12s end cut", name);
   return 1;
 }
 

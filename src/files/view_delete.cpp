@@ -49,11 +49,11 @@ void loadFirst(FileMenu& m) {
 }
 
 void drawList(const FileMenu& m) {
-  pisz(m.fn, 0, kFirstRow, kListCol, m.nrows, m.current);
+  drawNameRows(m.fn, 0, kFirstRow, kListCol, m.nrows, m.current);
 }
 
 void drawMenu(const FileMenu& m) {
-  static char arrows[3] = {24, 25, 0};
+  static const char arrows[3] = {24, 25, 0};
   static const char* const kTitle[2][1] = {{" View Files "}, {" Delete Files "}};
   const char* const kLegend[2][6] = {{arrows, "Select ", "F1", "View ", "F2", "Exit"},
                                      {arrows, "Select", "F1", "Delete", "F2", "Exit"}};

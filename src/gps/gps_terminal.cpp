@@ -39,16 +39,17 @@ constexpr int kBytesPerPass = 64;   // bytes taken between two looks at the keyb
 
 const char kNodata[] = "NO DATA   ";
 const char kEmptyLine[] = "                      ";  // 22 blanks
+const char kCannotSend[] = "This port cannot send ";
 
 struct Terminal {
-  char string[200] = {};  // the sentence being received, from its "$"
-  int ii = -1;            // next position in string; -1 while no sentence is open
+  char sentence[200] = {};  // the sentence being received, from its "$"
+  int next = -1;            // next position in sentence; -1 while no sentence is open
   bool collecting = false;
   long collStart = 0;  // BIOS ticks when the collection began
   long lastByte = 0;
-  char strpisz[kLines][kWidth + 1] = {};
+  char window[kLines][kWidth + 1] = {};
   int scroll = 1;
-  long lasttime = 0;  // milliseconds of the last window update
+  long lastShownMs = 0;  // the clock at the last window update
   char line[kWidth + 1] = "$PASHS,";
 };
 
@@ -67,7 +68,7 @@ long openTicks() {
   const int index = cfg.baudgps >= 0 && cfg.baudgps <= 4 ? cfg.baudgps : 0;
   const double baud = 1200.0 * (1 << index);
   constexpr double kBitsPerByte = 12;  // start, 8 data, parity, 2 stop bits at most
-  const double seconds = sizeof(Terminal::string) * kBitsPerByte / baud;
+  const double seconds = sizeof(Terminal::sentence) * kBitsPerByte / baud;
   return kOpenTicks + static_cast<long>(std::ceil(seconds * 18.2));
 }
 
@@ -91,17 +92,17 @@ void drawWindow(const Terminal& t) {
   for (int k = 0; k < kLines; ++k) {
     const int r = geo.rowmove + 2 + k - 1;
     writeitem(kEmptyLine, 2 + k, 2, 7);
-    for (int c = 0; c < kWidth && t.strpisz[k][c]; ++c)
-      CrtPokew(r, geo.colmove + 1 + c, static_cast<uint16_t>(7 << 8 | (t.strpisz[k][c] & 0xFF)));
+    for (int c = 0; c < kWidth && t.window[k][c]; ++c)
+      CrtPokew(r, geo.colmove + 1 + c, static_cast<uint16_t>(7 << 8 | (t.window[k][c] & 0xFF)));
   }
 }
 
 void addLine(Terminal& t, const char* text) {
-  for (int k = 0; k + 1 < kLines; ++k) std::memcpy(t.strpisz[k], t.strpisz[k + 1], kWidth + 1);
-  std::memset(t.strpisz[kLines - 1], 0, kWidth + 1);
-  std::strncpy(t.strpisz[kLines - 1], text, kWidth);
+  for (int k = 0; k + 1 < kLines; ++k) std::memcpy(t.window[k], t.window[k + 1], kWidth + 1);
+  std::memset(t.window[kLines - 1], 0, kWidth + 1);
+  std::strncpy(t.window[kLines - 1], text, kWidth);
   drawWindow(t);
-  t.lasttime = pc::clock();
+  t.lastShownMs = pc::clock();
 }
 
 void addNoData(Terminal& t) {
@@ -115,7 +116,7 @@ void addNoData(Terminal& t) {
 
 void endCollection(Terminal& t) {
   t.collecting = false;
-  t.ii = -1;
+  t.next = -1;
 }
 
 void noData(Terminal& t) {
@@ -126,26 +127,26 @@ void noData(Terminal& t) {
 // The sentence ends at the line feed just taken, less a carriage return
 // where there is one.
 void endSentence(Terminal& t, bool lineFeedStored) {
-  int end = lineFeedStored ? t.ii - 1 : t.ii;
-  if (end > 1 && t.string[end - 1] == '\r') --end;
-  t.string[end] = 0;
+  int end = lineFeedStored ? t.next - 1 : t.next;
+  if (end > 1 && t.sentence[end - 1] == '\r') --end;
+  t.sentence[end] = 0;
   endCollection(t);
-  addLine(t, t.string);
+  addLine(t, t.sentence);
 }
 
 void takeByte(Terminal& t, int c, long now) {
   if (c == '$') {
-    t.string[0] = '$';
-    t.ii = 1;
+    t.sentence[0] = '$';
+    t.next = 1;
     return;
   }
-  if (t.ii < 0) {
+  if (t.next < 0) {
     if (gpsTicksSince(t.collStart, now) > kNoiseTicks) noData(t);
     return;
   }
   bool stored = false;
-  if (t.ii <= kStoreLast) {
-    t.string[t.ii++] = static_cast<char>(c);
+  if (t.next <= kStoreLast) {
+    t.sentence[t.next++] = static_cast<char>(c);
     stored = true;
   }
   if (c == '\n') endSentence(t, stored);
@@ -172,9 +173,9 @@ void receive(Terminal& t) {
   }
   if (t.collecting) {
     if (gpsTicksSince(t.lastByte, now) > kSilenceTicks ||
-        (t.ii > 0 && gpsTicksSince(t.collStart, now) > openTicks()))
+        (t.next > 0 && gpsTicksSince(t.collStart, now) > openTicks()))
       noData(t);
-  } else if (n <= 0 && pc::clock() - t.lasttime > kNoDataMs) {
+  } else if (n <= 0 && pc::clock() - t.lastShownMs > kNoDataMs) {
     addNoData(t);
   }
 }
@@ -184,12 +185,24 @@ void flushReceive(Terminal& t) {
   endCollection(t);
 }
 
+// A receiver reached through a service that passes on only what it hears
+// (gpsd) takes no command: the command row says so, with a bell, instead of
+// the editor.
+void sayCannotSend() {
+  pc::putch(7);
+  writeitem(kCannotSend, 13, 2, 7);
+}
+
 void editCommand(Terminal& t) {
+  if (!pc::portCanSend(port())) {
+    sayCannotSend();
+    return;
+  }
   blankRows(15, 15, 2, 22);
   const char* editing[4] = {kEnterGlyph, "Send ", "Esc", "Cancel"};
   genlabel(editing, 4, 15);
   writeitem(t.line, 13, 2, kReverseVideo);
-  int r = EditStringGps(t.line, 13, 2, -3, 0, kWidth, 7);
+  int r = editCommandLine(t.line, 13, 2, -3, 0, kWidth, 7);
   writeitem(kEmptyLine, 13, 2, 7);
   if (r == 3) {
     char command[kWidth + 3];
@@ -199,7 +212,7 @@ void editCommand(Terminal& t) {
     t.scroll = 1;
   }
   flushReceive(t);
-  t.lasttime = pc::clock();
+  t.lastShownMs = pc::clock();
   drawLegend(t);
 }
 
@@ -222,65 +235,64 @@ bool typable(int key, int mode) {
   return std::isalnum(key) || key == '.' || key == '-' || (key == ',' && mode == -3);
 }
 
-void drawField(const char* s, int row, int col, int poz) {
+void drawField(const char* s, int row, int col, int cursor) {
   writeitem(s, row, col, kReverseVideo);
-  writech(s, poz, row, col + poz, 7);
+  writech(s, cursor, row, col + cursor, 7);
 }
 
 }  // namespace
 
-int EditStringGps(char* string, int row, int col, int surveynumber, int value, int lenstr,
-                  int poz) {
+int editCommandLine(char* text, int row, int col, int mode, int locked, int width, int cursor) {
   char copy[64] = {};
-  if (lenstr < 1) return 0;
-  if (lenstr > static_cast<int>(sizeof copy) - 1) lenstr = sizeof copy - 1;
-  std::strncpy(copy, string, static_cast<size_t>(lenstr));
-  int len = static_cast<int>(strnlen(string, static_cast<size_t>(lenstr)));
-  for (int k = len; k < lenstr; ++k) string[k] = ' ';
-  string[lenstr] = 0;
-  if (poz < 0) poz = 0;
-  if (poz > lenstr - 1) poz = lenstr - 1;
-  drawField(string, row, col, poz);
-  const std::string blanks(static_cast<size_t>(lenstr), ' ');
+  if (width < 1) return 0;
+  if (width > static_cast<int>(sizeof copy) - 1) width = sizeof copy - 1;
+  std::strncpy(copy, text, static_cast<size_t>(width));
+  int len = static_cast<int>(strnlen(text, static_cast<size_t>(width)));
+  for (int k = len; k < width; ++k) text[k] = ' ';
+  text[width] = 0;
+  if (cursor < 0) cursor = 0;
+  if (cursor > width - 1) cursor = width - 1;
+  drawField(text, row, col, cursor);
+  const std::string blanks(static_cast<size_t>(width), ' ');
   for (;;) {
     int key = pc::getch();
     if (key != 0) {
       if (key == pc::key::Enter) {
-        if (char* blank = std::strchr(string, ' ')) *blank = 0;
+        if (char* blank = std::strchr(text, ' ')) *blank = 0;
         writeitem(blanks.c_str(), row, col, 7);
         return 3;
       }
       if (key == pc::key::Esc) {
-        std::strcpy(string, copy);
+        std::strcpy(text, copy);
         writeitem(blanks.c_str(), row, col, 7);
-        writeitem(string, row, col, kReverseVideo);
+        writeitem(text, row, col, kReverseVideo);
         return 0;
       }
       if (key == pc::key::Backspace) {
-        if (poz > 0) {
-          std::memmove(string + poz - 1, string + poz, static_cast<size_t>(lenstr - poz));
-          string[lenstr - 1] = ' ';
-          --poz;
+        if (cursor > 0) {
+          std::memmove(text + cursor - 1, text + cursor, static_cast<size_t>(width - cursor));
+          text[width - 1] = ' ';
+          --cursor;
         }
-      } else if (value == 0 && typable(key, surveynumber)) {
-        string[poz] = static_cast<char>(key);
-        if (poz < lenstr - 1) ++poz;
+      } else if (locked == 0 && typable(key, mode)) {
+        text[cursor] = static_cast<char>(key);
+        if (cursor < width - 1) ++cursor;
       }
     } else {
       switch (pc::getch()) {
         case pc::key::Del:
-          std::memmove(string + poz, string + poz + 1, static_cast<size_t>(lenstr - poz - 1));
-          string[lenstr - 1] = ' ';
+          std::memmove(text + cursor, text + cursor + 1, static_cast<size_t>(width - cursor - 1));
+          text[width - 1] = ' ';
           break;
         case pc::key::Left:
-          if (poz > 0)
-            --poz;
+          if (cursor > 0)
+            --cursor;
           else
             pc::putch(7);
           break;
         case pc::key::Right:
-          if (poz < lenstr - 1)
-            ++poz;
+          if (cursor < width - 1)
+            ++cursor;
           else
             pc::putch(7);
           break;
@@ -288,21 +300,21 @@ int EditStringGps(char* string, int row, int col, int surveynumber, int value, i
           break;
       }
     }
-    drawField(string, row, col, poz);
+    drawField(text, row, col, cursor);
   }
 }
 
 void terminal() {
   Terminal t;
-  for (auto& l : t.strpisz) std::memcpy(l, kEmptyLine, kWidth + 1);
+  for (auto& l : t.window) std::memcpy(l, kEmptyLine, kWidth + 1);
   drawTerminal(t);
   openClosePortGps(1);
   pc::FlushReceiveBuffer(port());
   pc::CdrvSetTimerResolution(port(), 1);
   pc::SetTimeout(port(), 30);
   t.scroll = 1;
-  t.ii = -1;
-  t.lasttime = pc::clock();
+  t.next = -1;
+  t.lastShownMs = pc::clock();
   for (;;) {
     if (t.scroll) receive(t);
     if (!pc::kbhit()) continue;
@@ -312,7 +324,7 @@ void terminal() {
         t.scroll = t.scroll ? 0 : 1;
         drawLegend(t);
         flushReceive(t);
-        t.lasttime = pc::clock();
+        t.lastShownMs = pc::clock();
         break;
       case pc::key::F2:
         editCommand(t);

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr long kTicksPerDay = 1573040;  // the BIOS count restarts at midnight
-constexpr int kStoreLast = 198;         // last index of bufgps that takes a byte
+constexpr int kStoreLast = 198;         // last index of sentence that takes a byte
 constexpr size_t kColumn = 13;          // column buffers: 12 characters and the terminator
 // A peer that sends faster than any receiver (a pseudo-terminal fed from a
 // file) is served in parts, so that the logging loop still gets its turn.
@@ -34,40 +34,40 @@ long ticks() {
 void beginWait(long now) {
   gps.waiting = true;
   gps.waitStart = now;
-  pc::gettime(&gps.czas);
+  pc::gettime(&gps.stamp);
 }
 
 // No sentence came in time: what was gathered is dropped, and the cells say so.
 void timeOut() {
-  gps.i = -1;
+  gps.next = -1;
   gps.waiting = false;
   if (!gps.quietShown) showNoGps(gps.cells);
   gps.quietShown = true;
 }
 
 // One whole sentence, from its "$", without its line end.
-bool handle(const char* sentence, int logg) {
+bool handle(const char* sentence, LoggingState state) {
   const GpsColumns c = gpsColumns(sentence);
   const GpsCells& at = gps.cells;
   bool stored = true;
   if (c.gga) {
-    gps.znaczek = static_cast<int16_t>(gps.znaczek == 223 ? 220 : 223);
-    showGpsMarker(at, gps.znaczek);
+    gps.activityGlyph = static_cast<int16_t>(gps.activityGlyph == 223 ? 220 : 223);
+    showGpsMarker(at, gps.activityGlyph);
     if (c.hasSats) {
-      gps.satel = static_cast<int16_t>(c.sats < 0 ? -1 : c.sats > 99 ? 99 : c.sats);
+      gps.satellites = static_cast<int16_t>(c.sats < 0 ? -1 : c.sats > 99 ? 99 : c.sats);
       showGpsSats(at, c.sats);
-      if (c.sats == 0 || gps.isgsa == 0) showGpsNoPdop(at);
+      if (c.sats == 0 || gps.gsaSeen == 0) showGpsNoPdop(at);
     } else {
       showGpsZeroSats(at);
     }
     if (c.hasFix) showGpsFix(at, c.fix);
-    if (logg == kRecording) {
-      stored = writegps(sentence, gps.czas, dat.dlug);
+    if (state == kRecording) {
+      stored = writegps(sentence, gps.stamp);
       if (stored) showGpsCount(at, dat.recordgps);
     }
   }
   if (c.gsa) {
-    gps.isgsa = 1;
+    gps.gsaSeen = 1;
     if (c.hasPdop) showGpsPdop(at, c.pdop);
   }
   return stored;
@@ -77,28 +77,28 @@ bool handle(const char* sentence, int logg) {
 // before it, less a carriage return where there is one, cut to
 // kGpsSentenceMax characters.
 void endSentence(bool lineFeedStored) {
-  int end = lineFeedStored ? gps.i - 1 : gps.i;
-  if (end > 1 && gps.bufgps[end - 1] == '\r') --end;
+  int end = lineFeedStored ? gps.next - 1 : gps.next;
+  if (end > 1 && gps.sentence[end - 1] == '\r') --end;
   if (end > kGpsSentenceMax) end = kGpsSentenceMax;
-  gps.bufgps[end] = 0;
+  gps.sentence[end] = 0;
 }
 
-// One byte; true when it completed a sentence (left in bufgps).
+// One byte; true when it completed a sentence (left in sentence).
 bool take(int c) {
   if (c == '$') {
-    gps.bufgps[0] = '$';
-    gps.i = 1;
+    gps.sentence[0] = '$';
+    gps.next = 1;
     return false;
   }
-  if (gps.i < 1) return false;  // before the first "$"
+  if (gps.next < 1) return false;  // before the first "$"
   bool stored = false;
-  if (gps.i <= kStoreLast) {
-    gps.bufgps[gps.i++] = static_cast<char>(c);
+  if (gps.next <= kStoreLast) {
+    gps.sentence[gps.next++] = static_cast<char>(c);
     stored = true;
   }
   if (c != '\n') return false;
   endSentence(stored);
-  gps.i = -1;
+  gps.next = -1;
   return true;
 }
 
@@ -111,10 +111,10 @@ long gpsTicksSince(long from, long to) {
   return d < 0 || d > kTicksPerDay ? kTicksPerDay : d;
 }
 
-int getgpscolumn(const char* sss, int numcol, int delim, char* result, size_t size) {
-  if (numcol < 1 || size == 0) return 0;
-  const char* from = sss;
-  for (int seen = 1; seen < numcol; ++seen) {
+int sentenceColumn(const char* sentence, int number, int delim, char* result, size_t size) {
+  if (number < 1 || size == 0) return 0;
+  const char* from = sentence;
+  for (int seen = 1; seen < number; ++seen) {
     from = std::strchr(from, delim);
     if (!from) return 0;
     ++from;
@@ -131,19 +131,19 @@ GpsColumns gpsColumns(const char* sentence) {
   GpsColumns c;
   c.gga = std::strstr(sentence, "GGA") != nullptr;
   c.gsa = std::strstr(sentence, "GSA") != nullptr;
-  char robol[kColumn];
+  char column[kColumn];
   if (c.gga) {
-    if (getgpscolumn(sentence, 8, ',', robol, sizeof robol)) {
+    if (sentenceColumn(sentence, 8, ',', column, sizeof column)) {
       c.hasSats = true;
-      c.sats = std::strtol(robol, nullptr, 10);
+      c.sats = std::strtol(column, nullptr, 10);
     }
-    if (getgpscolumn(sentence, 7, ',', robol, sizeof robol)) {
+    if (sentenceColumn(sentence, 7, ',', column, sizeof column)) {
       c.hasFix = true;
-      c.fix = robol[0] == '1' ? 'A' : 'D';
+      c.fix = column[0] == '1' ? 'A' : 'D';
     }
   }
   char result[kColumn] = {};
-  if (c.gsa && getgpscolumn(sentence, 16, ',', result, sizeof result)) {
+  if (c.gsa && sentenceColumn(sentence, 16, ',', result, sizeof result)) {
     c.hasPdop = true;
     c.pdop = fieldValue(result);
   }
@@ -151,14 +151,14 @@ GpsColumns gpsColumns(const char* sentence) {
 }
 
 void startgps() {
-  gps.i = -1;
+  gps.next = -1;
   gps.waiting = false;
   gps.quietShown = false;
   gps.refused = false;
   gps.lastByte = gps.lastOpen = ticks();
 }
 
-int readgps(int logg) {
+int readgps(LoggingState state) {
   long now = ticks();
   if (!gps.waiting) beginWait(now);
   bool afterSentence = false;
@@ -170,7 +170,7 @@ int readgps(int logg) {
     afterSentence = take(c);
     if (afterSentence) {
       gps.quietShown = false;
-      if (!handle(gps.bufgps, logg)) gps.refused = true;
+      if (!handle(gps.sentence, state)) gps.refused = true;
       now = ticks();
       gps.lastByte = now;
       gps.waiting = false;
@@ -191,8 +191,8 @@ int readgps(int logg) {
   return afterSentence && !gps.waiting ? 1 : 0;
 }
 
-void watchgps(int logg) {
-  (void)logg;
+void watchgps(LoggingState state) {
+  (void)state;
   const long now = ticks();
   const long quiet = gpsTicksSince(gps.lastByte, now);
   if (quiet > kGpsQuietTicks && !gps.quietShown) timeOut();
@@ -203,7 +203,7 @@ void watchgps(int logg) {
     openClosePortGps(1);
     pc::CdrvSetTimerResolution(port(), 1);
     pc::SetTimeout(port(), 30);
-    gps.i = -1;
+    gps.next = -1;
     gps.waiting = false;
     gps.lastOpen = now;
   }
@@ -211,6 +211,6 @@ void watchgps(int logg) {
 
 void flushgps() {
   pc::FlushReceiveBuffer(port());
-  gps.i = -1;
+  gps.next = -1;
   gps.waiting = false;
 }

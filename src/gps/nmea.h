@@ -9,10 +9,13 @@
 #pragma once
 #include <cstddef>
 
-// Column numcol (from 1) of sss, split at delim: 1 with the column's text in
-// result (cut to size - 1 characters, always terminated), 0 when sss has too
-// few delimiters (result untouched). The last column runs to the end of sss.
-int getgpscolumn(const char* sss, int numcol, int delim, char* result, size_t size);
+#include "core/logging_run.h"
+
+// Column number (from 1) of sentence, split at delim: 1 with the column's
+// text in result (cut to size - 1 characters, always terminated), 0 when the
+// sentence has too few delimiters (result untouched). The last column runs
+// to the end of the sentence.
+int sentenceColumn(const char* sentence, int number, int delim, char* result, size_t size);
 
 // What the status cells take from one sentence.
 struct GpsColumns {
@@ -35,11 +38,11 @@ void startgps();
 // there are some). Returns 1 when it stopped right after a sentence with the
 // buffer empty, 0 otherwise, -1 when the disk refused a GPS group (the run
 // should end as on a full disk).
-int readgps(int logg);
+int readgps(LoggingState state);
 // Called by the logging loop when no GPS byte waits: after a silence the
 // cells show the no-GPS texts, and a receiver that stays away has its port
 // opened again from time to time, so that one plugged back in is heard.
-void watchgps(int logg);
+void watchgps(LoggingState state);
 // Empties the GPS receive buffer; a sentence half gathered goes with it.
 void flushgps();
 

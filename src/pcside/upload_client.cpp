@@ -8,14 +8,16 @@ namespace {
 constexpr size_t kEntryChars = 21;
 constexpr size_t kNameChars = 12;
 constexpr size_t kMostEntries = 100000;  // a catalogue longer than this is not a logger's
+constexpr size_t kEarlyKept = 4096;      // bytes kept while looking for the catalogue's start
+}  // namespace
 
-std::string printable(const std::string& s) {
+std::string escaped(const std::string& bytes) {
+  static const char kHex[] = "0123456789ABCDEF";
   std::string out;
-  for (unsigned char c : s) {
+  for (unsigned char c : bytes) {
     if (c >= 32 && c < 127) {
       out += static_cast<char>(c);
     } else {
-      static const char kHex[] = "0123456789ABCDEF";
       out += "\\x";
       out += kHex[c >> 4];
       out += kHex[c & 15];
@@ -23,7 +25,6 @@ std::string printable(const std::string& s) {
   }
   return out;
 }
-}  // namespace
 
 std::string count(long n, const std::string& noun) {
   return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
@@ -60,11 +61,10 @@ bool safeFileName(const std::string& name, std::string* why) {
     return false;
   };
   if (name.empty()) return refuse("the name is empty");
-  for (unsigned char c : name) {
-    if (c == 0) return refuse("the name holds a NUL character");
-    if (c < 32 || c == 127) return refuse("the name holds a control character");
+  // Control characters and bytes above ASCII are harmless once escaped;
+  // a backslash stays refused so that every one in a stored name is an escape's.
+  for (unsigned char c : name)
     if (c == '/' || c == '\\') return refuse("the name holds a path separator");
-  }
   if (name.find("..") != std::string::npos) return refuse("the name holds \"..\"");
   if (name == ".") return refuse("the name is \".\"");
   return true;
@@ -86,6 +86,8 @@ const char* phaseName(UploadClient::Phase p) {
       return "waiting for the catalogue";
     case UploadClient::Phase::Catalogue:
       return "reading the catalogue";
+    case UploadClient::Phase::Settling:
+      return "waiting for the line to go quiet";
     case UploadClient::Phase::Ready:
       return "ready";
     case UploadClient::Phase::Receiving:
@@ -147,30 +149,100 @@ void UploadClient::trialFailed(int64_t nowMs) {
   }
 }
 
-void UploadClient::catalogueByte(uint8_t b, int64_t nowMs) {
-  (void)nowMs;
-  if (b == '+' && lineText_.empty()) {
-    phase_ = Phase::Ready;
-    note("catalogue of " + count(static_cast<long>(catalogue_.size()), "file"));
+void UploadClient::settle(int64_t nowMs) {
+  phase_ = Phase::Settling;
+  settleSinceMs_ = nowMs;
+  nextRepeatMs_ = -1;
+}
+
+void UploadClient::unasked(long n) {
+  unaskedTotal_ += n;
+  if (phase_ == Phase::Ready)
+    unaskedWaiting_ += n;  // before the next request, whenever it comes
+  else if (afterCatalogue_)
+    unaskedAfterCatalogue_ += n;
+  else if (beforeRequest_)
+    unaskedBefore_ += n;
+  else
+    unaskedAfter_ += n;
+}
+
+void UploadClient::quiet(int64_t nowMs) {
+  if (beforeRequest_) {
+    beforeRequest_ = false;
+    line_.send(request_);
+    got_ = 0;
+    want_ = requestSize_;
+    lastByteMs_ = nowMs;
+    if (want_ > 0)
+      phase_ = Phase::Receiving;
+    else
+      settle(nowMs);  // nothing comes for it; whatever does is unasked
     return;
   }
-  if (b == '\n') {
+  if (afterCatalogue_) {
+    afterCatalogue_ = false;
+    note("catalogue of " + count(static_cast<long>(catalogue_.size()), "file"));
+  }
+  phase_ = Phase::Ready;
+}
+
+void UploadClient::catalogueByte(uint8_t b, int64_t nowMs) {
+  // Every entry is 21 characters and a line feed, whatever its name holds;
+  // a "+" where an entry would begin ends the catalogue.
+  if (lineText_.empty() && b == '+') {
+    afterCatalogue_ = true;
+    settle(nowMs);
+    return;
+  }
+  if (lineText_.size() < kEntryChars) {
+    lineText_ += static_cast<char>(b);
+    return;
+  }
+  const int number = static_cast<int>(catalogue_.size()) + 1;
+  if (b != '\n') {
+    fail(Failure::BadCatalogue, "catalogue line " + std::to_string(number) + " is too long: \"" +
+                                    escaped(lineText_ + static_cast<char>(b)) + "\"");
+    return;
+  }
+  CatalogueEntry e;
+  if (!parseCatalogueLine(lineText_, number, &e)) {
+    fail(Failure::BadCatalogue, "catalogue line " + std::to_string(number) + " is not a file: \"" +
+                                    escaped(lineText_) + "\"");
+    return;
+  }
+  catalogue_.push_back(e);
+  lineText_.clear();
+  if (catalogue_.size() > kMostEntries) fail(Failure::BadCatalogue, "the catalogue has no end");
+}
+
+// After the trial the catalogue's first entry may follow noise (the logger's
+// next "G", heard at the trial speed): the catalogue begins with the first
+// whole entry, whatever byte its name begins with.
+void UploadClient::awaitingCatalogueByte(uint8_t b, int64_t nowMs) {
+  if (b == '$' && confirmed_ && nowMs - lastHashMs_ <= t_.echoWindowMs) {
+    line_.send("#");  // the logger's "$" until it has read the "#"
+    lastHashMs_ = nowMs;
+    return;
+  }
+  if (b == '+' && early_.empty()) {  // a catalogue without files
+    phase_ = Phase::Catalogue;
+    catalogueByte(b, nowMs);
+    return;
+  }
+  early_ += static_cast<char>(b);
+  if (early_.size() > kEntryChars && b == '\n') {
+    const std::string entry = early_.substr(early_.size() - kEntryChars - 1, kEntryChars);
     CatalogueEntry e;
-    const int number = static_cast<int>(catalogue_.size()) + 1;
-    if (!parseCatalogueLine(lineText_, number, &e)) {
-      fail(Failure::BadCatalogue, "catalogue line " + std::to_string(number) +
-                                      " is not a file: \"" + printable(lineText_) + "\"");
+    if (parseCatalogueLine(entry, 1, &e)) {
+      catalogue_.push_back(e);
+      early_.clear();
+      lineText_.clear();
+      phase_ = Phase::Catalogue;
       return;
     }
-    catalogue_.push_back(e);
-    lineText_.clear();
-    if (catalogue_.size() > kMostEntries) fail(Failure::BadCatalogue, "the catalogue has no end");
-    return;
   }
-  lineText_ += static_cast<char>(b);
-  if (lineText_.size() > kEntryChars)
-    fail(Failure::BadCatalogue, "catalogue line " + std::to_string(catalogue_.size() + 1) +
-                                    " is too long: \"" + printable(lineText_) + "\"");
+  if (early_.size() > kEarlyKept) early_.erase(0, early_.size() - kEntryChars);
 }
 
 void UploadClient::byte(uint8_t b, int64_t nowMs) {
@@ -215,16 +287,14 @@ void UploadClient::byte(uint8_t b, int64_t nowMs) {
       }
       break;
     case Phase::AwaitingCatalogue:
-      if (b == '$' && confirmed_ && nowMs - lastHashMs_ <= t_.echoWindowMs) {
-        line_.send("#");  // the logger's "$" until it has read the "#"
-        lastHashMs_ = nowMs;
-      } else if (b >= 32 && b < 127) {
-        phase_ = Phase::Catalogue;
-        catalogueByte(b, nowMs);
-      }
+      awaitingCatalogueByte(b, nowMs);
       break;
     case Phase::Catalogue:
       catalogueByte(b, nowMs);
+      break;
+    case Phase::Settling:
+    case Phase::Ready:
+      unasked(1);
       break;
     default:
       break;  // nothing is expected: a stray byte means nothing
@@ -239,7 +309,7 @@ void UploadClient::received(const uint8_t* bytes, size_t n, int64_t nowMs) {
       if (onData) onData(bytes + i, k);
       got_ += static_cast<long>(k);
       i += k;
-      if (got_ == want_) phase_ = Phase::Ready;
+      if (got_ == want_) settle(nowMs);
       continue;
     }
     byte(bytes[i++], nowMs);
@@ -279,8 +349,12 @@ void UploadClient::tick(int64_t nowMs) {
       if (nowMs - std::max(phaseSinceMs_, lastHashMs_) >= t_.catalogueMs) {
         if (confirmed_ && trial_ < kSlowestIndex)
           trialFailed(nowMs);  // the logger did not take the "#": its next trial comes
+        else if (early_.find('\n') != std::string::npos)
+          fail(Failure::BadCatalogue,
+               "the catalogue is not what the logger sends: \"" + escaped(early_) + "\"");
         else
           fail(Failure::LostTrial, "the speed trials ended without a catalogue");
+        early_.clear();
       }
       break;
     case Phase::Catalogue:
@@ -292,6 +366,13 @@ void UploadClient::tick(int64_t nowMs) {
       if (nowMs - lastByteMs_ >= t_.fileGapMs)
         fail(Failure::ShortFile, "the file stopped after " + std::to_string(got_) + " of " +
                                      std::to_string(want_) + " bytes");
+      break;
+    case Phase::Settling:
+      if (nowMs - std::max(settleSinceMs_, lastByteMs_) >= t_.quietMs)
+        quiet(nowMs);
+      else if (nowMs - settleSinceMs_ >= t_.settleMs)
+        fail(Failure::NoisyLine,
+             "the line does not go quiet: " + count(unaskedTotal_, "byte") + " came unasked");
       break;
     default:
       break;
@@ -317,6 +398,9 @@ int64_t UploadClient::nextDeadlineMs() const {
       return lastByteMs_ + t_.catalogueGapMs;
     case Phase::Receiving:
       return lastByteMs_ + t_.fileGapMs;
+    case Phase::Settling:
+      return std::min(std::max(settleSinceMs_, lastByteMs_) + t_.quietMs,
+                      settleSinceMs_ + t_.settleMs);
     default:
       return -1;
   }
@@ -325,17 +409,26 @@ int64_t UploadClient::nextDeadlineMs() const {
 bool UploadClient::fetch(int number, int64_t nowMs) {
   if (phase_ != Phase::Ready || number < 1 || number > static_cast<int>(catalogue_.size()))
     return false;
-  line_.send(std::to_string(number) + "+");
-  want_ = catalogue_[static_cast<size_t>(number - 1)].size;
+  request_ = std::to_string(number) + "+";
+  requestSize_ = catalogue_[static_cast<size_t>(number - 1)].size;
+  want_ = requestSize_;
   got_ = 0;
-  lastByteMs_ = nowMs;
-  if (want_ > 0) phase_ = Phase::Receiving;
+  unaskedBefore_ = unaskedWaiting_;
+  unaskedWaiting_ = unaskedAfter_ = 0;
+  beforeRequest_ = true;
+  settle(nowMs);
   return true;
 }
 
-bool UploadClient::sendRequest(const std::string& text) {
+bool UploadClient::sendRequest(const std::string& text, int64_t nowMs) {
   if (phase_ != Phase::Ready) return false;
-  line_.send(text + "+");
+  request_ = text + "+";
+  requestSize_ = 0;
+  want_ = got_ = 0;
+  unaskedBefore_ = unaskedWaiting_;
+  unaskedWaiting_ = unaskedAfter_ = 0;
+  beforeRequest_ = true;
+  settle(nowMs);
   return true;
 }
 

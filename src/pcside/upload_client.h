@@ -10,6 +10,12 @@
 // at the new speed each side sends "$" and the PC confirms with "#"), reads
 // the catalogue (22 bytes a file, then "+") and fetches files by their line
 // number in it, reading exactly the size the catalogue gives.
+//
+// Nothing tells where a file ends but its size, so the line must be quiet
+// around every request: after the catalogue, after each file and before
+// each request the client waits until nothing has come for a while. What
+// comes then came unasked: it is counted and dropped, never taken as part
+// of a file.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -37,8 +43,11 @@ struct CatalogueEntry {
 
 // Reads one 21-character catalogue line; false when it is not one.
 bool parseCatalogueLine(const std::string& line, int number, CatalogueEntry* out);
-// A name from the catalogue that may be used as a file name in a directory of
-// the PC: not empty, no "/", "\", NUL or control character, not "." or "..".
+// Bytes as a terminal may show them: printable ASCII as it is, every other
+// byte (control characters, DEL, bytes of 0x80 and above) as \xHH.
+std::string escaped(const std::string& bytes);
+// A name from the catalogue that may become a file name in a directory of
+// the PC, under its escaped form: not empty, no "/" or "\", no "..", not ".".
 // why says what is wrong otherwise.
 bool safeFileName(const std::string& name, std::string* why);
 
@@ -62,6 +71,8 @@ struct Timings {
   int64_t catalogueGapMs = 3000;  // between catalogue bytes
   int64_t fileGapMs = 5000;       // between the bytes of a file (and before its first)
   int64_t echoWindowMs = 1000;    // a "$" this soon after the "#" is the trial's, not a name
+  int64_t quietMs = 300;          // the line counts as quiet after this long without a byte
+  int64_t settleMs = 10000;       // a line not quiet after this long is given up
 };
 
 class UploadClient {
@@ -74,7 +85,8 @@ class UploadClient {
     Trial,          // at the trial speed, "$" until the logger's "$"
     AwaitingCatalogue,
     Catalogue,
-    Ready,  // the catalogue is in: files can be asked for
+    Settling,  // until the line is quiet: after the catalogue, around each request
+    Ready,     // the catalogue is in: files can be asked for
     Receiving,
     Failed,
   };
@@ -86,6 +98,7 @@ class UploadClient {
     LostTrial,     // the speed trials ended without a catalogue
     BadCatalogue,  // the catalogue is not what the logger sends
     ShortFile,     // a file stopped before its size
+    NoisyLine,     // bytes kept coming unasked: the line never went quiet
   };
 
   // fastestIndex: the fastest speed this side supports, as an index (1 for 115200).
@@ -96,13 +109,14 @@ class UploadClient {
   void tick(int64_t nowMs);        // time has passed
   int64_t nextDeadlineMs() const;  // when tick() next has something to do; -1: never
 
-  // Ready: asks for catalogue entry `number`; its bytes go to onData, and the
-  // client is Ready again when the last has come. False when not Ready or no
-  // such entry.
+  // Ready: asks for catalogue entry `number` once the line is quiet; its
+  // bytes go to onData, and the client is Ready again when the last has
+  // come and the line is quiet once more. False when not Ready or no such
+  // entry.
   bool fetch(int number, int64_t nowMs);
   // Ready: sends a request as typed ("0", "-2") that the logger answers with
-  // nothing.
-  bool sendRequest(const std::string& text);
+  // nothing, once the line is quiet.
+  bool sendRequest(const std::string& text, int64_t nowMs);
 
   Phase phase() const { return phase_; }
   Failure failure() const { return failure_; }
@@ -113,6 +127,13 @@ class UploadClient {
   int baud() const { return baud_; }  // the line's speed now
   long fileReceived() const { return got_; }
   long fileSize() const { return want_; }
+  // Bytes that came unasked and were dropped: all of them; after the
+  // catalogue; and for the last request, before it went out and after the
+  // last byte of its file.
+  long unaskedBytes() const { return unaskedTotal_; }
+  long unaskedAfterCatalogue() const { return unaskedAfterCatalogue_; }
+  long unaskedBeforeRequest() const { return unaskedBefore_; }
+  long unaskedAfterFile() const { return unaskedAfter_; }
 
   // Bytes of the file being fetched, in order.
   std::function<void(const uint8_t* bytes, size_t n)> onData;
@@ -127,6 +148,10 @@ class UploadClient {
   void beginTrial(int64_t nowMs);
   void trialFailed(int64_t nowMs);
   void catalogueByte(uint8_t b, int64_t nowMs);
+  void awaitingCatalogueByte(uint8_t b, int64_t nowMs);
+  void settle(int64_t nowMs);
+  void unasked(long n);
+  void quiet(int64_t nowMs);  // the line has been quiet long enough
 
   Line& line_;
   int fastest_;
@@ -143,8 +168,18 @@ class UploadClient {
   bool confirmed_ = false;
   int baud_ = 9600;
   std::string lineText_;
+  std::string early_;  // bytes after the trial that may be the catalogue's start
   std::vector<CatalogueEntry> catalogue_;
   long want_ = 0, got_ = 0;
+  // Settling: since when, and what goes out once the line is quiet (empty:
+  // nothing, Ready then).
+  int64_t settleSinceMs_ = 0;
+  std::string request_;
+  long requestSize_ = 0;
+  bool afterCatalogue_ = false;  // this settling follows the catalogue
+  bool beforeRequest_ = false;   // ... precedes a request
+  long unaskedAfterCatalogue_ = 0, unaskedBefore_ = 0, unaskedAfter_ = 0, unaskedTotal_ = 0;
+  long unaskedWaiting_ = 0;  // while Ready, before the next request
 };
 
 const char* phaseName(UploadClient::Phase p);

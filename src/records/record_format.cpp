@@ -157,8 +157,8 @@ void formatStation(char* rec, float station, const pc::time& t) {
   formatTimeOfDay(rec + 13, t);
 }
 
-int formatGpsGroup(char* out, size_t capacity, const char* sss, const pc::time& czasstamp) {
-  size_t len = std::strlen(sss);
+int formatGpsGroup(char* out, size_t capacity, const char* sentence, const pc::time& stamp) {
+  size_t len = std::strlen(sentence);
   int full = static_cast<int>(len / kPiece);
   int count = full + 2;  // the rest, even when empty, and the time stamp
   if (capacity < static_cast<size_t>(count) * kRecordLength) return 0;
@@ -167,11 +167,11 @@ int formatGpsGroup(char* out, size_t capacity, const char* sss, const pc::time& 
     blankRecord(rec);
     rec[0] = i == 0 && full > 0 ? '@' : '#';
     size_t from = static_cast<size_t>(i) * kPiece;
-    std::memcpy(rec + 1, sss + from, std::min(static_cast<size_t>(kPiece), len - from));
+    std::memcpy(rec + 1, sentence + from, std::min(static_cast<size_t>(kPiece), len - from));
   }
-  char* stamp = out + static_cast<size_t>(full + 1) * kRecordLength;
-  blankRecord(stamp);
-  stamp[0] = '!';
-  formatTimeOfDay(stamp + 13, czasstamp);
+  char* last = out + static_cast<size_t>(full + 1) * kRecordLength;
+  blankRecord(last);
+  last[0] = '!';
+  formatTimeOfDay(last + 13, stamp);
   return count;
 }

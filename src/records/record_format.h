@@ -57,4 +57,4 @@ void formatTimeOfDay(char* out, const pc::time& t);
 // The records of one GPS group into out (kRecordLength bytes a record, as many
 // as needed, capacity given in bytes). Returns the number of records, or 0 when
 // out is too small.
-int formatGpsGroup(char* out, size_t capacity, const char* sss, const pc::time& czasstamp);
+int formatGpsGroup(char* out, size_t capacity, const char* sentence, const pc::time& stamp);

@@ -4,7 +4,7 @@
 // record_reader.h.
 #pragma once
 
-constexpr int kRecordLength = 22;             // dlug
+constexpr int kRecordLength = 22;
 constexpr int kReopenAfter = 100;             // records between reopen points (iback)
 constexpr int kGpsPiece = kRecordLength - 2;  // sentence characters a GPS record carries
 

@@ -171,6 +171,26 @@ bool readRecord(RecordSource& source, long pos, char* rec) {
   return pos >= 0 && source.readAt(pos, rec, kRecordLength) == static_cast<size_t>(kRecordLength);
 }
 
+FileTail fileTail(RecordSource& source, long size) {
+  FileTail t;
+  if (size < 0) size = 0;
+  t.wholeEnd = size - size % kRecordLength;
+  t.partialBytes = static_cast<int>(size - t.wholeEnd);
+  // Back over the group's later pieces to its first record: an "@", or the
+  // first "#" of a group that began with one (a short sentence).
+  char rec[kRecordLength];
+  for (long pos = t.wholeEnd - kRecordLength; pos >= 0 && readRecord(source, pos, rec);
+       pos -= kRecordLength) {
+    const RecordKind k = recordKind(rec[0]);
+    if ((k != RecordKind::GpsPiece && k != RecordKind::GpsFirst) || rec[kRecordLength - 1] != '\n')
+      break;
+    t.tornGroupPos = pos;
+    ++t.tornGroupRecords;
+    if (k == RecordKind::GpsFirst) break;
+  }
+  return t;
+}
+
 TimeOfDay parseTimeOfDay(const char* p) {
   TimeOfDay t;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -296,6 +316,14 @@ void RecordReader::gatherGps(Item& item, char* rec) {
   }
   const size_t end = g.sentence.find_last_not_of(' ');
   g.sentence.resize(end == std::string::npos ? 0 : end + 1);
+  // The whole records end while the group is open: the disk had only the
+  // start of the group's write (a power cut, a full disk). It is no
+  // sentence without a time stamp but a torn group.
+  if (!g.stamped && have(pos_, kRecordLength) < static_cast<size_t>(kRecordLength)) {
+    item.kind = ItemKind::Damaged;
+    item.problem = "a GPS group cut short at the end of the file (" + std::to_string(item.records) +
+                   (item.records == 1 ? " record" : " records") + ", no time stamp)";
+  }
 }
 
 namespace {
@@ -332,6 +360,9 @@ void resetItem(Item& item) {
       break;
     case ItemKind::Damaged:
       item.problem.clear();
+      item.gps.sentence.clear();  // a torn GPS group keeps its pieces
+      item.gps.stamp = TimeOfDay{};
+      item.gps.stamped = false;
       break;
   }
   item.kind = ItemKind::Damaged;

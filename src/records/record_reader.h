@@ -2,8 +2,10 @@
 // yields whole records with their positions, each kind parsed into its
 // fields, a line's four records as one group and a GPS sentence reassembled
 // from its pieces. Damage (a partial last record, a record of unknown kind,
-// a record without its line feed) is reported with its position and reason;
-// nothing is ever read past the end of a record or of the file.
+// a record without its line feed, a GPS group that the end of the whole
+// records cuts short) is reported with its position and reason; nothing is
+// ever read past the end of a record or of the file. A file cut short (a
+// power cut, a full disk) reads as its whole records, then its damaged tail.
 #pragma once
 #include <cstddef>
 #include <cstdio>
@@ -131,7 +133,7 @@ struct Item {
   ReadingRecord reading;
   CommentRecord comment;
   StationRecord station;
-  GpsGroup gps;
+  GpsGroup gps;         // also the pieces of a GPS group cut short (Damaged)
   std::string problem;  // Damaged: what is wrong, for messages
 };
 
@@ -169,6 +171,18 @@ class RecordReader {
 // The record at pos (kRecordLength bytes into rec); false when there is no
 // whole record there.
 bool readRecord(RecordSource& source, long pos, char* rec);
+// The end of a file of size bytes as a power cut or a full disk may leave
+// it, for the screens that read by position: the bytes of a record cut
+// short after the whole records, and a GPS group that the whole records
+// leave open (as RecordReader reads it: a torn group).
+struct FileTail {
+  long wholeEnd = 0;       // where the whole records end
+  int partialBytes = 0;    // bytes after them
+  long tornGroupPos = -1;  // the first record of the open group, or -1
+  int tornGroupRecords = 0;
+  bool damaged() const { return partialBytes > 0 || tornGroupPos >= 0; }
+};
+FileTail fileTail(RecordSource& source, long size);
 // Parsers of single records (rec: kRecordLength bytes).
 void parseIdentification(const char* rec, Identification& out);
 void parseHeader(const char* rec, HeaderRecord& out);

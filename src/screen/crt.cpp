@@ -4,6 +4,7 @@
 #include "platform/machine/console.h"
 
 namespace {
+// The box characters by box type 0..4: corners, horizontal, vertical.
 const unsigned char kUl[5] = {0xC9, 0xDA, 0xDB, 0xD5, 0xD6};
 const unsigned char kUr[5] = {0xBB, 0xBF, 0xDB, 0xB8, 0xB7};
 const unsigned char kBl[5] = {0xC8, 0xC0, 0xDB, 0xD4, 0xD3};
@@ -16,13 +17,6 @@ uint16_t cellOf(int attr, unsigned char ch) {
 }
 }  // namespace
 
-const unsigned char* scul = kUl;
-const unsigned char* scur = kUr;
-const unsigned char* scbl = kBl;
-const unsigned char* scbr = kBr;
-const unsigned char* schz = kHz;
-const unsigned char* scvt = kVt;
-
 void CrtPokew(int row, int col, uint16_t cell) {
   unsigned char buf[2] = {static_cast<unsigned char>(cell & 0xFF),
                           static_cast<unsigned char>(cell >> 8)};
@@ -31,9 +25,9 @@ void CrtPokew(int row, int col, uint16_t cell) {
 
 void CrtBox(int type, int attr, unsigned top, unsigned left, unsigned bottom, unsigned right) {
   if (type < 0 || type > 4) type = 0;
-  const uint16_t ul = cellOf(attr, scul[type]), ur = cellOf(attr, scur[type]);
-  const uint16_t bl = cellOf(attr, scbl[type]), br = cellOf(attr, scbr[type]);
-  const uint16_t hz = cellOf(attr, schz[type]), vt = cellOf(attr, scvt[type]);
+  const uint16_t ul = cellOf(attr, kUl[type]), ur = cellOf(attr, kUr[type]);
+  const uint16_t bl = cellOf(attr, kBl[type]), br = cellOf(attr, kBr[type]);
+  const uint16_t hz = cellOf(attr, kHz[type]), vt = cellOf(attr, kVt[type]);
   CrtPokew(static_cast<int>(top), static_cast<int>(left), ul);
   CrtPokew(static_cast<int>(top), static_cast<int>(right), ur);
   CrtPokew(static_cast<int>(bottom), static_cast<int>(left), bl);
@@ -66,10 +60,6 @@ void CrtPokeBox(const void* buf, int top, int left, int bottom, int right) {
   pc::puttext(left + 1, top + 1, right + 1, bottom + 1, buf);
 }
 
-void CrtGotoxy(int x, int y) {
-  pc::gotoxy(x + 1, y + 1);
-}
-
 void CrtEeop() {
   pc::text_info ti;
   pc::gettextinfo(&ti);
@@ -99,10 +89,4 @@ void CrtHideCursor() {
 }
 void CrtShowCursor() {
   pc::setcursortype(pc::NORMALCURSOR);
-}
-
-int CrtGetMode() {
-  pc::text_info ti;
-  pc::gettextinfo(&ti);
-  return ti.currmode;
 }

@@ -4,22 +4,13 @@
 #pragma once
 #include <cstdint>
 
-extern const unsigned char* scul;  // box characters by box type 0..4
-extern const unsigned char* scur;
-extern const unsigned char* scbl;
-extern const unsigned char* scbr;
-extern const unsigned char* schz;
-extern const unsigned char* scvt;
-
 void CrtBox(int type, int attr, unsigned top, unsigned left, unsigned bottom, unsigned right);
 void DrawBox(int top, int left, int bottom, int right);
 void CrtPokew(int row, int col, uint16_t cell);
 void CrtFillBox(uint16_t cell, int top, int left, int bottom, int right);
 void CrtPeekBox(void* buf, int top, int left, int bottom, int right);
 void CrtPokeBox(const void* buf, int top, int left, int bottom, int right);
-void CrtGotoxy(int x, int y);
 void CrtEeop();
 void CrtScroll(int lines, int upper, int left, int lower, int right, int attr);
 void CrtHideCursor();
 void CrtShowCursor();
-int CrtGetMode();

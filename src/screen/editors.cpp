@@ -97,7 +97,8 @@ void writech(const char* text, int index, int row, int col, int attr) {
   pc::textattr(7);
 }
 
-void pisz(const char (*names)[22], int first, int firstRow, int col, int rows, int highlighted) {
+void drawNameRows(const char (*names)[22], int first, int firstRow, int col, int rows,
+                  int highlighted) {
   for (int r = 0; r < rows; ++r) {
     // A slot filled to its end without a terminator still shows only its own 22 bytes.
     const char* name = names[first + r];

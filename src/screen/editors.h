@@ -44,4 +44,5 @@ void writech(const char* text, int index, int row, int col, int attr);
 
 // Writes rows names first.. first + rows - 1 on frame rows firstRow.., the one on
 // row highlighted (0-based) in reverse video.
-void pisz(const char (*names)[22], int first, int firstRow, int col, int rows, int highlighted);
+void drawNameRows(const char (*names)[22], int first, int firstRow, int col, int rows,
+                  int highlighted);

@@ -7,6 +7,7 @@
 #include "core/geometry.h"
 #include "platform/machine/console.h"
 #include "platform/machine/keyboard.h"
+#include "platform/machine/machine.h"
 #include "screen/crt.h"
 
 namespace {
@@ -98,6 +99,12 @@ int readKey(bool* extended) {
   return k;
 }
 
+int readAnswer(bool* extended) {
+  pc::showScreenNow();
+  pc::dropTypedKeys();
+  return readKey(extended);
+}
+
 int scrollSelect(const char* const* items, int count, int firstRow, int col) {
   if (count <= 0) return -1;
   int index = 0;
@@ -118,15 +125,15 @@ int scrollSelect(const char* const* items, int count, int firstRow, int col) {
   }
 }
 
-void CzasString(char* s, pc::time t, int convert) {
-  if (convert == 0) {
-    // The caller's 9 bytes hold HH:MM:SS; an out-of-range field is cut, never overrun.
-    char text[40];
-    std::snprintf(text, sizeof text, "%s%d:%s%d:%s%d", lead(t.ti_hour), t.ti_hour, lead(t.ti_min),
-                  t.ti_min, lead(t.ti_sec), t.ti_sec);
-    copyCut(s, 9, text);
-    return;
-  }
+void timeText(char* s, const pc::time& t) {
+  // The caller's 9 bytes hold HH:MM:SS; an out-of-range field is cut, never overrun.
+  char text[40];
+  std::snprintf(text, sizeof text, "%s%d:%s%d:%s%d", lead(t.ti_hour), t.ti_hour, lead(t.ti_min),
+                t.ti_min, lead(t.ti_sec), t.ti_sec);
+  copyCut(s, 9, text);
+}
+
+void setTimeFromText(const char* s) {
   unsigned char hour = static_cast<unsigned char>(numberAt(s, 0));
   unsigned char minute = static_cast<unsigned char>(numberAt(s, 3));
   unsigned char second = static_cast<unsigned char>(numberAt(s, 6));
@@ -138,16 +145,16 @@ void CzasString(char* s, pc::time t, int convert) {
   pc::settime(&set);
 }
 
-void PoraString(char* s, pc::date d, int convert, int sep) {
-  if (convert == 0) {
-    // The caller's 11 bytes hold MM-DD-YYYY; an out-of-range field is cut, never overrun.
-    const char* dash = sep == 1 ? "-" : "";
-    char text[40];
-    std::snprintf(text, sizeof text, "%s%d%s%s%d%s%d", lead(d.da_mon), d.da_mon, dash,
-                  lead(d.da_day), d.da_day, dash, d.da_year);
-    copyCut(s, 11, text);
-    return;
-  }
+void dateText(char* s, const pc::date& d, bool dashes) {
+  // The caller's 11 bytes hold MM-DD-YYYY; an out-of-range field is cut, never overrun.
+  const char* dash = dashes ? "-" : "";
+  char text[40];
+  std::snprintf(text, sizeof text, "%s%d%s%s%d%s%d", lead(d.da_mon), d.da_mon, dash, lead(d.da_day),
+                d.da_day, dash, d.da_year);
+  copyCut(s, 11, text);
+}
+
+void setDateFromText(const char* s) {
   static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   signed char month = static_cast<signed char>(numberAt(s, 0));
   signed char day = static_cast<signed char>(numberAt(s, 3));
@@ -170,13 +177,13 @@ void blankRows(int first, int last, int col, int n) {
   for (int r = first; r <= last; ++r) writeitem(blanks, r, col, 7);
 }
 
-int messageBox(int top, const char* line1, const char* line2, const char* line3) {
+int messageBox(int top, const char* line1, const char* line2, const char* line3, bool seenFirst) {
   pc::putch(7);
   frameBox(top, top + 4);
   writeitem(line1, top + 1, 3, kReverseVideo);
   writeitem(line2, top + 2, 3, kReverseVideo);
   writeitem(line3, top + 3, 3, kReverseVideo);
-  int k = readKey();
+  int k = seenFirst ? readAnswer() : readKey();
   blankRows(top, top + 4, 2, 22);
   return k;
 }

@@ -17,11 +17,14 @@ void gentitle(const char* const* lines, int n, int firstRow);
 void genlabel(const char* const* strings, int n, int row);
 void writeitem(const char* s, int row, int col, int attr);
 int scrollSelect(const char* const* items, int count, int firstRow, int col);
-// convert 0: formats the time into s (9 bytes); otherwise sets the clock from s.
-void CzasString(char* s, pc::time t, int convert);
-// convert 0: formats the date into s (11 bytes), MM-DD-YYYY with sep 1, MMDDYYYY with 0;
-// otherwise sets the clock's date from s.
-void PoraString(char* s, pc::date d, int convert, int sep);
+// The time as HH:MM:SS into s (9 bytes).
+void timeText(char* s, const pc::time& t);
+// Sets the clock from HH:MM:SS (a field out of range is 0).
+void setTimeFromText(const char* s);
+// The date into s (11 bytes): MM-DD-YYYY with dashes, MMDDYYYY without.
+void dateText(char* s, const pc::date& d, bool dashes);
+// Sets the clock's date from MM-DD-YYYY (a month or day out of range is 1).
+void setDateFromText(const char* s);
 
 // Draws the menu frame (a double-line box of 24 x 16 at colmove, rowmove).
 void drawFrame();
@@ -32,11 +35,17 @@ void frameBox(int top, int bottom);
 // The message box shared by many screens: a bell, a double-line box over
 // frame columns 2 to 23 from frame row top to top + 4, three 20-character
 // lines in reverse video at column 3, a wait for a key, then the box area
-// blanked. Returns the key (the scan code for an extended key).
-int messageBox(int top, const char* line1, const char* line2, const char* line3);
+// blanked. Returns the key (the scan code for an extended key). With
+// seenFirst, the key is one typed once the box is on the screen (readAnswer).
+int messageBox(int top, const char* line1, const char* line2, const char* line3,
+               bool seenFirst = false);
 // Blanks frame rows first..last with n blanks from frame column col.
 void blankRows(int first, int last, int col, int n);
 // Reads one key; an extended key gives its scan code (the 0 is swallowed).
 int readKey(bool* extended = nullptr);
+// Reads the key that answers what the screen shows: the screen goes out
+// first, and keys typed before it are dropped, so that no key typed ahead
+// answers a box the operator has not seen.
+int readAnswer(bool* extended = nullptr);
 // Waits for D or E (either case), other keys ignored: true for D (delete).
 bool askDelete();

@@ -1,10 +1,11 @@
 // The delete review as both logging screens run it: the walk back through
 // the data file, with the keys read here and what is shown given by the
-// screen: screen.lineStart() (then a key is waited for), screen.comment(rec)
-// and screen.reading(rec), each followed by the delete question (yes: delete
-// it and go on).
+// screen: screen.lineStart() (then a key is waited for), screen.comment()
+// and screen.reading() with the record parsed (records/record_reader.h),
+// each followed by the delete question (yes: delete it and go on).
 #pragma once
 #include "datafile/review_walk.h"
+#include "records/record_reader.h"
 #include "screen/gen.h"
 
 // False when the disk refused a deletion.
@@ -21,10 +22,15 @@ bool runReview(Screen& screen) {
       walk.finish();
       break;
     }
-    if (stop == ReviewStop::Comment)
-      screen.comment(rec);
-    else
-      screen.reading(rec);
+    if (stop == ReviewStop::Comment) {
+      CommentRecord comment;
+      parseComment(rec, comment);
+      screen.comment(comment);
+    } else {
+      ReadingRecord reading;
+      parseReading(rec, reading);
+      screen.reading(reading);
+    }
     if (!askDelete()) {
       walk.keep();
       break;

@@ -59,8 +59,8 @@ bool writeSettings(pc::FILE* f) {
   ok &= writeLine(f, cfg.databitgps);
   ok &= writeLine(f, cfg.paritygps);
   ok &= writeLine(f, cfg.stopbitgps);
-  // A file that could not be written whole is read next time with the
-  // values it lacks left as they are; the settings in memory stay in force.
+  // A file that could not be written whole is not put in place: the old
+  // one stays, and the settings in memory stay in force.
   return pc::fclose(f) == 0 && ok;
 }
 
@@ -79,7 +79,9 @@ void inifile(int what) {
     limitLoggerSettings();
     return;
   }
-  pc::FILE* f = pc::fopen(name, "w");
+  // Written whole beside the old file and put in its place, so that a
+  // power cut while saving leaves the old settings or the new.
+  pc::FILE* f = pc::freplace(name, "w");
   if (!f) return;
   writeSettings(f);
 }

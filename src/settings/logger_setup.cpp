@@ -79,8 +79,8 @@ void clockTexts(char (*values)[kLoggerValueSize]) {
   pc::time t{};
   pc::getdate(&d);
   pc::gettime(&t);
-  PoraString(values[kDateRow], d, 0, 1);
-  CzasString(values[kTimeRow], t, 0);
+  dateText(values[kDateRow], d, true);
+  timeText(values[kTimeRow], t);
 }
 
 void blankCell(int row, int col) {
@@ -106,14 +106,14 @@ void editClock(int row, char (*values)[kLoggerValueSize], const char* const* lab
   }
   if (!accepted) return;
   if (row == kDateRow)
-    PoraString(values[row], pc::date{}, 1, 1);
+    setDateFromText(values[row]);
   else
-    CzasString(values[row], pc::time{}, 1);
+    setTimeFromText(values[row]);
 }
 
 }  // namespace
 
-void vx46corysuj(int option, int16_t* vertical, int16_t* horizontal) {
+void separationDipoles(int option, int16_t* vertical, int16_t* horizontal) {
   if (option < 0 || option > 3) return;
   *vertical = option & 1 ? 1 : 0;
   *horizontal = option & 2 ? 1 : 0;
@@ -223,7 +223,7 @@ void setupLoggerTable() {
   for (int r = 0; r < ch.count; ++r) {
     const int option = index[kFirstChannelRow + r];
     if (ch.second[r])
-      vx46corysuj(option, &(cfg.*ch.first[r]), &(cfg.*ch.second[r]));
+      separationDipoles(option, &(cfg.*ch.first[r]), &(cfg.*ch.second[r]));
     else
       cfg.*ch.first[r] = static_cast<int16_t>(option);
   }

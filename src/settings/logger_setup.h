@@ -17,4 +17,4 @@ int scrollLoggerParam(const char* const* labels, char (*values)[kLoggerValueSize
 
 // The pair of display flags of a VX46 coil separation from its option:
 // 0 "None", 1 "Ver", 2 "Hor", 3 "Ver&Hor"; any other option changes neither.
-void vx46corysuj(int option, int16_t* vertical, int16_t* horizontal);
+void separationDipoles(int option, int16_t* vertical, int16_t* horizontal);

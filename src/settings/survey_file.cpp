@@ -92,7 +92,8 @@ SurveySetup setupDefaults(int n) {
   if (n < 0 || n > 10) n = 0;
   const ModeDefaults& d = kModeDefaults[n];
   SurveySetup s;
-  s.instrumentMode = s.instrumentModeSav = d.instrumentMode;
+  // The presets in Manual mode are Auto on a meter that cannot record in it.
+  s.instrumentMode = s.instrumentModeSav = modeOffered(d.instrumentMode) ? d.instrumentMode : 0;
   s.timeInc = d.timeInc;
   s.wheelInc = d.wheelInc;
   s.sequence = d.sequence;
@@ -131,7 +132,9 @@ void initvalues(int n) {
 int readsurvey(int n, int what) {
   std::string name = surveyFileName(n);
   if (what != 0) {
-    pc::FILE* f = pc::fopen(name.c_str(), "w");
+    // Written whole beside the old file and put in its place: a power cut
+    // or a full disk while saving leaves the old setup or the new.
+    pc::FILE* f = pc::freplace(name.c_str(), "w");
     return f && writeSetup(f) ? 1 : 0;
   }
   pc::ffblk blk;

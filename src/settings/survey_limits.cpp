@@ -37,6 +37,11 @@ double clampTo(double v, double lo, double hi) {
 
 }  // namespace
 
+bool modeOffered(int mode) {
+  if (mode == kModeManual) return thisModel().hasStatus;
+  return mode == kModeAuto || mode == kModeWheel;
+}
+
 OptionRange componentRange(int mode) {
   return ranges().component[mode == kModeManual ? 1 : 0];
 }
@@ -73,6 +78,7 @@ float withinMagnitude(double v, double max) {
 
 void limitSurveySetup(SurveySetup& s, const SurveySetup& d) {
   optionInList(s.instrumentMode, 3, d.instrumentMode);
+  if (!modeOffered(s.instrumentMode)) s.instrumentMode = d.instrumentMode;
   optionInList(s.component, kComponentOptions, d.component);
   optionInList(s.dipole, dipoleOptions(), d.dipole);
   fitMeasureToMode(s.component, s.dipole, s.instrumentMode);

@@ -12,6 +12,12 @@
 // Logging modes, as the setup files and the mode row number them.
 constexpr int kModeAuto = 0, kModeWheel = 1, kModeManual = 2;
 
+// Whether the meter of the build can record in a logging mode: Manual mode
+// records at the trigger, which only a meter whose strings carry a status
+// character tells (the FLO42's do not). A mode it cannot record in is
+// neither offered by the menus nor kept from a file.
+bool modeOffered(int mode);
+
 // The component and dipole indexes the menus offer in a logging mode.
 OptionRange componentRange(int mode);
 OptionRange dipoleRange(int mode);
@@ -44,7 +50,8 @@ int16_t samplesOf(double v);
 float withinMagnitude(double v, double max);
 
 // A setup s as just read from its file: every value but the station
-// increment. An option outside its list becomes its default in d; a number
+// increment. An option outside its list, or a logging mode the meter cannot
+// record in, becomes its default in d; a number
 // beyond its limit becomes the limit; a number that must not be zero (or
 // must be above zero) and is becomes its default in d.
 void limitSurveySetup(SurveySetup& s, const SurveySetup& d);

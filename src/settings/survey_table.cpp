@@ -27,25 +27,24 @@ const char* const kSequences[2] = {"Alternate", "One Way"};
 const char* const kDirections[4] = {"West", "South", "North", "East"};
 const char* const kSigns[2] = {"Negative", "Positive"};
 
-// The texts of the menu that differ by model.
+// The texts of the menu that differ by model (the mode row's label is the
+// model's own, MeterModel::surveyModeLabel).
 struct ModelTexts {
-  const char* modeLabel;
   const char* dipoleLabel;
   const char* const* dipoles;        // in Auto and Wheel mode
   const char* const* manualDipoles;  // in Manual mode
 };
-constexpr ModelTexts kVx42Texts = {"VX42 Mode:", "Dipole   :", kDipoles, kDipoles};
-constexpr ModelTexts kVx57Texts = {"VX57 Mode:", "Dipole   :", kDipoles, kDipoles};
+constexpr ModelTexts kPlainTexts = {"Dipole   :", kDipoles, kDipoles};
 constexpr ModelTable<ModelTexts> kModelTexts({
-    {ModelId::VX42MK2, kVx42Texts},
-    {ModelId::VX42SH, kVx42Texts},
-    {ModelId::VX57B, kVx57Texts},
-    {ModelId::VX57D, kVx57Texts},
-    {ModelId::VX57, kVx57Texts},
-    {ModelId::VX57JD, kVx57Texts},
-    {ModelId::VX46, {"VX46 Mode:", "Config.  :", kSeparations, kSeparationNumbers}},
-    {ModelId::VX95, {"VX95 Mode:", "Dipole   :", kDipolesVx95, kDipolesVx95}},
-    {ModelId::FLO42, kVx42Texts},
+    {ModelId::VX42MK2, kPlainTexts},
+    {ModelId::VX42SH, kPlainTexts},
+    {ModelId::VX57B, kPlainTexts},
+    {ModelId::VX57D, kPlainTexts},
+    {ModelId::VX57, kPlainTexts},
+    {ModelId::VX57JD, kPlainTexts},
+    {ModelId::VX46, {"Config.  :", kSeparations, kSeparationNumbers}},
+    {ModelId::VX95, {"Dipole   :", kDipolesVx95, kDipolesVx95}},
+    {ModelId::FLO42, kPlainTexts},
 });
 
 const ModelTexts& modelTexts() {
@@ -139,7 +138,7 @@ void lineNameOf(double v, char* name) {
 void fillSurveyTable(SurveyTable& t, int variant) {
   const SurveySetup& s = survey;
   t.variant = variant;
-  t.mode = s.instrumentModeSav >= 0 && s.instrumentModeSav <= 2 ? s.instrumentModeSav : 0;
+  t.mode = modeOffered(s.instrumentModeSav) ? s.instrumentModeSav : kModeAuto;
   setRateText(t.rate[kModeAuto], kModeAuto, s.timeInc);
   setRateText(t.rate[kModeWheel], kModeWheel, s.wheelInc);
   setRateText(t.rate[kModeManual], kModeManual, s.sampperread);
@@ -194,7 +193,7 @@ const char* rowLabel(int row, int mode) {
   static const char* const kLabels[kSurveyRows] = {
       nullptr,      nullptr,      "Component:", nullptr,      "Surv Line:",
       "Line Incr:", "Sequence :", "Direction:", "Start Stn:", "Stn Incr :"};
-  if (row == kModeRow) return modelTexts().modeLabel;
+  if (row == kModeRow) return thisModel().surveyModeLabel;
   if (row == kRateRow) return kRateLabels[mode >= 0 && mode <= 2 ? mode : 0];
   if (row == kDipoleRow) return modelTexts().dipoleLabel;
   return row >= 0 && row < kSurveyRows ? kLabels[row] : "";
@@ -300,7 +299,9 @@ void stepOption(Option& o, int step) {
 
 unsigned stepMode(SurveyTable& t, int step) {
   const int old = t.mode;
-  t.mode = (old + (step > 0 ? 1 : 2)) % 3;
+  // The modes the meter can record in, with wrap-around.
+  do t.mode = (t.mode + (step > 0 ? 1 : 2)) % 3;
+  while (!modeOffered(t.mode));
   unsigned changed = 1u << kRateRow;
   for (int row = 0; row < kSurveyRows; ++row)
     if (rowKind(row, old) != rowKind(row, t.mode)) changed |= 1u << row;

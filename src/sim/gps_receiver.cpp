@@ -69,8 +69,8 @@ bool parseGpsOptions(const std::string& endpointText, GpsOptions* o, std::string
 
 pc::EndpointKindHelp gpsHelp() {
   return {"sim:gps[:OPTION...][:FILE]",
-          "the built-in simulated GPS receiver: GGA, GSA and RMC once a second, walking the survey "
-          "line, or playing the capture FILE",
+          "the built-in simulated GPS receiver: GGA, GSA and RMC once a second, carried with the "
+          "simulated meter along the survey, or playing the capture FILE",
           optionHelp(gpsOptionRules())};
 }
 
@@ -121,12 +121,20 @@ void GpsReceiver::fill(NmeaEpoch& e) {
 
 bool GpsReceiver::enterEpoch() {
   NmeaEpoch e;
-  if (ended_ || !source_->epoch(nextEpoch_, e)) {
-    ended_ = true;
-    return false;
+  for (;;) {
+    if (ended_ || !source_->epoch(nextEpoch_, e)) {
+      ended_ = true;
+      return false;
+    }
+    epochIndex_ = nextEpoch_++;
+    // A burst that runs late pushes the next one back, as a real line does;
+    // one that the next would overtake before the line is free is dropped,
+    // as a receiver drops what its line cannot carry, rather than send ever
+    // older positions.
+    const int64_t periodMs = lastStartMs_ >= 0 ? e.startMs - lastStartMs_ : 0;
+    lastStartMs_ = e.startMs;
+    if (periodMs <= 0 || lastEndUs_ <= (e.startMs + periodMs) * 1000) break;
   }
-  epochIndex_ = nextEpoch_++;
-  // A burst that runs late pushes the next one back, as a real line does.
   wireStartUs_ = std::max(e.startMs * 1000, lastEndUs_);
   fill(e);
   byte_ = 0;

@@ -1,7 +1,7 @@
 // A GPS receiver on a serial line, on machine time: bursts of NMEA sentences
 // (an epoch of the receiver, normally one a second), each sentence ended with
 // CR LF, the bytes one after the other at the line's speed. What the
-// sentences say comes from a source: a receiver walking the survey line
+// sentences say comes from a source: a receiver carried along the survey
 // (sim/gps_walk.h) or a capture of a real one played back (sim/nmea_capture.h).
 //
 // Endpoint text: "sim:gps[:OPTION...][:FILE]" with the options baud=N and
@@ -15,23 +15,9 @@
 #include <vector>
 
 #include "platform/machine/endpoint.h"
+#include "sim/nmea_source.h"
 
 namespace sim {
-
-// One burst: due at startMs (machine time), sentences without their CR LF.
-struct NmeaEpoch {
-  int64_t startMs = 0;
-  std::vector<std::string> sentences;
-};
-
-class NmeaSource {
- public:
-  virtual ~NmeaSource() = default;
-  // Epoch k (0, 1, ...); false when there are no more. Asked in order; an
-  // epoch is asked once ahead of time (for when it is due) and once more as
-  // it goes out, so that what it says is what holds then.
-  virtual bool epoch(int64_t k, NmeaEpoch& out) = 0;
-};
 
 // A sentence whose first byte went out on an open port.
 struct SentSentence {
@@ -102,6 +88,7 @@ class GpsReceiver : public pc::SerialEndpoint {
   size_t byte_ = 0;     // next byte of wire_ to go out
   bool ahead_ = false;  // the epoch was made ahead of time
   int64_t lastEndUs_ = 0;
+  int64_t lastStartMs_ = -1;  // when the epoch before was due
   std::deque<SentSentence> sent_;
   std::string commands_;
 };

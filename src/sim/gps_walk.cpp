@@ -47,59 +47,20 @@ std::string ddmmyy(int64_t wallMs) {
   return b;
 }
 
-// ddmm.mmmmm,N or dddmm.mmmmm,E
-std::string angle(double v, int degreeDigits, char positive, char negative) {
-  const double a = std::fabs(v);
-  const int deg = static_cast<int>(a);
-  const double minutes = (a - deg) * 60.0;
-  char b[32];
-  std::snprintf(b, sizeof b, "%0*d%08.5f,%c", degreeDigits, deg, minutes,
-                v < 0 ? negative : positive);
-  return b;
-}
-
-// The number of the survey setup's line, when it is one.
-bool surveyLineNumber(double* v) {
-  char* end = nullptr;
-  *v = std::strtod(survey.surLine, &end);
-  if (end == survey.surLine) return false;
-  while (*end == ' ') ++end;
-  return *end == 0 && std::isfinite(*v);
-}
-
-bool eastWest(int direction) {
-  return direction == 0 || direction == 3;
-}
-
-// The way a direction runs along its axis: East and North +1.
-int sense(int direction) {
-  return direction == 0 || direction == 1 ? -1 : 1;
-}
-
 }  // namespace
 
-void GpsWalk::newLine(int64_t k, double line, int direction) {
-  const bool ew = eastWest(direction);
-  double& along = ew ? east_ : north_;
-  double& across = ew ? north_ : east_;
-  const double before = along;
-  // The pipes lie where the meter has walked 20 m past a multiple of 40:
-  // with the walk at one metre a second, the meter has walked k metres.
-  const int s = sense(direction);
-  double start = direction == direction_ ? lineStart_ : along;
-  double shift = std::fmod(20.0 - s * (20.0 - static_cast<double>(k)) - start, 40.0);
-  if (shift > 20.0) shift -= 40.0;
-  if (shift <= -20.0) shift += 40.0;
-  start += shift;
-  const double moveAlong = start - before, moveAcross = line - line_;
-  along = start;
-  across += moveAcross;
-  lineStart_ = start;
-  line_ = line;
-  direction_ = direction;
-  const double dEast = ew ? moveAlong : moveAcross, dNorth = ew ? moveAcross : moveAlong;
-  lat_ += dNorth / kMetresPerDegree;
-  lon_ += dEast / kMetresPerDegree / std::cos(lat_ * M_PI / 180.0);
+// ddmm.mmmmm,N or dddmm.mmmmm,E
+std::string nmeaAngle(double v, int degreeDigits, char positive, char negative) {
+  // Rounded once, in hundred-thousandths of a minute, so that a value just
+  // below a whole degree carries into the degrees instead of reading 60 minutes.
+  const long long units = std::llround(std::fabs(v) * 60.0 * 100000.0);
+  const long long perDegree = 60LL * 100000;
+  const int deg = static_cast<int>(units / perDegree);
+  const long long rest = units % perDegree;
+  char b[32];
+  std::snprintf(b, sizeof b, "%0*d%02lld.%05lld,%c", degreeDigits, deg, rest / 100000,
+                rest % 100000, v < 0 ? negative : positive);
+  return b;
 }
 
 GpsWalk::GpsWalk(bool fix) : fix_(fix) {
@@ -114,46 +75,15 @@ GpsWalk::~GpsWalk() {
 }
 
 bool GpsWalk::epoch(int64_t k, NmeaEpoch& out) {
-  // One step a second along the line, the way the survey setup walks it.
-  double line = 0;
-  if (surveyLineNumber(&line)) {
-    if (!lineKnown_) {
-      lineKnown_ = true;
-      line_ = line;
-      direction_ = survey.lineDir;
-    } else if (line != line_) {
-      newLine(std::max<int64_t>(walked_, 0), line, survey.lineDir);
-    }
-  }
-  for (; walked_ < k; ++walked_) {
-    if (walked_ < 0) continue;
-    const double metres = kWalkingPace * kEpochMs / 1000.0;
-    const double step = metres / kMetresPerDegree;
-    switch (survey.lineDir) {
-      case 0:
-        lon_ -= step / std::cos(lat_ * M_PI / 180.0);
-        east_ -= metres;
-        break;
-      case 1:
-        lat_ -= step;
-        north_ -= metres;
-        break;
-      case 2:
-        lat_ += step;
-        north_ += metres;
-        break;
-      default:
-        lon_ += step / std::cos(lat_ * M_PI / 180.0);
-        east_ += metres;
-        break;
-    }
-  }
   out.startMs = k * kEpochMs;
+  const GroundPoint g = walk_->at(out.startMs);
+  lat_ = kStartLatitude + g.north / kMetresPerDegree;
+  lon_ = kStartLongitude + g.east / (kMetresPerDegree * std::cos(kStartLatitude * M_PI / 180.0));
   // The receiver's clock: the machine's, at the moment the epoch is due.
   pc::Backend& b = pc::backend();
   const int64_t wall = b.localWallMs() - b.nowMs() + out.startMs;
   const std::string t = hhmmss(wall);
-  const std::string pos = angle(lat_, 2, 'N', 'S') + "," + angle(lon_, 3, 'E', 'W');
+  const std::string pos = nmeaAngle(lat_, 2, 'N', 'S') + "," + nmeaAngle(lon_, 3, 'E', 'W');
   const int sats = 7 + static_cast<int>(k / 20 % 4);
   char gga[160], gsa[96], rmc[160];
   if (fix_) {

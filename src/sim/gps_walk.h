@@ -1,28 +1,26 @@
-// The walking receiver: an operator carrying the antenna along the survey
-// line at walking pace, in the direction of the survey setup, with one
-// epoch a second of GGA, GSA and RMC sentences (checksums correct). The fix
-// can be lost and found again (the "gpsfix" control, a key of the front end).
-//
-// A whole survey: when the line of the survey setup changes (New Line), the
-// operator goes to the next line's start, offset across the direction of
-// walking by the change of the line's number in metres (lines walked east
-// or west lie to the north as their numbers grow, lines walked north or
-// south to the east). A line walked back (Alternate) starts where the last
-// one ended, a line walked the same way (One Way) where the last one
-// started; either start is moved along the line by up to 20 m so that the
-// simulated meter's buried pipes (every 40 m of its walk, 20 m into each)
-// cross every line at the same place.
+// The walking receiver: the antenna the survey's operator carries
+// (sim/survey_walk.h), with one epoch a second of GGA, GSA and RMC sentences
+// (checksums correct) saying where it is then. The survey's origin lies at
+// 46 N, 7 E; its metres east and north are taken onto the sphere there. The
+// fix can be lost and found again (the "gpsfix" control, a key of the front
+// end).
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <string>
 
-#include "sim/gps_receiver.h"
+#include "sim/nmea_source.h"
+#include "sim/survey_walk.h"
 
 namespace sim {
+
+// A latitude (degreeDigits 2: ddmm.mmmmm,N) or longitude (3: dddmm.mmmmm,E)
+// as a GGA sentence holds it, to a hundred-thousandth of a minute.
+std::string nmeaAngle(double degrees, int degreeDigits, char positive, char negative);
 
 class GpsWalk : public NmeaSource {
  public:
   static constexpr int64_t kEpochMs = 1000;
-  static constexpr double kWalkingPace = 1.0;  // metres a second
   static constexpr double kStartLatitude = 46.0;
   static constexpr double kStartLongitude = 7.0;
 
@@ -40,16 +38,9 @@ class GpsWalk : public NmeaSource {
 
  private:
   bool fix_;
+  std::shared_ptr<SurveyWalk> walk_ = SurveyWalk::shared();
   double lat_ = kStartLatitude;
   double lon_ = kStartLongitude;
-  int64_t walked_ = -1;  // the last epoch whose step is in lat_, lon_
-
-  void newLine(int64_t k, double line, int direction);
-  double east_ = 0, north_ = 0;  // metres from the start, as walked
-  bool lineKnown_ = false;
-  double line_ = 0;       // the number of the line being walked
-  int direction_ = 3;     // its direction (survey.lineDir)
-  double lineStart_ = 0;  // where along it the line started (east or north, metres)
 };
 
 }  // namespace sim

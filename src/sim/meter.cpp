@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
+#include "core/reading_strings.h"
 #include "platform/machine/machine.h"
 #include "sim/endpoint_options.h"
 
@@ -15,10 +15,9 @@ namespace {
 // The meter the front end's controls work on: the newest one still alive.
 SimulatedMeter* g_live = nullptr;
 
-constexpr int kMaxCounts = 9999;
 constexpr int64_t kBacklogStrings = 1000;  // a receiver this far behind has lost the rest
 
-// The survey: lines crossing a buried pipe every 40 m, 20 m into each.
+// A pipe every 40 m of the line's axis, at 20 m from the origin and so on.
 double pipe(double x, double widthM) {
   const double centre = 40.0 * std::floor(x / 40.0) + 20.0;
   const double u = (x - centre) / widthM;
@@ -60,31 +59,39 @@ double noise(uint64_t seed, int64_t index, int channel, double sigma) {
   return sigma * std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
 }
 
-int counts(double value, double perCount) {
-  const long c = std::lround(value / perCount);
-  return static_cast<int>(
-      std::clamp(c, static_cast<long>(-kMaxCounts), static_cast<long>(kMaxCounts)));
-}
+// The survey where a string is taken, with the string's noise: its own
+// dipole on noise channels 0 and 1, the other dipole of a string that
+// carries both on 2 and 3.
+class SurveyAt final : public MeterSurvey {
+ public:
+  SurveyAt(double x, uint64_t seed, int64_t index, char dipole)
+      : x_(x), seed_(seed), index_(index), dipole_(dipole) {}
+  double conductivity(char dip, int separationM) const override {
+    return sim::conductivity(dip, separationM, x_) +
+           noise(seed_, index_, dip == dipole_ ? 0 : 2, 0.3);
+  }
+  double inphase(char dip) const override {
+    return sim::inphase(dip, x_) + noise(seed_, index_, dip == dipole_ ? 1 : 3, 0.04);
+  }
+  double quadratureMv() const override {
+    return 150.0 + 300.0 * pipe(x_, 1.5) + noise(seed_, index_, 0, 3.0);
+  }
+  double inphaseMv() const override {
+    return 40.0 + 250.0 * pipe(x_, 1.5) + noise(seed_, index_, 1, 1.5);
+  }
+  double thickness() const override {
+    return 1.5 + 1.2 * pipe(x_, 2.0) + noise(seed_, index_, 0, 0.02);
+  }
+  double thicknessInphase() const override {
+    return 250.0 - 100.0 * pipe(x_, 2.0) + noise(seed_, index_, 1, 2.0);
+  }
 
-std::string field(int c) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%+05d", c);
-  return b;
-}
-
-std::string statusText(int bits) {
-  return std::string("T") + static_cast<char>(bits);
-}
-
-void carries(SentReading& r, int i, double value, double resolution) {
-  r.has[i] = true;
-  r.value[i] = value;
-  r.resolution[i] = resolution;
-}
-
-// The strings' status byte keeps bit 7 set, so that it is never a NUL, CR
-// or LF that would end the string on the wire.
-constexpr int kBit7 = 128;
+ private:
+  double x_;
+  uint64_t seed_;
+  int64_t index_;
+  char dipole_;
+};
 
 char defaultDipole() {
   return 'V';
@@ -328,6 +335,7 @@ void SimulatedMeter::enterString(int64_t index, bool whole) {
 
 size_t SimulatedMeter::read(uint8_t* buf, size_t n, int64_t nowMs) {
   see(nowMs);
+  walk_->follow(nowMs);
   if (!open_ || !speedOk_) return 0;
   const int64_t oldest = nowMs / kStringPeriodMs - kBacklogStrings;
   if (curIndex_ < oldest) {
@@ -352,6 +360,9 @@ size_t SimulatedMeter::read(uint8_t* buf, size_t n, int64_t nowMs) {
 
 int64_t SimulatedMeter::nextEventMs(int64_t nowMs) const {
   see(nowMs);
+  // Asked whenever the program waits: the operator moves on as soon as the
+  // logger has counted a reading, not only when the next string starts.
+  walk_->follow(nowMs);
   if (!open_) return -1;
   int64_t next = nextDsrChangeMs(nowMs);
   const int64_t out = tx_.nextEventMs(nowMs);
@@ -426,14 +437,6 @@ int SimulatedMeter::wheelTicksAt(int64_t ms) const {
   return n;
 }
 
-int64_t SimulatedMeter::firstTickMs() const {
-  int64_t first = ticks_.empty() ? -1 : ticks_.front();
-  const int64_t p = autoPeriodMs();
-  for (const auto& [from, until] : autoRuns_)
-    if (from + p < until && (first < 0 || from + p < first)) first = from + p;
-  return first;
-}
-
 bool SimulatedMeter::pulseAt(int64_t ms) const {
   for (int64_t t : ticks_)
     if (t <= ms && ms < t + kWheelPulseMs) return true;
@@ -474,11 +477,7 @@ bool SimulatedMeter::dsr(int64_t nowMs) {
 }
 
 double SimulatedMeter::distanceAt(int64_t ms) const {
-  const int64_t first = firstTickMs();
-  if (first < 0 || ms < first) return kWalkingPace * static_cast<double>(ms) / 1000.0;
-  // Once the wheel turns, it alone measures the way.
-  return kWalkingPace * static_cast<double>(first) / 1000.0 +
-         opt_.wheelStepM * (wheelTicksAt(ms) - 1);
+  return walk_->at(ms).along();
 }
 
 // The strings -----------------------------------------------------------------
@@ -494,114 +493,34 @@ SentReading SimulatedMeter::compose(int64_t index) const {
   SentReading r;
   r.index = index;
   r.startMs = index * kStringPeriodMs;
-  const double x = distanceAt(r.startMs);
+  const GroundPoint where = walk_->at(r.startMs);
+  const double x = where.along();
+  r.eastM = where.east;
+  r.northM = where.north;
   r.distanceM = x;
   const MeterModel& m = *model_;
   r.bit6 = m.hasStatus && bit6At(r.startMs);
-  const int b6 = r.bit6 ? 64 : 0;
-  const uint64_t seed = opt_.seed;
 
   // What this string shows when the meter alternates.
   const int nd = opt_.dipole == 'B' ? 2 : 1;
-  const int nc = opt_.component == 'B' && m.layout != StringLayout::Vx42 ? 2 : 1;
-  const int64_t combo =
-      index % (m.layout == StringLayout::Vx46 && opt_.separation < 0 ? nd * 3 : nd * nc);
-  const char dip = opt_.dipole == 'B' ? (combo % 2 ? 'H' : 'V') : opt_.dipole;
-  const bool cond = opt_.component == 'B' ? combo / nd == 0 : opt_.component == 'C';
-  r.dipole = dip;
+  const int nc = opt_.component == 'B' && m.componentsAlternate ? 2 : 1;
+  const int64_t combo = index % (m.separations && opt_.separation < 0 ? nd * 3 : nd * nc);
+  StringRequest q;
+  q.bit6 = r.bit6;
+  q.dipole = opt_.dipole == 'B' ? (combo % 2 ? 'H' : 'V') : opt_.dipole;
+  q.component = nc == 2 ? (combo / nd == 0 ? 'C' : 'I') : opt_.component;
+  q.separationM = opt_.separation < 0 ? 10 << (combo / nd) : opt_.separation;  // 10, 20, 40
 
-  auto cnd = [&](char d, int sep) { return conductivity(d, sep, x) + noise(seed, index, 0, 0.3); };
-  auto inp = [&](char d) { return inphase(d, x) + noise(seed, index, 1, 0.04); };
-
-  switch (m.layout) {
-    case StringLayout::Vx42: {  // range 100: code 4
-      const double sh = m.inphaseOver335 ? 3.35 : 1.0;
-      const int status = kBit7 | b6 | (dip == 'V' ? 32 : 0) | 4;
-      if (opt_.component == 'B') {
-        r.component = 0;
-        const double c = cnd(dip, 0), ip = inp(dip);
-        const double k1 = -0.025, k2 = -0.0025 / sh;
-        carries(r, 0, c, -k1);
-        carries(r, 1, ip, -k2);
-        r.text = statusText(status) + field(counts(c, k1)) + field(counts(ip, k2));
-      } else {
-        r.component = 1;
-        const double ip = inp(dip);
-        const double k = -0.025 * 0.25 / sh;
-        carries(r, 1, ip, -k);
-        r.text = statusText(status) + field(counts(ip, k)) + field(0);
-      }
-      break;
-    }
-    case StringLayout::Vx57B: {  // range 100, in-phase on its fine scale: code 0
-      r.component = 0;
-      const int status = kBit7 | b6 | (dip == 'V' ? 32 : 0);
-      const double c = cnd(dip, 0), ip = inp(dip);
-      carries(r, 0, c, 0.1);
-      carries(r, 1, ip, 0.00288);
-      r.text = statusText(status) + field(counts(ip, -0.00288)) + field(counts(c, -0.1));
-      break;
-    }
-    case StringLayout::Vx57D: {  // both dipoles in one string, range 100
-      r.dipole = 'B';
-      r.component = cond ? 2 : 1;
-      const int status = kBit7 | b6 | 32 | (cond ? 4 : 0);
-      const double k = cond ? -0.1 : -0.00288;
-      const double v = cond ? cnd('V', 0) : inp('V');
-      const double h = cond ? conductivity('H', 0, x) + noise(seed, index, 2, 0.3)
-                            : inphase('H', x) + noise(seed, index, 3, 0.04);
-      carries(r, 0, v, -k);
-      carries(r, 1, h, -k);
-      r.text = statusText(status) + field(counts(v, k)) + field(counts(h, k));
-      break;
-    }
-    case StringLayout::Vx57: {  // range 100 (the JD variant reads ten times coarser)
-      r.component = cond ? 2 : 1;
-      const int status = kBit7 | b6 | (dip == 'V' ? 32 : 0) | (cond ? 4 : 0);
-      const double k = (cond ? -0.1 : -0.00288) * (m.tenfoldRange ? 10.0 : 1.0);
-      const double v = cond ? cnd(dip, 0) : inp(dip);
-      carries(r, cond ? 0 : 1, v, -k);
-      r.text = statusText(status) + field(counts(v, k));
-      break;
-    }
-    case StringLayout::Vx46: {  // range 100: code 4
-      r.component = 2;
-      int sep = opt_.separation;
-      if (sep < 0) sep = 10 << (combo / nd);  // 10, 20, 40
-      r.separationM = sep;
-      const int sepBits = sep == 10 ? 16 : sep == 40 ? 24 : 8;
-      const int status = kBit7 | b6 | (dip == 'H' ? 32 : 0) | sepBits | 4;
-      const double c = cnd(dip, sep);
-      carries(r, 0, c, 0.025);
-      carries(r, 1, sep, 0.0);
-      r.text = statusText(status) + field(counts(c, -0.025));
-      break;
-    }
-    case StringLayout::Vx95: {  // quadrature and in-phase in mV, range 10: code 2
-      r.component = 0;
-      const int status = kBit7 | b6 | 32 | 2;
-      const double p = pipe(x, 1.5);
-      const double q = 150.0 + 300.0 * p + noise(seed, index, 0, 3.0);
-      const double ip = 40.0 + 250.0 * p + noise(seed, index, 1, 1.5);
-      carries(r, 0, q, 0.25);
-      carries(r, 1, ip, 0.25);
-      r.text = statusText(status) + field(counts(q, -0.25)) + field(counts(ip, -0.25));
-      break;
-    }
-    case StringLayout::Flo42: {  // thickness in cm and in-phase, bare digits
-      r.component = 0;
-      const double p = pipe(x, 2.0);
-      const double t = 1.5 + 1.2 * p + noise(seed, index, 0, 0.02);
-      const double ip = 250.0 - 100.0 * p + noise(seed, index, 1, 2.0);
-      const long tc = std::clamp(std::lround(t * 100.0), 0L, 999L);
-      const long ic = std::clamp(std::lround(ip), 0L, 999L);
-      carries(r, 0, t, 0.01);
-      carries(r, 1, ip, 1.0);
-      char b[16];
-      std::snprintf(b, sizeof b, "T%03ld %03ld", tc, ic);
-      r.text = b;
-      break;
-    }
+  const ComposedString s =
+      layoutEntry(m.layout).compose(m, q, SurveyAt(x, opt_.seed, index, q.dipole));
+  r.text = s.text;
+  r.dipole = s.dipole;
+  r.component = s.component;
+  r.separationM = s.separationM;
+  for (int i = 0; i < 2; ++i) {
+    r.has[i] = s.has[i];
+    r.value[i] = s.value[i];
+    r.resolution[i] = s.resolution[i];
   }
   return r;
 }

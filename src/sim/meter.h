@@ -1,6 +1,9 @@
 // The simulated meter: a meter model (that of the build unless told), streaming its reading strings
-// at 9600 baud on machine time while an operator walks a survey line over a
-// buried pipe. Trigger, marker and survey wheel are worked from the front
+// at 9600 baud on machine time while the survey's operator (sim/survey_walk.h)
+// carries it over buried pipes that lie at fixed places on the ground: across
+// the lines being walked, every 40 m of their axis, at 20 m, 60 m, ... (and
+// -20 m, ...) from the survey's origin, so that every line meets them at the
+// same places. Trigger, marker and survey wheel are worked from the front
 // end's controls or from tests; everything is repeatable for a given seed.
 //
 // Endpoint text: "sim:meter[:OPTION...]", the options those of the model
@@ -9,6 +12,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +20,7 @@
 #include "core/model.h"
 #include "platform/machine/endpoint.h"
 #include "platform/machine/wire.h"
+#include "sim/survey_walk.h"
 
 namespace sim {
 
@@ -39,14 +44,15 @@ pc::EndpointKindHelp meterHelp(const MeterModel& model = thisModel());
 
 // One string as it went out, and what it carries.
 struct SentReading {
-  int64_t index = 0;    // the string's number, counted from machine time 0
-  int64_t startMs = 0;  // when its first byte went out
-  std::string text;     // as sent, without CR LF
-  double distanceM = 0.0;
-  bool bit6 = false;    // trigger or marker held
-  char dipole = 'V';    // 'V' or 'H'; 'B' for the VX57D, whose fields hold both
-  int component = 0;    // 2 conductivity, 1 in-phase, 0 both
-  int separationM = 0;  // VX46 coil separation
+  int64_t index = 0;                 // the string's number, counted from machine time 0
+  int64_t startMs = 0;               // when its first byte went out
+  std::string text;                  // as sent, without CR LF
+  double eastM = 0.0, northM = 0.0;  // where on the ground it was taken
+  double distanceM = 0.0;            // ... along the axis of the line walked
+  bool bit6 = false;                 // trigger or marker held
+  char dipole = 'V';                 // 'V' or 'H'; 'B' for the VX57D, whose fields hold both
+  int component = 0;                 // 2 conductivity, 1 in-phase, 0 both
+  int separationM = 0;               // VX46 coil separation
   // The channel values in the decoder's terms: [0] the first channel, [1]
   // the second; resolution is one count of the field that carries it.
   bool has[2] = {false, false};
@@ -59,7 +65,7 @@ class SimulatedMeter : public pc::SerialEndpoint {
   static constexpr int64_t kStringPeriodMs = 100;  // about ten strings a second
   static constexpr int64_t kBaud = 9600;           // ten bits a byte: about 1.04 ms
   static constexpr int64_t kWheelPulseMs = 30;
-  static constexpr double kWalkingPace = 1.0;  // metres a second
+  static constexpr double kWalkingPace = 1.0;  // metres a second: the automatic wheel
   static constexpr size_t kSentKept = 20000;
 
   explicit SimulatedMeter(MeterOptions options = {}, std::string endpointText = "sim:meter",
@@ -97,7 +103,7 @@ class SimulatedMeter : public pc::SerialEndpoint {
 
   // The survey as the meter sees it.
   SentReading compose(int64_t index) const;
-  double distanceAt(int64_t ms) const;
+  double distanceAt(int64_t ms) const;  // along the axis of the line walked
   int wheelTicksAt(int64_t ms) const;
   const MeterOptions& options() const { return opt_; }
 
@@ -111,12 +117,12 @@ class SimulatedMeter : public pc::SerialEndpoint {
   static int64_t byteDueUs(int64_t index, size_t byte);
   void enterString(int64_t index, bool whole);
   bool bit6At(int64_t ms) const;
-  int64_t firstTickMs() const;
   bool pulseAt(int64_t ms) const;
   int64_t nextDsrChangeMs(int64_t ms) const;
   int64_t autoPeriodMs() const;
 
   const MeterModel* model_;
+  std::shared_ptr<SurveyWalk> walk_ = SurveyWalk::shared();
   MeterOptions opt_;
   std::string text_;
   bool open_ = false;

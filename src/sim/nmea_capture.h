@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/gps_receiver.h"
+#include "sim/nmea_source.h"
 
 namespace sim {
 

@@ -88,10 +88,9 @@ void PcPeer::nextRequest(int64_t nowMs) {
     f.name = cat[static_cast<size_t>(n - 1)].name;
     f.baud = client_->baud();
     fetched_.push_back(f);
-    client_->fetch(n, nowMs);
-    receiving_ = client_->phase() == pcside::UploadClient::Phase::Receiving;
+    receiving_ = client_->fetch(n, nowMs);
   } else {
-    client_->sendRequest(r);
+    receiving_ = client_->sendRequest(r, nowMs);
   }
   if (!receiving_) requestAtMs_ = nowMs + options_.requestGapMs;
 }
@@ -123,7 +122,6 @@ void PcPeer::advance(int64_t nowMs) {
         toPc_.pop_front();
         const uint8_t v = arriving(b, speedAt(pcBaud_, b.atUs));
         arrivalUs_ = b.atUs;
-        if (client_->phase() == Phase::Ready) ++stray_;
         client_->received(&v, 1, seenMs_);
         break;
       }

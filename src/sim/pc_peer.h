@@ -60,7 +60,7 @@ class PcPeer : public pc::SerialEndpoint {
   const std::string& sent() const { return sentLog_; }
   // Bytes that came while the PC expected none (with the catalogue in, and
   // no file asked for).
-  size_t strayBytes() const { return stray_; }
+  size_t strayBytes() const { return static_cast<size_t>(client_->unaskedBytes()); }
   // The speeds the logger's port ran at: (from microsecond, baud).
   const std::vector<std::pair<int64_t, int>>& loggerSpeeds() const { return loggerBaud_; }
 
@@ -111,7 +111,6 @@ class PcPeer : public pc::SerialEndpoint {
   int64_t requestAtMs_ = -1;
   std::vector<Fetched> fetched_;
   std::string sentLog_;
-  size_t stray_ = 0;
 };
 
 }  // namespace sim

@@ -10,33 +10,50 @@
 
 namespace {
 
-// Banner line 1 on the Allegro and on the Pro4000 Field PC.
-struct Banners {
-  const char* allegro;
-  const char* pro4000;
-};
-constexpr ModelTable<Banners> kBanners({
-    {ModelId::VX42MK2, {" VX42alg  V1.26 ", " VX42pro  V1.26 "}},
-    {ModelId::VX42SH, {" VX42Salg V1.26 ", " VX42Spro V1.26 "}},
-    {ModelId::VX57B, {" VX57Balg V1.26 ", " VX57Bpro V1.26 "}},
-    {ModelId::VX57D, {" VX57Dalg V1.26 ", " VX57Dpro V1.26 "}},
-    {ModelId::VX57, {" VX57alg  V1.26 ", " VX57pro  V1.26 "}},
-    {ModelId::VX57JD, {" VX57JDa  V1.26 ", " VX57JDp  V1.26 "}},
-    {ModelId::VX46, {" VX46alg  V1.26 ", " VX46pro  V1.26 "}},
-    {ModelId::VX95, {" VX95alg  V1.26 ", " VX95pro  V1.26 "}},
-    {ModelId::FLO42, {" FLO42alg V1.26 ", " FLO42pro V1.26 "}},
+// Banner line 1 of each model, on each field computer.
+constexpr ModelTable<const char*> kAllegroBanners({
+    {ModelId::VX42MK2, " VX42alg  V1.26 "},
+    {ModelId::VX42SH, " VX42Salg V1.26 "},
+    {ModelId::VX57B, " VX57Balg V1.26 "},
+    {ModelId::VX57D, " VX57Dalg V1.26 "},
+    {ModelId::VX57, " VX57alg  V1.26 "},
+    {ModelId::VX57JD, " VX57JDa  V1.26 "},
+    {ModelId::VX46, " VX46alg  V1.26 "},
+    {ModelId::VX95, " VX95alg  V1.26 "},
+    {ModelId::FLO42, " FLO42alg V1.26 "},
+});
+constexpr ModelTable<const char*> kPro4000Banners({
+    {ModelId::VX42MK2, " VX42pro  V1.26 "},
+    {ModelId::VX42SH, " VX42Spro V1.26 "},
+    {ModelId::VX57B, " VX57Bpro V1.26 "},
+    {ModelId::VX57D, " VX57Dpro V1.26 "},
+    {ModelId::VX57, " VX57pro  V1.26 "},
+    {ModelId::VX57JD, " VX57JDp  V1.26 "},
+    {ModelId::VX46, " VX46pro  V1.26 "},
+    {ModelId::VX95, " VX95pro  V1.26 "},
+    {ModelId::FLO42, " FLO42pro V1.26 "},
+});
+constexpr ComputerTable<const ModelTable<const char*>*> kBanners({
+    {ComputerId::Allegro, &kAllegroBanners},
+    {ComputerId::Pro4000, &kPro4000Banners},
+});
+
+// The menu frame's column offset, and banner line 2 (which the FLO42 has of its own).
+constexpr ComputerTable<int> kMenuColumn({{ComputerId::Allegro, 8}, {ComputerId::Pro4000, 0}});
+constexpr ComputerTable<const char*> kBannerLine2({
+    {ComputerId::Allegro, "for Allegro Field PC"},
+    {ComputerId::Pro4000, "for Pro4000 Field PC"},
 });
 
 std::string expectedLine1() {
-  const Banners& b = kBanners[thisModel().id];
-  return onAllegro() ? b.allegro : b.pro4000;
+  return (*onThisComputer(kBanners))[thisModel().id];
 }
 
 TEST(MainMenu, ShowsBannerItemsAndLegend) {
   SimMachine m;
   m.start();
   ASSERT_TRUE(m.waitForText("Terrola Limited"));
-  const int col = onAllegro() ? 8 : 0;
+  const int col = onThisComputer(kMenuColumn);
   EXPECT_EQ(geo.colmove, col);
   // The frame: corners at frame columns 1 and 24, rows 1 and 16.
   EXPECT_EQ(static_cast<unsigned char>(m.charAt(1, col + 1)), 0xC9);
@@ -44,8 +61,8 @@ TEST(MainMenu, ShowsBannerItemsAndLegend) {
   // Banner line 1 lies on the top border, centred.
   std::string line1 = expectedLine1();
   EXPECT_EQ(m.frameText(1, 5, 16), line1);
-  const bool saysAllegro = onAllegro() || thisModel().id == ModelId::FLO42;
-  std::string line2 = saysAllegro ? "for Allegro Field PC" : "for Pro4000 Field PC";
+  std::string line2 =
+      thisModel().id == ModelId::FLO42 ? "for Allegro Field PC" : onThisComputer(kBannerLine2);
   EXPECT_EQ(m.frameText(2, 3, 20), line2);
   EXPECT_EQ(m.frameText(3, 5, 15), "Terrola Limited");
   // Items from frame row 5, the first in reverse video.

@@ -45,17 +45,20 @@ TEST(StartupSettings, FirstRunWritesTheDefaultsOfSetupZero) {
 TEST(StartupSettings, FilesPresentAtStartUpAreReadAndSetupZeroWrittenBack) {
   SimMachine m;
   m.writeFile(iniFileName(), dosLines({"1", "0", "0", "2", "0", "0", "0", "3", "1", "0", "0"}));
-  // A manual setup with the model's own component and dipole.
+  // A manual setup with the model's own component and dipole (an Auto one
+  // where the meter has no trigger for Manual mode).
+  const bool manualMode = thisModel().hasStatus;
   const SurveySetup manual = setupDefaults(5);
   std::string setup =
-      dosLines({"2", std::to_string(manual.component), std::to_string(manual.dipole), "0.300000",
-                "0.500000", "4", "LINE7", "2.000000", "1", "0", "25.000000", "-0.500000"});
+      dosLines({manualMode ? "2" : "0", std::to_string(manual.component),
+                std::to_string(manual.dipole), "0.300000", "0.500000", "4", "LINE7", "2.000000",
+                "1", "0", "25.000000", manualMode ? "-0.500000" : "-1.000000"});
   m.writeFile(setupZeroName(), setup);
   m.start();
   ASSERT_TRUE(m.waitForText("Monitoring"));
   EXPECT_EQ(cfg.unitType, 1);
   EXPECT_EQ(cfg.pauseKey, 2);
-  EXPECT_EQ(survey.instrumentMode, 2);
+  EXPECT_EQ(survey.instrumentMode, manualMode ? 2 : 0);
   EXPECT_STREQ(survey.surLine, "LINE7");
   EXPECT_EQ(survey.currStation, 25.0f);
   endFromMainMenu(m);

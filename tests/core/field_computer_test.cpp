@@ -9,7 +9,8 @@
 namespace {
 
 TEST(FieldComputers, EachScreenHoldsWhatIsDrawnOnIt) {
-  for (ComputerId id : {ComputerId::Allegro, ComputerId::Pro4000}) {
+  for (int k = 0; k < kComputerCount; ++k) {
+    const auto id = static_cast<ComputerId>(k);
     const FieldComputer& c = computerById(id);
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.id, id);

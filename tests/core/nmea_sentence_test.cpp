@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 const char* const kMt3339 =
@@ -61,6 +63,15 @@ TEST(Nmea, GgaFixData) {
   EXPECT_FALSE(f.hasPosition);
   EXPECT_EQ(f.quality, 0);
   EXPECT_FALSE(f.hasAltitude);
+  // A quality or a count of satellites beyond any number of them is the
+  // largest there is, not whatever a conversion makes of it.
+  ASSERT_TRUE(
+      parseGga("$GPGGA,1,3747.0873,S,17518.8938,E,9999999999,99999999999,1.1,,M,,M,,*00", f));
+  EXPECT_EQ(f.quality, INT_MAX);
+  EXPECT_EQ(f.satellites, INT_MAX);
+  ASSERT_TRUE(parseGga("$GPGGA,1,3747.0873,S,17518.8938,E,-99999999999,-3,1.1,,M,,M,,*00", f));
+  EXPECT_EQ(f.quality, INT_MIN);
+  EXPECT_EQ(f.satellites, -3);
   // Malformed positions are refused.
   EXPECT_FALSE(parseGga("$GPGGA,1,37x7.0873,S,17518.8938,E,1,08,1.1,59.9,M,,M,,*00", f));
   EXPECT_FALSE(parseGga("$GPGGA,1,3747.0873,Q,17518.8938,E,1,08,1.1,59.9,M,,M,,*00", f));

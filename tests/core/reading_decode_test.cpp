@@ -28,14 +28,10 @@ TEST(DecodeReading, DecodesTheTableOfEveryModel) {
   for (int k = 0; k < kModelCount; ++k) {
     const MeterModel& m = allModels()[k];
     SCOPED_TRACE(m.name);
-    int checked = 0;
-    for (const decode_cases::Row& r : decode_cases::kRows) {
-      if (!decode_cases::ofModel(r, m)) continue;
-      ++checked;
+    for (const decode_cases::Row& r : decode_cases::rowsOf(m)) {
       SCOPED_TRACE(decode_cases::describe(r));
       decode_cases::expectDecoded(decode(decode_cases::input(r), m, r), r, 77);
     }
-    EXPECT_GT(checked, 0) << "no rows for " << m.name;
   }
 }
 
@@ -43,8 +39,7 @@ TEST(DecodeReading, FilledSlotsAreChannelsOfTheModel) {
   // Every slot a decoded string fills is a channel the model's table names.
   for (int k = 0; k < kModelCount; ++k) {
     const MeterModel& m = allModels()[k];
-    for (const decode_cases::Row& r : decode_cases::kRows) {
-      if (!decode_cases::ofModel(r, m)) continue;
+    for (const decode_cases::Row& r : decode_cases::rowsOf(m)) {
       const DecodedReading d = decode(decode_cases::input(r), m, r);
       for (int i = 0; i < 6; ++i) {
         if (d.ncivh[i]) {
@@ -139,6 +134,50 @@ TEST(FieldValue, EndTellsHowFarTheNumberRuns) {
 }
 
 }  // namespace
+
+// A string taken off the wire is a reading only when its numeric fields
+// are what the meter writes: line noise that starts with "T" and has the
+// model's length is a garbled string like any other.
+TEST(MeterStrings, OnlyFieldsOfASignAndDigitsMakeAGoodString) {
+  const MeterModel& vx57 = modelById(ModelId::VX57);
+  const MeterModel& vx46 = modelById(ModelId::VX46);
+  const MeterModel& vx42 = modelById(ModelId::VX42MK2);
+  const MeterModel& flo = modelById(ModelId::FLO42);
+  const struct {
+    const MeterModel& m;
+    std::string rr;
+    bool good;
+  } cases[] = {
+      {vx57, "T$-0123", true},
+      {vx57, "T\xa4+9999", true},
+      {vx57, "T$-0123xyz", true},  // longer than the model's strings: its fields decide
+      {vx57,
+       "T\x14.\x82"
+       "3\x88*",
+       false},
+      {vx57, "T$ 12.5", false},
+      {vx57, "T$-01x3", false},
+      {vx57, "T$0-123", false},
+      {vx57, "T$+-123", false},
+      {vx57, "T$-012", false},  // short
+      {vx46, "T\x3b-0042", true},
+      {vx46, "T\x3b-00 2", false},
+      {vx42, "T!-0123+0045", true},
+      {vx42, "T!-0123 0045", false},
+      {vx42,
+       "T!-0123+00\x01"
+       "5",
+       false},
+      {flo, "T123 045", true},
+      {flo, "T123x045", true},  // the character between the fields is not read
+      {flo, "T+23 045", false},
+      {flo, "T123 04 ", false},
+      {flo, std::string("T12\0 045", 8), false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(goodReadingString(c.rr.data(), static_cast<int>(c.rr.size()), c.m), c.good)
+        << c.m.name << " " << printable(c.rr);
+}
 
 TEST(ReadingFieldsValid, TellsGarbledStringsFromTheMetersOwn) {
   const MeterModel& vx57 = modelById(ModelId::VX57);

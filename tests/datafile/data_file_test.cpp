@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "core/survey_setup.h"
 #include "datafile/review_walk.h"
 #include "display/curve_plot.h"
+#include "platform/machine/console.h"
 #include "platform/machine/files.h"
 #include "records/record_format.h"
 #include "sim_machine.h"
@@ -130,7 +132,7 @@ TEST_F(DataFile, GpsGroupsAreCutIntoTwentyCharacterPieces) {
   long at = 0;
   std::string expected;
   for (const auto& c : cases) {
-    ASSERT_TRUE(writegps(c.sentence.c_str(), kStamp, dat.dlug));
+    ASSERT_TRUE(writegps(c.sentence.c_str(), kStamp));
     expected += c.group;
     at += static_cast<long>(c.group.size());
     EXPECT_EQ(pc::ftell(dat.fileptr), at);
@@ -141,8 +143,8 @@ TEST_F(DataFile, GpsGroupsAreCutIntoTwentyCharacterPieces) {
 
 std::string readingRecord(char place, const char* hhmmsscc) {
   std::string s =
-      std::string(1, place) + "P" + std::string(static_cast<size_t>(dlugstring() - 2), '1');
-  return s + std::string(static_cast<size_t>(13 - dlugstring()), ' ') + hhmmsscc + "\n";
+      std::string(1, place) + "P" + std::string(static_cast<size_t>(meterStringLength() - 2), '1');
+  return s + std::string(static_cast<size_t>(13 - meterStringLength()), ' ') + hhmmsscc + "\n";
 }
 
 // Manual mode keeps the first group after each recorded reading and, of the
@@ -159,12 +161,12 @@ TEST_F(DataFile, ManualModePlacementOverwritesTheKeptGroup) {
   auto group = [](const std::string& text) { return "#" + text + " \n" + kStampRecord; };
   auto sentence = [](char c) { return std::string(19, c); };
 
-  ASSERT_TRUE(writegps(sentence('a').c_str(), kStamp, 22));  // before the first reading
-  ASSERT_TRUE(writegps(sentence('b').c_str(), kStamp, 22));  // replaces it
+  ASSERT_TRUE(writegps(sentence('a').c_str(), kStamp));  // before the first reading
+  ASSERT_TRUE(writegps(sentence('b').c_str(), kStamp));  // replaces it
   recordReading();
-  ASSERT_TRUE(writegps(sentence('c').c_str(), kStamp, 22));  // first after the reading: kept
-  ASSERT_TRUE(writegps(sentence('d').c_str(), kStamp, 22));  // kept for now
-  ASSERT_TRUE(writegps(sentence('e').c_str(), kStamp, 22));  // replaces d
+  ASSERT_TRUE(writegps(sentence('c').c_str(), kStamp));  // first after the reading: kept
+  ASSERT_TRUE(writegps(sentence('d').c_str(), kStamp));  // kept for now
+  ASSERT_TRUE(writegps(sentence('e').c_str(), kStamp));  // replaces d
   EXPECT_EQ(bytes(), group(sentence('b')) + readingRecord('T', "09400001") + group(sentence('c')) +
                          group(sentence('e')));
   EXPECT_EQ(dat.recordgps, 3);
@@ -176,8 +178,8 @@ TEST_F(DataFile, ManualModePlacementOverwritesTheKeptGroup) {
 // end of the run); the next record is written right after the new group.
 TEST_F(DataFile, ShorterReplacementIsFollowedByTheNextRecord) {
   survey.instrumentModeSav = 2;
-  ASSERT_TRUE(writegps(kGga74, kStamp, 22));           // 5 records
-  ASSERT_TRUE(writegps("$GPGGA,,,,*56", kStamp, 22));  // 2 records over the first two
+  ASSERT_TRUE(writegps(kGga74, kStamp));           // 5 records
+  ASSERT_TRUE(writegps("$GPGGA,,,,*56", kStamp));  // 2 records over the first two
   EXPECT_EQ(bytes(), std::string("#$GPGGA,,,,*56       \n") + kStampRecord);
   EXPECT_EQ(pc::ftell(dat.fileptr), 44);
   ASSERT_TRUE(writeReadingRecord("TP11111111111", 2, kStamp));
@@ -188,11 +190,11 @@ TEST_F(DataFile, ShorterReplacementIsFollowedByTheNextRecord) {
 // Stand-by between two recording spells) is never overwritten by the next group.
 TEST_F(DataFile, NoGroupOverwritesARecordWrittenAfterIt) {
   survey.instrumentModeSav = 2;
-  ASSERT_TRUE(writegps("first", kStamp, 22));
+  ASSERT_TRUE(writegps("first", kStamp));
   ASSERT_TRUE(writeCommentRecord("NOTE", kStamp));
   ASSERT_TRUE(writeNewStation());
-  ASSERT_TRUE(writegps("second", kStamp, 22));
-  ASSERT_TRUE(writegps("third", kStamp, 22));  // replaces "second" only
+  ASSERT_TRUE(writegps("second", kStamp));
+  ASSERT_TRUE(writegps("third", kStamp));  // replaces "second" only
   EXPECT_EQ(bytes(), std::string("#first               \n") + kStampRecord +
                          "CNOTE        12345678\n" + "S       0.00 09400000\n" +
                          "#third               \n" + kStampRecord);
@@ -219,19 +221,36 @@ TEST_F(DataFile, The101stRecordReopensTheFileAtItsEnd) {
   EXPECT_EQ(dat.iback, 1);
 }
 
+// The reopen point goes on after the last whole record: a record cut short
+// at the end (a write the disk took only part of) is cut off, so that the
+// records after it stay in step.
+TEST_F(DataFile, TheReopenAppendsAfterTheLastWholeRecord) {
+  startRun();
+  ASSERT_TRUE(flushRecords());
+  std::FILE* host = std::fopen(m.path(kName).c_str(), "ab");
+  ASSERT_NE(host, nullptr);
+  std::fputs("TP1111111", host);
+  std::fclose(host);
+  ASSERT_TRUE(reopenDataFile());
+  EXPECT_EQ(pc::ftell(dat.fileptr), 6 * 22);
+  ASSERT_TRUE(writeNewStation());
+  ASSERT_TRUE(closeDataFile());
+  EXPECT_EQ(bytes(), newFileBytes() + "S       0.00 09400000\n");
+}
+
 TEST_F(DataFile, GpsGroupTestsTheReopenRuleAfterItsTimeStamp) {
   dat.iback = 98;
-  ASSERT_TRUE(writegps(kGga74, kStamp, 22));
+  ASSERT_TRUE(writegps(kGga74, kStamp));
   EXPECT_EQ(dat.iback, 0);
   EXPECT_EQ(pc::ftell(dat.fileptr), 5 * 22);
-  ASSERT_TRUE(writegps(kGga74, kStamp, 22));
+  ASSERT_TRUE(writegps(kGga74, kStamp));
   EXPECT_EQ(bytes(), gga74Group() + gga74Group());
 }
 
 TEST_F(DataFile, ReadingRecordKeepsTheRawStatusByte) {
   const std::string rr = "T\xC8-0123+0456";  // status 200
   ASSERT_TRUE(writeReadingRecord(rr.c_str(), 3, kStamp));
-  const size_t n = static_cast<size_t>(dlugstring());
+  const size_t n = static_cast<size_t>(meterStringLength());
   std::string expected = "3" + rr.substr(1, n - 1) + std::string(13 - n, ' ') + "12345678\n";
   EXPECT_EQ(bytes(), expected);
   EXPECT_EQ(static_cast<unsigned char>(bytes()[1]), 200);
@@ -275,7 +294,7 @@ TEST_F(DataFile, AFullDiskLeavesOnlyWholeRecords) {
       newFileBytes() + readingRecord('T', "12345678") + readingRecord('2', "12345678");
   EXPECT_EQ(bytes(), kept);
   EXPECT_EQ(pc::ftell(dat.fileptr), static_cast<long>(kept.size()));
-  EXPECT_FALSE(writegps(kGga74, kStamp, 22));
+  EXPECT_FALSE(writegps(kGga74, kStamp));
   EXPECT_FALSE(writeNewStation());
   EXPECT_FALSE(closeDataFile());
   EXPECT_EQ(bytes(), kept);
@@ -283,7 +302,7 @@ TEST_F(DataFile, AFullDiskLeavesOnlyWholeRecords) {
 
 TEST_F(DataFile, AGroupCutShortByTheDiskKeepsItsWholeRecords) {
   pc::setDiskBudget(2 * 22 + 5);
-  EXPECT_FALSE(writegps(kGga74, kStamp, 22));
+  EXPECT_FALSE(writegps(kGga74, kStamp));
   EXPECT_EQ(bytes(), gga74Group().substr(0, 44));
 }
 
@@ -350,6 +369,11 @@ TEST_F(HeldRecords, WaitForThePaintOrHalfASecond) {
   pc::flushHeldWrites();   // what a paint does first
   const std::string first = newFileBytes() + readingRecord('T', "12345678");
   EXPECT_EQ(bytes(), first);
+  pc::rest(-1);  // they went out unsynced: the machine wakes to sync them
+  EXPECT_EQ(painting.now, kSyncWithinMs);
+  ASSERT_FALSE(m.syncs().empty());
+  EXPECT_EQ(m.syncs().back().kind, pc::SyncSeen::Data);
+  EXPECT_EQ(m.syncs().back().size, static_cast<long>(first.size()));
 
   painting.now = 2000;
   ASSERT_TRUE(writeReadingRecord("TP11111111111", 2, kStamp));
@@ -382,6 +406,26 @@ TEST_F(HeldRecords, ReadersPutThemOutFirst) {
     EXPECT_TRUE(recordsRefused());
     EXPECT_EQ(bytes(), newFileBytes());
   }
+}
+
+// The disk takes the first held record whole and part of the second: the
+// file keeps the first, and the screen goes back to how it was when the
+// first was shown, before the second was written.
+TEST_F(HeldRecords, ARefusalPutsTheScreenBackToTheLastRecordInTheFile) {
+  startRun();
+  pc::flushHeldWrites();
+  for (int i = 1; i <= 3; ++i) {
+    ASSERT_TRUE(writeReadingRecord("TP11111111111", i, kStamp));
+    pc::gotoxy(1, 1);
+    pc::cprintf("reading %d", i);  // what the logging loop shows once it is written
+  }
+  pc::setDiskBudget(22 + 10);
+  EXPECT_FALSE(pc::flushHeldWrites());
+  EXPECT_EQ(bytes(), newFileBytes() + readingRecord('T', "12345678"));
+  EXPECT_EQ(screenText(0, 0, 9), "reading 1");
+  EXPECT_TRUE(recordsRefused());
+  pc::setDiskBudget(-1);
+  EXPECT_TRUE(pc::flushHeldWrites());  // nothing held, nothing refused again
 }
 
 TEST_F(HeldRecords, ARefusedFlushEndsTheRun) {

@@ -187,8 +187,8 @@ struct AllocatorFor {
 
 // The same survey with and without memory for the saved images.
 std::vector<int> surveyPicture(bool memory) {
+  GraphicRig rig(0, rangeTop());  // a clean state, the allocator in it too
   AllocatorFor allocator(memory);
-  GraphicRig rig(0, rangeTop());
   saveMode(1);
   rig.meterSendsCurrent();
   rig.toStandBy();
@@ -197,7 +197,7 @@ std::vector<int> surveyPicture(bool memory) {
     rig.current = stringForValue(zigzag(i));
     rig.tick();
   }
-  EXPECT_EQ(run.imem, memory ? 1 : 0);
+  EXPECT_EQ(run.bandImage != nullptr, memory);
   std::vector<int> band;
   const PlotFrame f = plotFrame();
   for (int y = f.top; y <= f.bottom; ++y)

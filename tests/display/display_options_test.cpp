@@ -20,7 +20,8 @@
 namespace {
 
 int colshift() {
-  return onAllegro() ? 8 : 0;
+  constexpr ComputerTable<int> kMenuColumn({{ComputerId::Allegro, 8}, {ComputerId::Pro4000, 0}});
+  return onThisComputer(kMenuColumn);
 }
 
 // A dialog line read back from the screen, without its first and last
@@ -108,7 +109,9 @@ TEST(DisplayOptions, CommentAndStationGoIntoTheFile) {
   rig.toStandBy();
   rig.m.press(Key::F3);
   ASSERT_TRUE(rig.m.waitForText("Enter Comment"));
-  rig.m.type("ABCDEFGH");
+  rig.m.type("ABCDEFGHX");
+  rig.m.press(Key::Backspace);
+  EXPECT_TRUE(rig.m.showsText(">ABCDEFGH   <")) << rig.m.dump();
   rig.m.press(Key::Enter);
   rig.m.advance(200);
   rig.m.press(Key::F3);

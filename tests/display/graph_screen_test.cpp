@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <span>
 #include <string>
 
 #include "core/build.h"
@@ -75,24 +77,27 @@ std::string textAt(const SimMachine& m, int x, int y, const std::string& text) {
 }
 
 struct GridCase {
-  bool allegroBuild;
   float rmin, rmax;
-  std::set<int> rows;
-  int solid;  // -1: none
+  std::array<int, 4> rows;  // -1: no more
+  int solid;                // -1: none
 };
+constexpr GridCase kAllegroGrids[] = {
+    {0, 100, {143, 111, 80, 48}, -1},
+    {-20, 80, {143, 111, 80, 48}, 143},  // zero, 20, 40, 60
+    {-100, 100, {96, 56, 135, -1}, 96},
+    {-80, 20, {143, 111, 80, 48}, -1},  // zero in the upper half: the fixed grid
+};
+constexpr GridCase kPro4000Grids[] = {
+    {0, 100, {85, 68, 51, 34}, -1},
+    {-100, 100, {60, 38, 81, -1}, 60},
+};
+constexpr ComputerTable<std::span<const GridCase>> kGrids({
+    {ComputerId::Allegro, kAllegroGrids},
+    {ComputerId::Pro4000, kPro4000Grids},
+});
 
 TEST(GraphScreen, GridOfTheRange) {
-  const GridCase cases[] = {
-      {true, 0, 100, {143, 111, 80, 48}, -1},
-      {true, -20, 80, {143, 111, 80, 48}, 143},  // zero, 20, 40, 60
-      {true, -100, 100, {96, 56, 135}, 96},
-      {true, -80, 20, {143, 111, 80, 48}, -1},  // zero in the upper half: the fixed grid
-      {false, 0, 100, {85, 68, 51, 34}, -1},
-      {false, -100, 100, {60, 38, 81}, 60},
-  };
-  int ran = 0;
-  for (const GridCase& c : cases) {
-    if (c.allegroBuild != onAllegro()) continue;
+  for (const GridCase& c : onThisComputer(kGrids)) {
     SimMachine m;
     drawFrame(m, c.rmin, c.rmax);
     const PlotFrame f = plotFrame();
@@ -100,34 +105,43 @@ TEST(GraphScreen, GridOfTheRange) {
       ASSERT_NE(m.pixel(x, f.top), 0) << "top border at " << x;
       ASSERT_NE(m.pixel(x, f.bottom), 0) << "bottom border at " << x;
     }
+    std::set<int> rows;
+    for (int y : c.rows)
+      if (y >= 0) rows.insert(y);
     const Grid g = gridOf(m);
-    EXPECT_EQ(g.rows, c.rows) << c.rmin << ".." << c.rmax;
+    EXPECT_EQ(g.rows, rows) << c.rmin << ".." << c.rmax;
     EXPECT_EQ(g.solid, c.solid < 0 ? std::set<int>{} : std::set<int>{c.solid})
         << c.rmin << ".." << c.rmax;
-    EXPECT_EQ(plot.iyp[0], static_cast<int>(c.rows.size()));
-    ++ran;
+    EXPECT_EQ(plot.iyp[0], static_cast<int>(rows.size()));
   }
-  EXPECT_GT(ran, 0);
 }
 
+// Labels end at the right edge: four characters at lastx - 31, three one
+// cell further right, five one cell further left. An end too large for its
+// thousands to show in four cells shows its leading digit and power of ten,
+// truncated at the precision the end is kept in (1e12 is 999999995904).
 TEST(GraphScreen, ScaleLabelsAndTheirShift) {
   struct LabelCase {
     float rmin, rmax;
     std::string top, bottom;
-    bool topShifted, bottomShifted;
+    int topLeft, bottomLeft;  // pixels left of lastx the label starts
   };
   const LabelCase cases[] = {
-      {0, 100, " 100", "   0", false, false},    {0, 20000, "20K", "   0", true, false},
-      {0, 5000, "5000", "   0", false, false},   {-5000, 5000, "5000", "-5K", false, true},
-      {0, 150000, "150K", "   0", false, false},
+      {0, 100, " 100", "   0", 31, 31},           {0, 20000, "20K", "   0", 23, 31},
+      {0, 5000, "5000", "   0", 31, 31},          {-5000, 5000, "5000", "-5K", 31, 23},
+      {0, 150000, "150K", "   0", 31, 31},        {100, 999999, "999K", " 100", 31, 31},
+      {-99999, -1000, "-1K", "-99K", 23, 31},     {3.4e38f, 3.40282e38f, "3e38", "3e38", 31, 31},
+      {0, 2.9e6f, "2e6", "   0", 23, 31},         {-2e5f, 0, "   0", "-2e5", 31, 31},
+      {-3.5e12f, 1e12f, "1e12", "-3e12", 31, 39},
   };
   const PlotFrame f = plotFrame();
   for (const LabelCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rmin) + " .. " + std::to_string(c.rmax));
     SimMachine m;
     drawFrame(m, c.rmin, c.rmax);
     const int bottomY = (f.lastrow - 4) * 8 - 1;
-    EXPECT_EQ(textAt(m, f.lastx - (c.topShifted ? 23 : 31), f.top + 2, c.top), "");
-    EXPECT_EQ(textAt(m, f.lastx - (c.bottomShifted ? 23 : 31), bottomY, c.bottom), "");
+    EXPECT_EQ(textAt(m, f.lastx - c.topLeft, f.top + 2, c.top), "");
+    EXPECT_EQ(textAt(m, f.lastx - c.bottomLeft, bottomY, c.bottom), "");
   }
 }
 

@@ -15,8 +15,24 @@
 #include "settings/survey_file.h"
 
 PlotFrame plotFrame() {
-  return onAllegro() ? PlotFrame{17, 175, 287, 319, 25} : PlotFrame{17, 103, 159, 191, 16};
+  constexpr ComputerTable<PlotFrame> kFrames({
+      {ComputerId::Allegro, {17, 175, 287, 319, 25}},
+      {ComputerId::Pro4000, {17, 103, 159, 191, 16}},
+  });
+  return onThisComputer(kFrames);
 }
+
+namespace {
+// The captions of the graphic screen's first row.
+struct Captions {
+  const char* standBy;
+  const char* recording;
+};
+constexpr ComputerTable<Captions> kCaptions({
+    {ComputerId::Allegro, {"Stand By", " Logging"}},
+    {ComputerId::Pro4000, {"STB", "LOG"}},
+});
+}  // namespace
 
 int rowOfValue(float v) {
   const PlotFrame f = plotFrame();
@@ -131,11 +147,11 @@ std::string GraphicRig::toStandBy() {
 }
 
 bool GraphicRig::standBy() const {
-  return m.graphicsOn() && m.row(1).find(onAllegro() ? "Stand By" : "STB") != std::string::npos;
+  return m.graphicsOn() && m.row(1).find(onThisComputer(kCaptions).standBy) != std::string::npos;
 }
 
 bool GraphicRig::recording() const {
-  return m.graphicsOn() && m.row(1).find(onAllegro() ? " Logging" : "LOG") != std::string::npos;
+  return m.graphicsOn() && m.row(1).find(onThisComputer(kCaptions).recording) != std::string::npos;
 }
 
 void GraphicRig::logData() {

@@ -3,12 +3,14 @@
 with a catalogue of the test's choosing (names that must not become paths,
 sizes the files do not keep to).
 
-    fake_logger.py CATALOGUE [--silent] [--answer TEXT]... [--screen FILE] -- COMMAND...
+    fake_logger.py CATALOGUE [--silent] [--stray TEXT] [--answer TEXT]... [--screen FILE] -- COMMAND...
 
-CATALOGUE is a JSON list of [name field (12 characters), size in the catalogue,
-bytes to send (latin-1)]. The command is run with "{}" replaced by the
-pseudo-terminal's path; the script exits with the command's exit status.
---silent: the logger never answers the call. --answer: the command runs with
+CATALOGUE is a JSON list of [name field (12 characters, latin-1), size in the
+catalogue, bytes to send (latin-1, or a number of bytes of a pattern)], what
+is sent for a file being free to differ from its size. The command is run with
+"{}" replaced by the pseudo-terminal's path; the script exits with the
+command's exit status. --silent: the logger never answers the call. --stray:
+TEXT is sent unasked just after the catalogue. --answer: the command runs with
 a terminal of its own for its standard input and output (and error), each
 TEXT is typed, with Enter, at the next question it asks there, and what it
 showed there goes to the --screen FILE.
@@ -30,6 +32,7 @@ def main():
     silent = "--silent" in ours
     answers = [ours[i + 1] for i, a in enumerate(ours) if a == "--answer"]
     screen = [ours[i + 1] for i, a in enumerate(ours) if a == "--screen"]
+    stray = [ours[i + 1] for i, a in enumerate(ours) if a == "--stray"]
     master, slave = os.openpty()
     tty.setraw(master)
     path = os.ttyname(slave)
@@ -78,16 +81,23 @@ def main():
         if take(b"$", 5):
             while not take(b"#", 0.1):
                 send(b"$")
-            time.sleep(1.5)
+            time.sleep(0.5)  # the logger waits 5 s here; the PC only needs a pause
             for field, size, _ in catalogue:
                 send(field.encode("latin-1") + b"%9d\n" % size)
             send(b"+")
+            if stray:
+                time.sleep(0.05)
+                send(stray[0].encode("latin-1"))
             while proc.poll() is None:
                 if read_until(lambda b: b"+" in b, 0.2):
                     req, buf = buf.split(b"+", 1)
                     n = int(req)
                     if 1 <= n <= len(catalogue):
-                        send(catalogue[n - 1][2].encode("latin-1"))
+                        body = catalogue[n - 1][2]
+                        if isinstance(body, int):
+                            send(bytes(i * 7 % 251 for i in range(body)))
+                        else:
+                            send(body.encode("latin-1"))
     try:
         rc = proc.wait(timeout=60)
     except subprocess.TimeoutExpired:

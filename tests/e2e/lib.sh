@@ -35,6 +35,8 @@ e2e_session() {  # name
   export LANG=C.UTF-8 LC_ALL=C.UTF-8 PYTHONDONTWRITEBYTECODE=1
   sock="fieldlogger-$1-$$"
   work=$(mktemp -d)
+  # The user's own configuration file plays no part in a test.
+  export XDG_CONFIG_HOME=$work/.no-config
   players=""
   pane=bench
   trap e2e_cleanup EXIT

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The host around the machine, with the real VX57alg: what the launcher says
-# of a missing and of a locked device, the status line below the screen with
-# the path of a pseudo-terminal, a headless run that ends with its input, and
-# a recording ended by SIGHUP or by a file-size limit.
+# of a missing device and of one held by another program (gpsd among them),
+# the status line below the screen with the path of a pseudo-terminal, a
+# headless run that ends with its input, a recording ended by SIGHUP or by a
+# file-size limit, and --list-ports.
 #
 #   bash tests/e2e/test_host.sh DIR   (DIR holds VX57alg)
 set -u
@@ -39,16 +40,42 @@ screen missing | sed -n 3,27p | grep -qF "COM1" && fail "the status line is over
 t send-keys -t missing Escape
 wait_until "! t has-session -t missing 2>/dev/null" || fail "Esc did not end the program"
 
-# 2. A device that another program holds is refused.
+# 2. A device that another program holds is refused, naming the holder;
+#    gpsd's exclusive hold comes with what to do about it.
 python3 - "$prog" <<'PY' || exit 1
-import fcntl, os, pty, subprocess, sys
+import ctypes, fcntl, os, pty, subprocess, sys, termios
+def run(name):
+    return subprocess.run([sys.argv[1], "--headless", "--com2=" + name], stdin=subprocess.DEVNULL,
+                          capture_output=True, text=True, timeout=10)
 master, slave = pty.openpty()
 fcntl.flock(slave, fcntl.LOCK_EX | fcntl.LOCK_NB)
 name = os.ttyname(slave)
-r = subprocess.run([sys.argv[1], "--headless", "--com1=" + name], stdin=subprocess.DEVNULL,
-                   capture_output=True, text=True, timeout=10)
+r = run(name)
 assert r.returncode == 2, (r.returncode, r.stderr)
-assert r.stderr == "VX57alg: COM1: %s: in use by another program (it holds the device's lock)\n" % name, r.stderr
+assert r.stderr == "VX57alg: COM2: %s: in use by another program: python3 (pid %d) holds the device's lock\n" % (
+    name, os.getpid()), r.stderr
+master, slave = pty.openpty()
+name = os.ttyname(slave)
+ready, release = os.pipe(), os.pipe()
+gpsd = os.fork()
+if gpsd == 0:  # opens the device as gpsd does
+    os.close(release[1])
+    ctypes.CDLL(None).prctl(15, b"gpsd")
+    fcntl.ioctl(slave, termios.TIOCEXCL)
+    os.write(ready[1], b"1")
+    os.read(release[0], 1)
+    os._exit(0)
+os.read(ready[0], 1)
+os.close(slave)  # the holder alone has it open, as gpsd has its device
+r = run(name)
+os.close(release[1])
+os.waitpid(gpsd, 0)
+lines = r.stderr.splitlines()
+assert r.returncode == 2, (r.returncode, r.stderr)
+assert lines[0] == "VX57alg: COM2: %s: in use by another program: gpsd (pid %d) has it open exclusively" % (
+    name, gpsd), r.stderr
+assert "--com2=gpsd" in lines[1] and "sudo systemctl stop gpsd.socket gpsd" in lines[2], r.stderr
+assert 'USBAUTO="false" in /etc/default/gpsd' in lines[3], r.stderr
 PY
 
 # 3. The path of a pseudo-terminal made for another program is on the
@@ -112,5 +139,12 @@ gone "$(cat "$dir/pid")" && fail "the program died at the file-size limit"
 size=$(stat -c %s "$dir"/*.R57)
 [ $((size % 22)) = 0 ] && [ "$size" -gt 1900 ] || fail "the data file has $size bytes: not whole records"
 stop_player "$player"
+
+# 7. --list-ports lists and ends, here on a machine without serial ports.
+mkdir -p "$work/bare/sys/class/tty" "$work/bare/dev"
+out=$(FIELDLOGGER_PORTS_ROOT="$work/bare" "$prog" --list-ports) || fail "--list-ports failed"
+[ "$out" = "No serial ports found (a USB adapter shows once it is plugged in)." ] ||
+  fail "--list-ports said: $out"
+[ -z "$(FIELDLOGGER_PORTS_ROOT="$work/bare" "$prog" --list-ports=plain)" ] || fail "--list-ports=plain said something"
 
 echo "PASS: host"

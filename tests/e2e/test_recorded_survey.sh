@@ -2,7 +2,8 @@
 # A recorded survey with the real VX57alg under tmux, COM1 on a pseudo-terminal
 # played by a script as the meter: the data file checked byte for byte against
 # the strings sent; then a run killed with SIGKILL mid-recording keeps every
-# reading it had shown, in whole records.
+# reading it had shown, in whole records; and one under a file-size limit
+# ends with the last reading in the file on the screen, none beyond it.
 #
 #   bash tests/e2e/test_recorded_survey.sh DIR   (DIR holds VX57alg)
 set -u
@@ -11,10 +12,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 e2e_start survey "${1:-}" "tmux python3" "VX57alg"
 
-start_logger() {  # directory
+start_logger() {  # directory [file-size limit]
   mkdir -p "$1"
   t new-session -d -s logger -x 40 -y 25 -c "$1" \
-    "exec '$bindir/VX57alg' --com1=pty:$1/meter " || fail "tmux cannot start"
+    "${2:+ulimit -f $2; }exec '$bindir/VX57alg' --com1=pty:$1/meter " || fail "tmux cannot start"
   wait_until "[ -e '$1/meter' ]" || fail "the logger made no pseudo-terminal"
   python3 "$here/meter_player.py" "$1/meter" "$1/sent.log" &
   player=$!
@@ -90,4 +91,32 @@ assert all(r[0:1] == b"T" and r[21:22] == b"\n" for r in readings)
 assert len(readings) >= int(shown) + 1, (len(readings), shown)
 print("killed: %d whole readings kept, station %.2f was on the screen" % (len(readings), shown))
 PY
+stop_player "$player"
+t kill-server >/dev/null 2>&1
+
+# 3. A file-size limit refuses a batch of records -----------------------------
+# The records since the last paint go out with the next one; when the disk
+# refuses them, that paint shows the last reading the file holds, and the
+# disk-full box comes over it.
+dir="$work/limited"
+start_logger "$dir" 2
+to_stand_by
+key Enter
+expect "to pause"
+expect "OUT OF DISK SPACE" 300
+shown=$(screen | sed -n '6p' | sed -E 's/.*Stn :[[:space:]]*([0-9.-]+).*/\1/')
+python3 - "$dir" "$shown" <<'PY' || exit 1
+import glob, sys
+d, shown = sys.argv[1], float(sys.argv[2])
+data = open(glob.glob(d + "/*.R57")[0], "rb").read()
+assert len(data) % 22 == 0, "a torn record: %d bytes" % len(data)
+readings = [data[i:i + 22] for i in range(132, len(data), 22)]
+assert readings and all(r[0:1] == b"T" for r in readings)
+assert len(readings) == int(shown) + 1, "the screen showed station %.2f, the file holds %d readings" % (shown, len(readings))
+print("file-size limit: %d readings in the file, station %.2f on the screen under the box" % (len(readings), shown))
+PY
+key Enter
+expect "Acquiring Data"
+key Down Down Down Down Down Enter  # End Program
+wait_until "! t has-session -t logger 2>/dev/null" 50 || fail "the logger did not end"
 echo "PASS: recorded survey"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # vxexport on a survey recorded by the real VX57alg under tmux, COM1 on the
 # simulated meter and COM2 on a pseudo-terminal played by a script as the GPS
-# receiver: the GeoJSON read back by GDAL's ogrinfo (feature count, geometry
-# type, properties of the first feature and of the comment), the SVG rendered
-# by rsvg-convert.
+# receiver: the GeoJSON checked against RFC 7946 and read back by GDAL's
+# ogrinfo (feature count, geometry type, properties of the first feature and
+# of the comment) in WGS 84 and in local coordinates, the SVG rendered by
+# rsvg-convert.
 #
 #   bash tests/e2e/test_vxexport.sh DIR   (DIR holds VX57alg and vxexport)
 set -u
@@ -54,13 +55,17 @@ base=$(basename "$file")
 status=$?
 [ $status -eq 0 ] || { cat export.err; fail "vxexport to GeoJSON: exit $status"; }
 placed=$(awk -F, 'NR > 1 && $19 != ""' survey.csv | wc -l)
+rows=$(($(wc -l <survey.csv) - 1))
 readings=$(grep -c '^T' "$base")
 [ "$placed" -ge $((readings - 10)) ] || fail "only $placed of $readings rows have a position"
 
+# Every row a feature, those without a position with a null geometry.
+check=$(python3 "$here/geojson_check.py" survey.geojson kind station) || fail "GeoJSON: $check"
+[ "$check" = "$rows $placed" ] || fail "GeoJSON features and points: $check, not $rows $placed"
 info=$(ogrinfo -ro -al -so survey.geojson) || fail "ogrinfo cannot read the GeoJSON"
 echo "$info" | grep -q "Geometry: Point" || fail "not a layer of points: $info"
-echo "$info" | grep -q "Feature Count: $placed\$" || fail "feature count is not $placed: $info"
-first=$(ogrinfo -ro -al -fid 0 survey.geojson)
+echo "$info" | grep -q "Feature Count: $rows\$" || fail "feature count is not $rows: $info"
+first=$(ogrinfo -ro -al -where "position IS NOT NULL" survey.geojson | awk '/^OGRFeature/ { n++ } n == 1')
 echo "$first" | grep -q "kind (String) = reading" || fail "first feature: $first"
 echo "$first" | grep -q "file (String) = $base" || fail "first feature's file: $first"
 station=$(awk -F, 'NR > 1 && $19 != "" { print $7; exit }' survey.csv)
@@ -69,6 +74,16 @@ echo "$first" | grep -Eq "station \((Integer|Real)\) = $station\$" ||
 echo "$first" | grep -Eq "POINT \(-0\.(09|10)[0-9]* 51\.5" || fail "first position: $first"
 note=$(ogrinfo -ro -al -where "kind = 'comment'" survey.geojson)
 echo "$note" | grep -q "comment (String) = Pipe 2" || fail "the comment is not a feature: $note"
+
+# Local coordinates: still WGS 84 geometry, the metres as x and y; nothing
+# for GDAL to take for degrees.
+"$bindir/vxexport" --crs local -f geojson -o local.geojson "$base" 2>export.err ||
+  { cat export.err; fail "vxexport --crs local to GeoJSON: exit $?"; }
+check=$(python3 "$here/geojson_check.py" local.geojson x y) || fail "local GeoJSON: $check"
+[ "$check" = "$rows $placed" ] || fail "local GeoJSON features and points: $check"
+extent=$(ogrinfo -ro -al -so local.geojson | sed -n 's/^Extent: //p')
+echo "$extent" | grep -Eq '^\(-0\.[0-9]+, 51\.[0-9]+\) - \(-0\.[0-9]+, 51\.[0-9]+\)$' ||
+  fail "the local GeoJSON's extent is not WGS 84 degrees of the survey: $extent"
 
 "$bindir/vxexport" -f svg -o survey.svg "$base" || fail "vxexport to SVG: exit $?"
 rsvg-convert survey.svg -o survey.png || fail "rsvg-convert cannot render the SVG"

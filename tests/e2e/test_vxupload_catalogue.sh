@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # vxupload against a logger played by a script: catalogue names that try to
-# leave the target directory or hold control characters are refused and
-# nothing is written outside it; an existing file is kept without --force
+# leave the target directory are refused and nothing is written outside it;
+# names with control characters or bytes above ASCII are shown and stored
+# escaped, never raw; bytes the logger sends beyond a file's size or before a
+# request are dropped and reported, never taken for the next file; a file
+# the disk cannot take is not called fetched; an existing file is kept without --force
 # and replaced with it; a file shorter than its catalogue size never appears
 # under its name. On a terminal, without files named, the catalogue is
 # listed and the files typed at the question are fetched in the same call;
@@ -56,19 +59,85 @@ for o in "-a, --all" "-d, --dir=DIR" "-f, --force" "-s, --max-speed=BAUD" "-w, -
 done
 "$bindir/vxupload" --version | grep -q "^vxupload [0-9]" || fail "--version"
 
-# 1. Hostile names.
+# 1. Hostile names: those that name a path are refused; one with a control
+# character is stored under its escaped form.
 catalogue='[["../EVIL.R57 ", 4, "evil"], ["A/B.R57     ", 3, "abc"], ["\u0001X.R57      ", 2, "xx"],
        ["..          ", 1, "d"], ["GOOD.R57    ", 5, "good!"]]'
 run "$catalogue" --all
 rc=$?
 [ "$rc" = 6 ] || fail "hostile names: exit $rc, wanted 6: $(cat "$work/err.txt")"
 [ "$(cat "$work/in/out/GOOD.R57")" = "good!" ] || fail "the good file is missing"
-[ "$(ls -A "$work/in/out")" = "GOOD.R57" ] || fail "more than the good file: $(ls -A "$work/in/out")"
+[ "$(cat "$work/in/out/\x01X.R57")" = "xx" ] || fail "the control character's file: $(ls -A "$work/in/out")"
+[ "$(ls -A "$work/in/out" | tr '\n' ' ')" = "GOOD.R57 \x01X.R57 " ] ||
+  fail "more than the two safe files: $(ls -A "$work/in/out")"
 [ "$(ls -A "$work/in")" = "out" ] || fail "something was written outside the target directory"
 [ -e "$work/EVIL.R57" ] && fail "EVIL.R57 escaped"
 grep -q 'not fetched: the name holds "\.\."' "$work/err.txt" || fail "no word on the .. name"
 grep -q "not fetched: the name holds a path separator" "$work/err.txt" || fail "no word on the /"
-grep -q "control character" "$work/err.txt" || fail "no word on the control character"
+rm -f "$work/in/out/\x01X.R57"
+
+# Names that begin above ASCII (a C1 control 0x9B, a Latin-1 letter): every
+# entry is read, and each is shown and stored escaped: no such byte reaches
+# a terminal or the directory.
+raw=$(printf '[\xc2\x9b]\|[\x80-\xff]')
+catalogue='[["\u009b2J.R57     ", 3, "c1!"], ["\u00e9T\u00e9.R57     ", 2, "hi"], ["PLAIN.R57   ", 1, "p"]]'
+mkdir -p "$work/high"
+python3 "$here/fake_logger.py" "$catalogue" -- "$bindir/vxupload" --dir "$work/high" {} --all \
+  >"$work/out.txt" 2>"$work/err.txt"
+rc=$?
+[ "$rc" = 0 ] || fail "names above ASCII: exit $rc: $(cat "$work/err.txt")"
+[ "$(tr '\n' '|' <"$work/out.txt")" = '\x9B2J.R57|\xE9T\xE9.R57|PLAIN.R57|' ] ||
+  fail "not every entry fetched, escaped: $(cat -v "$work/out.txt")"
+LC_ALL=C grep -q "$raw" "$work/out.txt" "$work/err.txt" && fail "a raw byte above ASCII was shown: $(cat -v "$work/out.txt" "$work/err.txt")"
+[ "$(cat "$work/high/\x9B2J.R57")" = "c1!" ] && [ "$(cat "$work/high/\xE9T\xE9.R57")" = "hi" ] ||
+  fail "not stored escaped: $(ls -A "$work/high" | cat -v)"
+[ "$(ls -A "$work/high" | LC_ALL=C grep -c "$raw")" = 0 ] || fail "a raw name on disk: $(ls -A "$work/high" | cat -v)"
+
+# 1b. A logger that sends more than it announced, and bytes nobody asked
+# for: dropped and said, never the next file's; the exit status says so.
+# Each file reaches the disk before it takes its name, and its folder after
+# (seen by strace where it is installed).
+rm -rf "$work/more" && mkdir -p "$work/more"
+catalogue='[["BIG.R57     ", 10, "0123456789EXTRA"], ["NEXT.R57    ", 4, "next"]]'
+traced=()
+if command -v strace >/dev/null 2>&1; then
+  # LeakSanitizer cannot run under ptrace: a sanitizer build is traced without it.
+  traced=(env ASAN_OPTIONS=detect_leaks=0 strace -f -o "$work/strace.txt"
+    -e trace=fsync,fdatasync,rename,renameat,renameat2,linkat)
+elif [ "${FIELDLOGGER_REQUIRE_E2E:-0}" = 1 ]; then
+  fail "strace is not installed (scripts/bootstrap installs it)"
+fi
+python3 "$here/fake_logger.py" "$catalogue" --stray "junk" -- "${traced[@]}" "$bindir/vxupload" \
+  --dir "$work/more" {} --all >"$work/out.txt" 2>"$work/err.txt"
+rc=$?
+[ "$rc" = 4 ] || fail "a file longer than announced: exit $rc, wanted 4: $(cat "$work/err.txt")"
+[ "$(cat "$work/more/NEXT.R57")" = "next" ] || fail "NEXT.R57 holds $(cat "$work/more/NEXT.R57")"
+[ "$(cat "$work/more/BIG.R57")" = "0123456789" ] || fail "BIG.R57 holds $(cat "$work/more/BIG.R57")"
+grep -q "BIG.R57: the logger sent 5 bytes more than the catalogue's 10; dropped" "$work/err.txt" ||
+  fail "no word on the bytes beyond BIG.R57: $(cat "$work/err.txt")"
+grep -q "4 bytes came from the logger unasked after the catalogue; dropped" "$work/err.txt" ||
+  fail "no word on the stray bytes: $(cat "$work/err.txt")"
+if [ ${#traced[@]} -gt 0 ]; then
+  order=$(sed -n 's/^[0-9]* *\(fsync\|fdatasync\|rename[a-z0-9]*\|linkat\)(.*/\1/p' "$work/strace.txt" | tr '\n' ' ')
+  [ "$order" = "fsync renameat fsync fsync renameat fsync " ] ||
+    [ "$order" = "fsync renameat2 fsync fsync renameat2 fsync " ] ||
+    fail "not synced, renamed, folder synced for each file: $order"
+fi
+
+# 1c. A disk that takes no more (a file size limit): the file is not kept,
+# and nothing says it was fetched.
+rm -rf "$work/more" && mkdir -p "$work/more"
+(
+  ulimit -f 40
+  exec python3 "$here/fake_logger.py" '[["HUGE.R57    ", 100000, 100000], ["SMALL.R57   ", 5, "small"]]' -- \
+    "$bindir/vxupload" --dir "$work/more" {} --all
+) >"$work/out.txt" 2>"$work/err.txt"
+rc=$?
+[ "$rc" = 1 ] || fail "a file the disk cannot take: exit $rc, wanted 1: $(cat "$work/err.txt")"
+grep -q "HUGE.R57: fetched" "$work/err.txt" && fail "said fetched: $(cat "$work/err.txt")"
+grep -q "HUGE.R57: not kept (100000/100000" "$work/err.txt" || fail "no 'not kept': $(cat "$work/err.txt")"
+grep -q "more/HUGE.R57: cannot write: File too large" "$work/err.txt" || fail "no reason: $(cat "$work/err.txt")"
+[ "$(ls -A "$work/more")" = "SMALL.R57" ] || fail "not just SMALL.R57 kept: $(ls -A "$work/more")"
 
 # 2. An existing file: kept without --force, replaced with it.
 catalogue='[["GOOD.R57    ", 5, "new!!"]]'
@@ -162,4 +231,4 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null 2>&1 && getent group dial
   grep -q "belongs to the group 'dialout': join it with 'sudo usermod -aG dialout \$USER' and log in again" \
     "$work/err.txt" || fail "no word on the group: $(cat "$work/err.txt")"
 fi
-echo "vxupload: hostile names refused, nothing outside the directory, no overwrite without --force, no short file, names told apart by case; asked on a terminal"
+echo "vxupload: hostile names refused, names above ASCII escaped, unasked bytes dropped and said, a full disk not called fetched, synced before renamed, nothing outside the directory, no overwrite without --force, no short file, names told apart by case; asked on a terminal"

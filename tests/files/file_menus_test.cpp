@@ -364,6 +364,21 @@ TEST(FileViewer, StationsForwardAndBackward) {
   ASSERT_TRUE(v.m.waitForText(" View Files "));
 }
 
+// A name or comment that a damaged file cuts with a NUL byte is shown up to
+// it, blank after it: nothing of the line shown before stays in its field.
+TEST(FileViewer, TextCutByANulByteIsShownBlankAfterIt) {
+  const std::string cut = std::string("LAB") + '\0' + "XYZ";
+  ViewRig v(header() + line("LONGNAME", 0, 1) + reading('T', -1) + rec(cut) + rec("B       5.00") +
+            rec("AN          1.000") + rec("Z03052026 09:40:00. 0") +
+            rec(std::string("Cok") + '\0' + "QRSTUVW") + reading('T', -2));
+  ASSERT_TRUE(v.m.waitForText(" View File Menu "));
+  EXPECT_EQ(v.m.frameText(5, 4, 14), "Line: LONGNAME");
+  v.key(Key::Down);
+  EXPECT_EQ(v.m.frameText(5, 4, 14), "Line: AB      ") << v.m.dump();
+  EXPECT_EQ(v.m.frameText(13, 2, 17), "Cmnt: ok         ");
+  EXPECT_EQ(v.m.frameAttr(13, 18), 0x70);  // the field's whole width
+}
+
 TEST(FileViewer, ChannelRowsOfTheModel) {
   ViewRig v(header() + line("L", 0, 1) + reading('T', -123));
   ASSERT_TRUE(v.m.waitForText(" View File Menu "));

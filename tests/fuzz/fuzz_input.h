@@ -60,11 +60,15 @@ class FuzzInput {
   size_t left_;
 };
 
-// A folder of this process's own under /tmp, removed when it ends.
+// A folder of this process's own, removed when it ends: in memory where the
+// host has a file system there (a file synced to disk costs milliseconds,
+// the whole of an input's time), else under /tmp.
 inline const std::string& fuzzScratchDir() {
   static const std::string dir = [] {
-    char tmpl[] = "/tmp/fieldlogger-fuzz-XXXXXX";
+    char tmpl[] = "/dev/shm/fieldlogger-fuzz-XXXXXX";
+    char fallback[] = "/tmp/fieldlogger-fuzz-XXXXXX";
     const char* made = ::mkdtemp(tmpl);
+    if (!made) made = ::mkdtemp(fallback);
     if (!made) std::abort();
     static const std::string keep = made;
     std::atexit([] { std::filesystem::remove_all(keep); });

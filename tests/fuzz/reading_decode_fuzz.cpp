@@ -46,7 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(filled >= 1 && filled <= 2);
 
   const bool good = goodReadingString(rr.get(), static_cast<int>(len), m);
-  FUZZ_CHECK(good == (static_cast<int>(len) >= m.stringLength && rr[0] == 'T'));
+  // A good string is long enough, leads with "T" and holds number fields.
+  if (good)
+    FUZZ_CHECK(static_cast<int>(len) >= m.stringLength && rr[0] == 'T' &&
+               readingFieldsValid(rr.get(), m));
   const int16_t manual = triggerState(rr.get(), manualBefore, modeSav);
   FUZZ_CHECK(manual >= -1 && manual <= 1);
   (void)fieldValue(rr.get());

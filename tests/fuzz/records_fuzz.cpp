@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "fuzz_input.h"
@@ -21,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RecordReader reader(source);
   Item item;
   long last = -1;
+  long torn = -1;  // where the reader found a GPS group cut short
   std::vector<long> positions;
   size_t items = 0;
   while (reader.next(item)) {
@@ -30,9 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     last = item.pos;
     FUZZ_CHECK(++items <= size);
     if (item.kind == ItemKind::Damaged) FUZZ_CHECK(!item.problem.empty());
+    if (item.kind == ItemKind::Damaged && item.problem.find("GPS group") != std::string::npos)
+      torn = item.pos;
   }
   FUZZ_CHECK(reader.position() >= 0 &&
              static_cast<size_t>(reader.position()) <= size + kRecordLength);
+  // The screens that read a file by position see the same end as the reader.
+  const FileTail tail = fileTail(source, static_cast<long>(size));
+  FUZZ_CHECK(tail.tornGroupPos == torn);
+  FUZZ_CHECK(tail.wholeEnd + tail.partialBytes == static_cast<long>(size));
 
   // The viewer steps whole records from the start of the file and shows the
   // station of readings and station records: those, in a scrambled order,

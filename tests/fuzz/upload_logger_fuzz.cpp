@@ -3,6 +3,8 @@
 // as it is on disk, no request touches a file, and Esc brings the logger
 // back to its menu. Input: a byte for the files offered (how many, their
 // sizes), then requests as they are typed, each ended by "+".
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -13,6 +15,17 @@
 #include "fuzz_input.h"
 #include "sim/pc_peer.h"
 #include "sim_machine.h"
+
+namespace {
+constexpr size_t kRequestKept = 7;  // characters of a request the logger keeps
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The machine's files in memory where the host has room there: each
+  // input writes, lists and deletes a few.
+  if (::access("/dev/shm", W_OK) == 0) setenv("TMPDIR", "/dev/shm", 1);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in(data, size);
@@ -29,19 +42,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (!request.empty()) o.requests.push_back(request);
-  // The logger takes the digits and signs of a request and skips the rest
-  // (noise on the line); the simulated PC fetches only a request that is a
-  // plain number. So that both agree on which requests fetch a file, a
-  // request whose digits make a number has its noise or its digits taken out.
+  // The logger takes the first seven digits and signs of a request and skips
+  // the rest (noise on the line); the simulated PC fetches only a request
+  // that is a plain number. So that both agree on which requests fetch a
+  // file, a request whose digits make a number has its noise or its digits
+  // taken out.
   const int count = 1 + shape % 3;
   for (std::string& r : o.requests) {
     std::string digits, noise;
     for (char c : r) (c == '-' || (c >= '0' && c <= '9') ? digits : noise) += c;
-    const long n = std::strtol(digits.c_str(), nullptr, 10);
+    const long n = std::strtol(digits.substr(0, kRequestKept).c_str(), nullptr, 10);
     if (n >= 1 && n <= count) r = digits == r ? std::to_string(n) : noise;
   }
 
-  SimMachine m;
+  // One machine for every input, the logger on the fuzzer's own thread.
+  static SimMachine m(pc::ProgramRuns::OnCallersThread);
+  m.reset();
   auto* pc = m.attach(0, std::make_unique<sim::PcPeer>(o));
   std::map<std::string, std::string> files;
   for (int i = 0; i < count; ++i) {
@@ -64,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(it != files.end());
     FUZZ_CHECK(it->second == f.bytes);
   }
-  m.advance(500);
+  m.advance(50);
   m.press(Key::Esc);
-  m.advance(500);
+  m.advance(50);
   if (m.showsText("press any key")) m.press(Key::Enter);
   const bool back = m.waitForFrameRow(11, "Delete Files", 60000);
   if (!back) std::fprintf(stderr, "%s\n", m.dump().c_str());

@@ -1,10 +1,11 @@
-// Arbitrary bytes as a data file through a whole run of vxexport with -o, in
-// every format and coordinate system: it ends with a status of 0 or 1 and
-// leaves either a whole output or none, never the temporary file beside it.
+// Arbitrary bytes as a data file through a whole run of vxexport with -o: it
+// ends with a status of 0 or 1 and leaves either a whole output or none,
+// never the temporary file beside it: what vxexport does itself (every
+// format of ours, in WGS 84 and local metres). What it hands to vxexport-gis
+// has a target of its own (vxexport_gis_fuzz.cpp).
 // Input: a byte of flags (bit 0 deleted readings, bits 1-3 the gap between
-// fixes, bit 7 the file given twice, as one survey), a byte for the format,
-// the coordinates and the grid, then the data file.
-#include <dirent.h>
+// fixes, bit 7 the file given twice, as one survey), a byte for the format
+// and coordinates (and the grid's cell and method), then the data file.
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,12 +13,39 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "fuzz_input.h"
+#include "gis.h"
+#include "gis_request.h"
 #include "options.h"
 #include "output_file.h"
 
 namespace {
+
+struct Choice {
+  Format format;
+  CrsChoice::Kind system;
+};
+
+// The formats and systems of this program's runs.
+const std::vector<Choice>& choices() {
+  static const std::vector<Choice> all = [] {
+    std::vector<Choice> c;
+    for (Format f : {Format::Csv, Format::GeoJson, Format::Svg, Format::Xyz, Format::Gpkg,
+                     Format::GeoTiff, Format::Map})
+      for (CrsChoice::Kind k :
+           {CrsChoice::Kind::Wgs84, CrsChoice::Kind::Utm, CrsChoice::Kind::Local}) {
+        Options o;
+        o.format = f;
+        o.crs.kind = k;
+        o.crs.given = true;
+        if (!gisRequest(o)) c.push_back({f, k});
+      }
+    return c;
+  }();
+  return all;
+}
 
 size_t entries(const std::string& dir) {
   size_t n = 0;
@@ -44,15 +72,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::filesystem::remove(output);
 
   static std::FILE* sink = std::fopen("/dev/null", "w");
-  static const Format kFormats[] = {Format::Csv,  Format::GeoJson, Format::Svg, Format::Xyz,
-                                    Format::Gpkg, Format::GeoTiff, Format::Map};
-  static const CrsChoice::Kind kSystems[] = {CrsChoice::Kind::Wgs84, CrsChoice::Kind::Utm,
-                                             CrsChoice::Kind::Local};
+  const size_t n = choices().size();
+  const Choice& choice = choices()[(shape & 0x7F) % n];
   Options o;
-  o.format = kFormats[shape % 7];
-  o.crs.kind = kSystems[(shape / 7) % 3];
+  o.format = choice.format;
+  o.crs.kind = choice.system;
   o.crs.given = true;
-  o.cell = 1000.0 * (1 << ((shape / 21) % 4));  // coarse: a survey's extent is anything here
+  o.cell =
+      1000.0 * (1 << (((shape & 0x7F) / n) % 4));  // coarse: a survey's extent is anything here
   o.algorithm = (shape & 0x80) ? GridAlgorithm::Nearest : GridAlgorithm::InverseDistance;
   o.deleted = flags & 1;
   o.maxGap = (flags >> 1) % 8;

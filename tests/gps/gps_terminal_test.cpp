@@ -15,10 +15,11 @@ namespace {
 struct TerminalRig {
   SimMachine m;
   ScriptedLine* gps = nullptr;
-  explicit TerminalRig(int16_t baudIndex = 3) {  // 9600 baud
+  explicit TerminalRig(int16_t baudIndex = 3,  // 9600 baud
+                       std::unique_ptr<ScriptedLine> line = std::make_unique<ScriptedLine>("gps")) {
     cfg.portTypeGps = 1;
     cfg.baudgps = baudIndex;
-    gps = m.attach(1, std::make_unique<ScriptedLine>("gps"));
+    gps = m.attach(1, std::move(line));
     m.start([] { terminal(); });
     m.waitForText("Receive GPS Data");
   }
@@ -113,6 +114,28 @@ TEST(GpsTerminal, SendsTheCommandAsTypedWithCrLf) {
   EXPECT_EQ(t.m.frameText(13, 2, 22), padded("$PASHS,NME,GGa.1-2"));
   t.m.press(Key::Esc);
   t.m.press(Key::F3);
+}
+
+// A receiver reached through gpsd hears no command: the port says it cannot
+// send, and the terminal says so instead of opening the command line.
+struct ReceiveOnlyLine : ScriptedLine {
+  using ScriptedLine::ScriptedLine;
+  bool sends() const override { return false; }
+};
+
+TEST(GpsTerminal, APortThatCannotSendSaysSoAndSendsNothing) {
+  TerminalRig t(3, std::make_unique<ReceiveOnlyLine>("gpsd"));
+  t.m.press(Key::F2);
+  EXPECT_EQ(t.m.frameText(13, 2, 22), padded("This port cannot send"));
+  EXPECT_TRUE(t.m.showsText("F1Stop F2Send F3Exit"));
+  t.m.type("NME");  // no editor is open: the letters go nowhere
+  t.m.press(Key::Enter);
+  t.gps->send(sentence(1) + "\r\n");
+  t.m.advance(300);
+  EXPECT_EQ(t.windowLine(9), padded(sentence(1)));  // still receiving
+  EXPECT_EQ(t.gps->written(), "");
+  t.m.press(Key::F3);
+  EXPECT_TRUE(t.m.waitForEnd());
 }
 
 TEST(GpsTerminal, StopAndGoDiscardWhatCameMeanwhile) {

@@ -34,7 +34,7 @@ TEST(GetGpsColumn, CutsColumnsAsTheReaderNeedsThem) {
   };
   for (const Case& c : cases) {
     char result[13] = "untouched";
-    EXPECT_EQ(getgpscolumn(c.text, c.column, ',', result, sizeof result), c.found)
+    EXPECT_EQ(sentenceColumn(c.text, c.column, ',', result, sizeof result), c.found)
         << c.text << " column " << c.column;
     EXPECT_STREQ(result, c.result) << c.text << " column " << c.column;
   }

@@ -37,12 +37,15 @@ TEST(FilePosition, FollowsWritesReadsSeeksAndCuts) {
   EXPECT_EQ(pc::ftell(f), 47);
   ASSERT_EQ(pc::chsize(f, 30), 0);
   EXPECT_EQ(pc::ftell(f), 30);
-  // A write the disk takes only part of leaves the position where the bytes ended.
+  // The stream takes a write; the disk, when it goes out, only part of it:
+  // the position is then where the bytes that reached the file ended.
   pc::setDiskBudget(10);
-  EXPECT_EQ(pc::fwrite(rec.data(), 1, rec.size(), f), 10u);
+  EXPECT_EQ(pc::fwrite(rec.data(), 1, rec.size(), f), rec.size());
+  EXPECT_EQ(pc::ftell(f), 52);
+  EXPECT_EQ(pc::fflush(f), -1);
   EXPECT_EQ(pc::ftell(f), 40);
   pc::setDiskBudget(-1);
-  EXPECT_EQ(pc::fclose(f), -1);  // the refused write is reported at the close
+  EXPECT_EQ(pc::fclose(f), -1);  // the refused write is reported at the close too
 }
 
 TEST(FilePosition, TextLineEndsAndAppendsCountOnDisk) {

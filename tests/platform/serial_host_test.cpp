@@ -23,6 +23,7 @@
 #include "platform/host/realtime_backend.h"
 #include "platform/machine/endpoint.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/machine_reset.h"
 #include "platform/machine/serial.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "platform/front/status_line.h"
 #include "platform/machine/endpoint.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/machine_reset.h"
 #include "scripted_line.h"
 
 namespace {

@@ -188,13 +188,13 @@ TEST(RecordReader, ReassemblesTheGpsSentencesOfARecordedFile) {
     const pc::time t{0, 10, 0, 0};
     const std::string rr = std::string("T\xA4") + "-0123+0456";
     // Two groups before the first reading, a reading, then three groups.
-    ASSERT_TRUE(writegps(kGga74, t, kRecordLength));
-    ASSERT_TRUE(writegps(kGsa, t, kRecordLength));
+    ASSERT_TRUE(writegps(kGga74, t));
+    ASSERT_TRUE(writegps(kGsa, t));
     ASSERT_TRUE(writeReadingRecord(rr.c_str(), 1, t));
     if (mode == 2 && dat.gpsster != -1) dat.gpsster = 1;
-    ASSERT_TRUE(writegps(kShort, t, kRecordLength));
-    ASSERT_TRUE(writegps(kGga74, t, kRecordLength));
-    ASSERT_TRUE(writegps(kGsa, t, kRecordLength));
+    ASSERT_TRUE(writegps(kShort, t));
+    ASSERT_TRUE(writegps(kGga74, t));
+    ASSERT_TRUE(writegps(kGsa, t));
     PcFileSource source(dat.fileptr);
     RecordReader reader(source);
     std::vector<std::string> sentences;

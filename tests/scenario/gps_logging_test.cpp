@@ -392,6 +392,7 @@ TEST(GpsRecording, AnUnpluggedReceiverNeverStopsTheReadings) {
 // Manual mode before the first trigger: only GPS groups are written. A disk
 // that refuses one ends the run as a full disk does, with whole records.
 TEST(GpsRecording, ARefusedGpsGroupEndsTheRunAsAFullDiskDoes) {
+  if (!thisModel().hasStatus) GTEST_SKIP() << "no Manual mode on this meter";
   LoggingRig rig;
   enableGps();
   saveSetup(2);

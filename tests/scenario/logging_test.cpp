@@ -234,7 +234,9 @@ TEST(StandBy, CommentNewLineNewStationMemoryAndBattery) {
   ASSERT_TRUE(rig.m.waitForText("Enter comment"));
   rig.m.type("PIPE 2");
   rig.m.press(Key::Backspace);
+  EXPECT_EQ(rig.m.frameText(13, 7, 13), ">PIPE       <");
   rig.m.type("3");
+  EXPECT_EQ(rig.m.frameText(13, 7, 13), ">PIPE 3     <");
   rig.m.press(Key::Enter);
   ASSERT_TRUE(rig.m.waitForText("STAND BY"));
   rig.m.press(Key::F1);  // new line, accepted as proposed
@@ -428,6 +430,37 @@ TEST(Failures, GarbageFromTheMeterNeverBreaksTheFile) {
   for (auto& r : rdgs) {
     EXPECT_EQ(r[21], '\n');
     EXPECT_EQ(r[12], ' ');
+  }
+}
+
+// Line noise that starts with "T" and has the model's length is no
+// reading: every reading stored is a string the meter sent, none a decoded
+// garble (it once read as 0.00 mS/m).
+TEST(Failures, NoiseBehindATIsNoReading) {
+  LoggingRig rig;
+  auto noise = [](int i) {
+    std::string s =
+        "T\x14.\x82"
+        "3\x88*";
+    s[5] = static_cast<char>(0x80 + i % 60);
+    s.resize(static_cast<size_t>(stringLength()), '*');
+    return s + "\r\n";
+  };
+  auto good = [](int i) { return meterString(plainStatus(), -100 - i % 50, -10 - i % 7); };
+  rig.meterSends(100, [noise, good](int i) { return i % 3 == 1 ? noise(i) : good(i); });
+  std::string name = rig.createFile();
+  rig.logData();
+  rig.startRecording();
+  rig.m.advance(4000);
+  rig.pauseAndExit();
+  auto rdgs = readingsOf(rig.records(name));
+  ASSERT_GE(rdgs.size(), 10u);
+  for (auto& r : rdgs) {
+    const std::string sent = r.substr(0, static_cast<size_t>(stringLength()));
+    bool ours = false;
+    for (int i = 0; i < 3000 && !ours; ++i)
+      if (i % 3 != 1) ours = storedPart('T', good(i)) == r.substr(0, 12);
+    EXPECT_TRUE(ours) << sent;
   }
 }
 

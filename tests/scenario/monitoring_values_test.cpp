@@ -16,7 +16,7 @@ struct Case {
 };
 
 Case caseForThisBuild() {
-  // Every model has its case (the compiler warns of one without).
+  // Every model has its case (a switch without one does not compile).
   switch (thisModel().id) {
     case ModelId::VX42MK2:  // range 10 (code 1), vertical: -1000 x -0.0025, -400 x -0.0025
       return {"T!-1000-0400", "Cond:     2.50 mS/m", "Inph:     1.00 ppt", "  10", "Vertical  "};

@@ -100,6 +100,52 @@ TEST(ReadingRate, AutoModeKeepsTheSetRateAndStampsEachStringWhenItCame) {
   }
 }
 
+// A meter that falls silent for three seconds and comes back: the first
+// string heard after the gap is a reading, the schedule starts again from it, and
+// no two readings are closer than the interval. At these rates the meter's
+// strings fall on every interval, so each gap is exactly the interval
+// (or the meter's period where that is longer), the one over the silence
+// aside.
+TEST(ReadingRate, AfterAGapReadingsGoOnAtTheRateWithoutABurst) {
+  const Rate rates[] = {{1.0f, 100}, {0.5f, 100}, {0.2f, 100}, {0.05f, 100}};
+  for (const Rate& rate : rates) {
+    SCOPED_TRACE("time increment " + std::to_string(rate.timeInc) + " s, a string every " +
+                 std::to_string(rate.periodMs) + " ms");
+    LoggingRig rig;
+    saveSetup(0, rate.timeInc);
+    auto silent = std::make_shared<std::pair<int, int>>(-1, -1);  // strings [first, end) not sent
+    const int64_t period = rate.periodMs;
+    meterFromPowerOn(rig, period, [silent](int i) {
+      return i >= silent->first && i < silent->second ? std::string() : numbered(i, plainStatus());
+    });
+    std::string name = rig.createFile();
+    rig.logData();
+    rig.startRecording();
+    const int now = static_cast<int>(rig.m.now() / period);
+    *silent = {now + static_cast<int>(2300 / period), now + static_cast<int>(5300 / period)};
+    rig.m.advance(9000);
+    rig.pauseAndExit();
+
+    auto rdgs = readingsOf(rig.records(name));
+    const int64_t interval = std::lround(rate.timeInc * 1000.0);
+    const int64_t regular = std::max(interval, period);
+    int afterGap = -1;
+    for (size_t k = 1; k < rdgs.size(); ++k) {
+      const int from = indexOf(rdgs[k - 1]), to = indexOf(rdgs[k]);
+      if (from < silent->first && to >= silent->second) {
+        // The first string the port hears again (a resynchronisation may
+        // be under way when the meter comes back: it takes 0.4 s).
+        afterGap = static_cast<int>(k);
+        EXPECT_LE((to - silent->second) * period, 500) << rdgs[k];
+        continue;
+      }
+      EXPECT_EQ((to - from) * period, regular) << rdgs[k - 1] << rdgs[k];
+    }
+    ASSERT_GT(afterGap, 0) << "no reading before and after the gap";
+    EXPECT_GE(rdgs.size() - static_cast<size_t>(afterGap), 3000 / static_cast<size_t>(regular));
+  }
+}
+
 // Strings held for [from, from + n) after the moment base is set.
 struct Presses {
   int base = -1;

@@ -11,38 +11,38 @@
 
 namespace {
 
-TEST(CzasString, FormatsWithLeadingZeros) {
+TEST(TimeText, FormatsWithLeadingZeros) {
   char s[9];
-  CzasString(s, pc::time{.ti_min = 5, .ti_hour = 9, .ti_hund = 77, .ti_sec = 7}, 0);
+  timeText(s, pc::time{.ti_min = 5, .ti_hour = 9, .ti_hund = 77, .ti_sec = 7});
   EXPECT_STREQ(s, "09:05:07");
-  CzasString(s, pc::time{.ti_min = 59, .ti_hour = 23, .ti_hund = 0, .ti_sec = 10}, 0);
+  timeText(s, pc::time{.ti_min = 59, .ti_hour = 23, .ti_hund = 0, .ti_sec = 10});
   EXPECT_STREQ(s, "23:59:10");
 }
 
-TEST(PoraString, FormatsWithAndWithoutSeparators) {
+TEST(DateText, FormatsWithAndWithoutSeparators) {
   char s[11];
   const pc::date march4{.da_year = 2002, .da_day = 4, .da_mon = 3};
-  PoraString(s, march4, 0, 1);
+  dateText(s, march4, true);
   EXPECT_STREQ(s, "03-04-2002");
-  PoraString(s, march4, 0, 0);
+  dateText(s, march4, false);
   EXPECT_STREQ(s, "03042002");
-  PoraString(s, pc::date{.da_year = 2026, .da_day = 31, .da_mon = 12}, 0, 1);
+  dateText(s, pc::date{.da_year = 2026, .da_day = 31, .da_mon = 12}, true);
   EXPECT_STREQ(s, "12-31-2026");
 }
 
 TEST(ClockStrings, OutOfRangeFieldsNeverOverrunTheBuffer) {
   char s[16];
   std::memset(s, '#', sizeof s);
-  CzasString(s, pc::time{.ti_min = 200, .ti_hour = 255, .ti_hund = 0, .ti_sec = 100}, 0);
+  timeText(s, pc::time{.ti_min = 200, .ti_hour = 255, .ti_hund = 0, .ti_sec = 100});
   EXPECT_STREQ(s, "255:200:");
   EXPECT_EQ(s[9], '#');
   std::memset(s, '#', sizeof s);
-  PoraString(s, pc::date{.da_year = -12345, .da_day = 99, .da_mon = 12}, 0, 1);
+  dateText(s, pc::date{.da_year = -12345, .da_day = 99, .da_mon = 12}, true);
   EXPECT_EQ(std::strlen(s), 10u);
   EXPECT_EQ(s[11], '#');
 }
 
-TEST(CzasString, SettingCorrectsOutOfRangeFields) {
+TEST(TimeText, SettingCorrectsOutOfRangeFields) {
   struct Case {
     const char* text;
     int hour, minute, second;
@@ -57,7 +57,7 @@ TEST(CzasString, SettingCorrectsOutOfRangeFields) {
     SimMachine m;
     char text[16];
     std::strcpy(text, c.text);
-    CzasString(text, pc::time{}, 1);
+    setTimeFromText(text);
     pc::time t{};
     pc::gettime(&t);
     SCOPED_TRACE(c.text);
@@ -68,7 +68,7 @@ TEST(CzasString, SettingCorrectsOutOfRangeFields) {
   }
 }
 
-TEST(PoraString, SettingCorrectsMonthAndDayAndPassesTheRestOn) {
+TEST(DateText, SettingCorrectsMonthAndDayAndPassesTheRestOn) {
   struct Case {
     const char* text;
     int year, month, day;
@@ -84,7 +84,7 @@ TEST(PoraString, SettingCorrectsMonthAndDayAndPassesTheRestOn) {
     SimMachine m;
     char text[16];
     std::strcpy(text, c.text);
-    PoraString(text, pc::date{}, 1, 1);
+    setDateFromText(text);
     pc::date d{};
     pc::getdate(&d);
     SCOPED_TRACE(c.text);
@@ -101,18 +101,18 @@ TEST(ClockStrings, FormattedClockSetsTheSameClock) {
   pc::getdate(&d);
   pc::gettime(&t);
   char ds[11], ts[9];
-  PoraString(ds, d, 0, 1);
-  CzasString(ts, t, 0);
+  dateText(ds, d, true);
+  timeText(ts, t);
   EXPECT_STREQ(ds, "11-07-2024");
   EXPECT_STREQ(ts, "18:04:09");
   std::strcpy(ds, "01-02-2025");
   std::strcpy(ts, "07:08:09");
-  PoraString(ds, d, 1, 1);
-  CzasString(ts, t, 1);
+  setDateFromText(ds);
+  setTimeFromText(ts);
   pc::getdate(&d);
   pc::gettime(&t);
-  PoraString(ds, d, 0, 1);
-  CzasString(ts, t, 0);
+  dateText(ds, d, true);
+  timeText(ts, t);
   EXPECT_STREQ(ds, "01-02-2025");
   EXPECT_STREQ(ts, "07:08:09");
 }

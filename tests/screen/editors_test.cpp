@@ -270,7 +270,7 @@ TEST(Pisz, WindowOfNamesWithOneHighlightedRow) {
   geo.colmove = 8;
   char names[5][22] = {"ZERO.R57", "ONE.R57", "", "THREE.R57", "FOUR.R57"};
   std::memset(names[2], 'X', 22);  // a slot filled to its end, no terminator
-  pisz(names, 1, 3, 2, 3, 1);
+  drawNameRows(names, 1, 3, 2, 3, 1);
   EXPECT_EQ(m.frameText(3, 2, 8), "ONE.R57 ");
   EXPECT_EQ(m.frameText(4, 2, 23), std::string(22, 'X') + " ");
   EXPECT_EQ(m.frameText(5, 2, 10), "THREE.R57 ");

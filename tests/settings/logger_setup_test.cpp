@@ -184,13 +184,13 @@ TEST(Vx46corysuj, OptionToFlagPair) {
   const int16_t expected[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
   for (int option = 0; option < 4; ++option) {
     int16_t v = 7, h = 7;
-    vx46corysuj(option, &v, &h);
+    separationDipoles(option, &v, &h);
     EXPECT_EQ(v, expected[option][0]);
     EXPECT_EQ(h, expected[option][1]);
   }
   int16_t v = 7, h = 7;
-  vx46corysuj(4, &v, &h);
-  vx46corysuj(-1, &v, &h);
+  separationDipoles(4, &v, &h);
+  separationDipoles(-1, &v, &h);
   EXPECT_EQ(v, 7);
   EXPECT_EQ(h, 7);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,174 +26,200 @@ std::string expectedName() {
   return thisModel().settingsFile;
 }
 
-// Settings that differ from the initial values everywhere.
-void setNonDefaultGps() {
-  cfg.stategps = 1;
-  cfg.portTypeGps = 1;
-  cfg.baudgps = 4;
-  cfg.databitgps = 0;
-  cfg.paritygps = 2;
-  cfg.stopbitgps = 1;
+// GPS settings that differ from the initial values everywhere, and the
+// file's lines that hold them.
+void setNonDefaultGps(LoggerSettings& c) {
+  c.stategps = 1;
+  c.portTypeGps = 1;
+  c.baudgps = 4;
+  c.databitgps = 0;
+  c.paritygps = 2;
+  c.stopbitgps = 1;
+}
+const std::vector<std::string> kNonDefaultGpsLines = {"1", "1", "4", "0", "2", "1"};
+
+// The lines of a file: the first group, for the VX46 its two separation
+// channels, then the rest.
+std::vector<std::string> fileLines(std::vector<std::string> first,
+                                   const std::vector<std::string>& separations,
+                                   const std::vector<std::string>& rest) {
+  if (thisModel().separations) first.insert(first.end(), separations.begin(), separations.end());
+  first.insert(first.end(), rest.begin(), rest.end());
+  return first;
 }
 
-void expectInitialGraphic() {
-  EXPECT_EQ(cfg.chte, 1);
-  EXPECT_EQ(cfg.chbl, 1);
-  EXPECT_EQ(cfg.chthree, 1);
-  EXPECT_EQ(cfg.chfour, 1);
-  EXPECT_EQ(cfg.chfive, 1);
-  EXPECT_EQ(cfg.chsix, 1);
-  EXPECT_EQ(cfg.rmin, 0.0f);
-  EXPECT_EQ(cfg.rmax, 100.0f);
+void expectSettings(const LoggerSettings& want) {
+  EXPECT_EQ(cfg.unitType, want.unitType);
+  EXPECT_EQ(cfg.portType, want.portType);
+  EXPECT_EQ(cfg.audioType, want.audioType);
+  EXPECT_EQ(cfg.pauseKey, want.pauseKey);
+  EXPECT_EQ(cfg.displayType, want.displayType);
+  EXPECT_EQ(cfg.chte, want.chte);
+  EXPECT_EQ(cfg.chbl, want.chbl);
+  EXPECT_EQ(cfg.chthree, want.chthree);
+  EXPECT_EQ(cfg.chfour, want.chfour);
+  EXPECT_EQ(cfg.chfive, want.chfive);
+  EXPECT_EQ(cfg.chsix, want.chsix);
+  EXPECT_EQ(cfg.rmin, want.rmin);
+  EXPECT_EQ(cfg.rmax, want.rmax);
+  EXPECT_EQ(cfg.stategps, want.stategps);
+  EXPECT_EQ(cfg.portTypeGps, want.portTypeGps);
+  EXPECT_EQ(cfg.baudgps, want.baudgps);
+  EXPECT_EQ(cfg.databitgps, want.databitgps);
+  EXPECT_EQ(cfg.paritygps, want.paritygps);
+  EXPECT_EQ(cfg.stopbitgps, want.stopbitgps);
 }
 
 TEST(SettingsFile, NameByBuild) {
   EXPECT_EQ(iniFileName(), expectedName());
 }
 
-TEST(SettingsFile, TextDisplayWritesElevenLinesWithoutTheGraphicGroup) {
-  SimMachine m;
-  cfg.unitType = 1;
-  cfg.portType = 1;
-  cfg.audioType = 1;
-  cfg.pauseKey = 2;
-  cfg.displayType = 0;
-  cfg.chte = cfg.chbl = cfg.chthree = cfg.chfour = cfg.chfive = cfg.chsix = 0;
-  cfg.rmin = 5;
-  cfg.rmax = 7;
-  setNonDefaultGps();
-  inifile(1);
-  EXPECT_EQ(m.readFile(expectedName()),
-            dosLines({"1", "1", "1", "2", "0", "1", "1", "4", "0", "2", "1"}));
-
-  // After a restart the graphic settings are the initial ones again.
-  resetState();
-  inifile(0);
-  EXPECT_EQ(cfg.unitType, 1);
-  EXPECT_EQ(cfg.portType, 1);
-  EXPECT_EQ(cfg.audioType, 1);
-  EXPECT_EQ(cfg.pauseKey, 2);
-  EXPECT_EQ(cfg.displayType, 0);
-  expectInitialGraphic();
-  EXPECT_EQ(cfg.stategps, 1);
-  EXPECT_EQ(cfg.portTypeGps, 1);
-  EXPECT_EQ(cfg.baudgps, 4);
-  EXPECT_EQ(cfg.databitgps, 0);
-  EXPECT_EQ(cfg.paritygps, 2);
-  EXPECT_EQ(cfg.stopbitgps, 1);
+// What is written from memory: the text display leaves the graphic group out.
+TEST(SettingsFile, WrittenByDisplayType) {
+  const bool sep = thisModel().separations;
+  struct Case {
+    const char* what;
+    std::function<void(LoggerSettings&)> set;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"text display: eleven lines",
+       [](LoggerSettings& c) {
+         c.unitType = c.portType = c.audioType = 1;
+         c.pauseKey = 2;
+         c.displayType = 0;
+         c.chte = c.chbl = c.chthree = c.chfour = c.chfive = c.chsix = 0;
+         c.rmin = 5;
+         c.rmax = 7;
+         setNonDefaultGps(c);
+       },
+       fileLines({"1", "1", "1", "2", "0"}, {}, kNonDefaultGpsLines)},
+      {"graphic display: the channels and the range",
+       [](LoggerSettings& c) {
+         c.displayType = 1;
+         c.chte = 0;
+         c.chbl = 1;
+         c.chthree = 0;
+         c.chfour = 1;
+         c.chfive = 0;
+         c.chsix = 0;
+         c.rmin = -12.5f;
+         c.rmax = 250.0f;
+         setNonDefaultGps(c);
+       },
+       fileLines({"0", "0", "0", "0", "1", "0", "1", "0", "1"}, {"0", "0"},
+                 {"-12.500000", "250.000000", "1", "1", "4", "0", "2", "1"})},
+  };
+  EXPECT_EQ(cases[1].lines.size(), sep ? 19u : 17u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SimMachine m;
+    c.set(cfg);
+    inifile(1);
+    EXPECT_EQ(m.readFile(expectedName()), dosLines(c.lines));
+  }
 }
 
-TEST(SettingsFile, GraphicDisplayWritesChannelsAndRange) {
-  SimMachine m;
-  cfg.displayType = 1;
-  cfg.chte = 0;
-  cfg.chbl = 1;
-  cfg.chthree = 0;
-  cfg.chfour = 1;
-  cfg.chfive = 0;
-  cfg.chsix = 0;
-  cfg.rmin = -12.5f;
-  cfg.rmax = 250.0f;
-  setNonDefaultGps();
-  inifile(1);
-  std::vector<std::string> lines = {"0", "0", "0", "0", "1", "0", "1", "0", "1"};
-  if (thisModel().separations) lines.insert(lines.end(), {"0", "0"});
-  lines.insert(lines.end(), {"-12.500000", "250.000000", "1", "1", "4", "0", "2", "1"});
-  ASSERT_EQ(lines.size(), thisModel().separations ? 19u : 17u);
-  EXPECT_EQ(m.readFile(expectedName()), dosLines(lines));
-
-  resetState();
-  inifile(0);
-  EXPECT_EQ(cfg.displayType, 1);
-  EXPECT_EQ(cfg.chte, 0);
-  EXPECT_EQ(cfg.chbl, 1);
-  EXPECT_EQ(cfg.chthree, 0);
-  EXPECT_EQ(cfg.chfour, 1);
-  EXPECT_EQ(cfg.chfive, thisModel().separations ? 0 : 1);  // only the VX46 stores them
-  EXPECT_EQ(cfg.chsix, thisModel().separations ? 0 : 1);
-  EXPECT_EQ(cfg.rmin, -12.5f);
-  EXPECT_EQ(cfg.rmax, 250.0f);
-  EXPECT_EQ(cfg.stategps, 1);
-  EXPECT_EQ(cfg.baudgps, 4);
-  EXPECT_EQ(cfg.stopbitgps, 1);
-}
-
-TEST(SettingsFile, FileEndingAfterTheDisplayTypeKeepsTheRest) {
-  SimMachine m;
-  m.writeFile(expectedName(), dosLines({"1", "0", "0", "1", "1"}));
-  cfg.chte = 0;
-  cfg.rmax = 40.0f;
-  cfg.baudgps = 1;
-  inifile(0);
-  EXPECT_EQ(cfg.unitType, 1);
-  EXPECT_EQ(cfg.pauseKey, 1);
-  EXPECT_EQ(cfg.displayType, 1);
-  EXPECT_EQ(cfg.chte, 0);
-  EXPECT_EQ(cfg.chbl, 1);
-  EXPECT_EQ(cfg.rmax, 40.0f);
-  EXPECT_EQ(cfg.baudgps, 1);
-  EXPECT_EQ(cfg.stategps, 0);
-}
-
-TEST(SettingsFile, ValueThatIsNotANumberStopsTheReading) {
-  // LF-only line ends are read as well as CR LF.
-  SimMachine m;
-  m.writeFile(expectedName(),
-              dosLines({"1", "1", "yes", "2", "0", "1", "1", "4", "0", "2", "1"}, "\n"));
-  cfg.audioType = 0;
-  cfg.pauseKey = 1;
-  inifile(0);
-  EXPECT_EQ(cfg.unitType, 1);
-  EXPECT_EQ(cfg.portType, 1);
-  EXPECT_EQ(cfg.audioType, 0);
-  EXPECT_EQ(cfg.pauseKey, 1);
-  EXPECT_EQ(cfg.stategps, 0);
-  EXPECT_EQ(cfg.baudgps, 3);
-}
-
-TEST(SettingsFile, IndexOutsideItsListBecomesTheInitialValue) {
-  // A pause key of 9 would leave no key that pauses a recording.
-  SimMachine m;
-  m.writeFile(expectedName(),
-              dosLines({"7", "-1", "2", "9", "0", "5", "2", "99", "-3", "3", "7"}, "\n"));
-  cfg.stategps = 1;  // not the initial value: the file's 5 must not keep it
-  inifile(0);
-  EXPECT_EQ(cfg.unitType, 0);
-  EXPECT_EQ(cfg.portType, 0);
-  EXPECT_EQ(cfg.audioType, 0);
-  EXPECT_EQ(cfg.pauseKey, 0);
-  EXPECT_EQ(cfg.displayType, 0);
-  EXPECT_EQ(cfg.stategps, 0);
-  EXPECT_EQ(cfg.portTypeGps, 0);
-  EXPECT_EQ(cfg.baudgps, 3);
-  EXPECT_EQ(cfg.databitgps, 1);
-  EXPECT_EQ(cfg.paritygps, 0);
-  EXPECT_EQ(cfg.stopbitgps, 0);
-
-  // A display type above 1 was read as Graphic, with the channels and the range.
-  std::vector<std::string> lines = {"1", "1", "1", "2", "4", "0", "3", "1", "-1"};
-  if (thisModel().separations) lines.insert(lines.end(), {"1", "0"});
-  lines.insert(lines.end(), {"5", "5", "1", "1", "4", "0", "2", "1"});
-  m.writeFile(expectedName(), dosLines(lines));
-  inifile(0);
-  EXPECT_EQ(cfg.displayType, 1);
-  EXPECT_EQ(cfg.chte, 0);
-  EXPECT_EQ(cfg.chbl, 1);  // 3: the initial Yes
-  EXPECT_EQ(cfg.chfour, 1);
-  EXPECT_EQ(cfg.rmin, 5.0f);
-  EXPECT_EQ(cfg.rmax,
-            thisModel().id == ModelId::FLO42 ? 7.0f : 15.0f);  // the least span of the range
-  EXPECT_EQ(cfg.baudgps, 4);
-  EXPECT_EQ(cfg.stopbitgps, 1);
-  // What is written back: the limited values, every other as it was read.
-  inifile(1);
-  lines[4] = "1";
-  lines[6] = "1";
-  lines[8] = "1";
-  lines[thisModel().separations ? 12 : 10] =
-      thisModel().id == ModelId::FLO42 ? "7.000000" : "15.000000";
-  lines[thisModel().separations ? 11 : 9] = "5.000000";
-  EXPECT_EQ(m.readFile(expectedName()), dosLines(lines));
+// What is read into memory: the file's values where it holds them (an index
+// outside its list becomes the initial value), memory as it was after the
+// point where the file ends or stops being numbers; and where it is given,
+// what is written back from there.
+TEST(SettingsFile, ReadIntoMemory) {
+  const bool sep = thisModel().separations;
+  const bool flo42 = thisModel().id == ModelId::FLO42;
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    const char* lineEnd;
+    std::function<void(LoggerSettings&)> before;  // memory before the file is read
+    std::function<void(LoggerSettings&)> change;  // ... and what the file changes in it
+    std::vector<std::string> writtenBack;         // empty: not looked at
+  };
+  const auto nothing = [](LoggerSettings&) {};
+  const Case cases[] = {
+      {"text display: the graphic group stays as it was",
+       fileLines({"1", "1", "1", "2", "0"}, {}, kNonDefaultGpsLines),
+       "\r\n",
+       nothing,
+       [](LoggerSettings& c) {
+         c.unitType = c.portType = c.audioType = 1;
+         c.pauseKey = 2;
+         setNonDefaultGps(c);
+       },
+       {}},
+      {"graphic display: the channels (the separations only the VX46 stores) and the range",
+       fileLines({"0", "0", "0", "0", "1", "0", "1", "0", "1"}, {"0", "0"},
+                 {"-12.500000", "250.000000", "1", "1", "4", "0", "2", "1"}),
+       "\r\n",
+       nothing,
+       [sep](LoggerSettings& c) {
+         c.displayType = 1;
+         c.chte = 0;
+         c.chthree = 0;
+         if (sep) c.chfive = c.chsix = 0;
+         c.rmin = -12.5f;
+         c.rmax = 250.0f;
+         setNonDefaultGps(c);
+       },
+       {}},
+      {"a file that ends after the display type keeps the rest",
+       {"1", "0", "0", "1", "1"},
+       "\r\n",
+       [](LoggerSettings& c) {
+         c.chte = 0;
+         c.rmax = 40.0f;
+         c.baudgps = 1;
+       },
+       [](LoggerSettings& c) {
+         c.unitType = 1;
+         c.pauseKey = 1;
+         c.displayType = 1;
+       },
+       {}},
+      {"a value that is not a number stops the reading (LF line ends read too)",
+       {"1", "1", "yes", "2", "0", "1", "1", "4", "0", "2", "1"},
+       "\n",
+       [](LoggerSettings& c) { c.pauseKey = 1; },
+       [](LoggerSettings& c) { c.unitType = c.portType = 1; },
+       {}},
+      // A pause key of 9 would leave no key that pauses a recording.
+      {"indexes outside their lists",
+       {"7", "-1", "2", "9", "0", "5", "2", "99", "-3", "3", "7"},
+       "\n",
+       [](LoggerSettings& c) { c.stategps = 1; },  // the file's 5 must not keep it
+       [](LoggerSettings& c) { c.stategps = 0; },
+       {}},
+      {"a display type above 1 is Graphic; the range is brought to its least span",
+       fileLines({"1", "1", "1", "2", "4", "0", "3", "1", "-1"}, {"1", "0"},
+                 {"5", "5", "1", "1", "4", "0", "2", "1"}),
+       "\r\n", nothing,
+       [sep, flo42](LoggerSettings& c) {
+         c.unitType = c.portType = c.audioType = 1;
+         c.pauseKey = 2;
+         c.displayType = 1;
+         c.chte = 0;  // chbl 3 and chfour -1: the initial Yes
+         if (sep) c.chsix = 0;
+         c.rmin = 5.0f;
+         c.rmax = flo42 ? 7.0f : 15.0f;
+         setNonDefaultGps(c);
+       },
+       // The limited values, every other as it was read.
+       fileLines({"1", "1", "1", "2", "1", "0", "1", "1", "1"}, {"1", "0"},
+                 {"5.000000", flo42 ? "7.000000" : "15.000000", "1", "1", "4", "0", "2", "1"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SimMachine m;
+    m.writeFile(expectedName(), dosLines(c.lines, c.lineEnd));
+    c.before(cfg);
+    LoggerSettings want = cfg;
+    c.change(want);
+    inifile(0);
+    expectSettings(want);
+    if (c.writtenBack.empty()) continue;
+    inifile(1);
+    EXPECT_EQ(m.readFile(expectedName()), dosLines(c.writtenBack));
+  }
 }
 
 // A graphic range that can be drawn is taken as the file holds it, however
@@ -265,13 +292,13 @@ TEST(SettingsFile, MissingOrUnwritableFileLeavesTheSettingsInMemory) {
   EXPECT_TRUE(std::filesystem::is_directory(m.path(expectedName())));
   std::filesystem::remove(m.path(expectedName()));
 
-  // A full disk: the write is cut short, quietly, and memory is unchanged.
+  // A full disk: nothing is put in place, quietly, and memory is unchanged.
   pc::setDiskBudget(6);
   inifile(1);
   pc::setDiskBudget(-1);
   EXPECT_EQ(cfg.pauseKey, 2);
   EXPECT_EQ(cfg.displayType, 1);
-  EXPECT_EQ(m.readFile(expectedName()), "0\r\n0\r\n");
+  EXPECT_FALSE(m.fileExists(expectedName()));
 }
 
 }  // namespace

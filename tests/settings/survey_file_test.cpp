@@ -33,6 +33,15 @@ std::string fileOf(int n) {
   return "SUR" + suffix() + std::to_string(n) + ".INI";
 }
 
+// Manual mode records at the trigger: only a meter whose strings carry a
+// status character has it. Elsewhere a Manual setup runs in Auto mode.
+bool manualOffered() {
+  return thisModel().hasStatus;
+}
+int manualOrAuto() {
+  return manualOffered() ? 2 : 0;
+}
+
 // Component and dipole defaults of setup n for this model.
 struct Pair {
   int component, dipole;
@@ -97,8 +106,9 @@ TEST(SurveyFile, DefaultsOfEverySetupNumber) {
     survey.currStation = survey.surveyLine = 9;
     std::strcpy(survey.surLine, "X");
     EXPECT_EQ(readsurvey(n, 0), 0);  // no file: the defaults of n
-    EXPECT_EQ(survey.instrumentMode, rows[n].mode);
-    EXPECT_EQ(survey.instrumentModeSav, rows[n].mode);
+    const int mode = rows[n].mode == 2 ? manualOrAuto() : rows[n].mode;
+    EXPECT_EQ(survey.instrumentMode, mode);
+    EXPECT_EQ(survey.instrumentModeSav, mode);
     EXPECT_EQ(survey.timeInc, rows[n].timeInc);
     EXPECT_EQ(survey.wheelInc, rows[n].wheelInc);
     EXPECT_EQ(survey.sequence, rows[n].sequence);
@@ -142,6 +152,7 @@ TEST(SurveyFile, DefaultsRoundTripWithTheBlanksOfTheLineName) {
 }
 
 TEST(SurveyFile, ManualSetupRoundTrip) {
+  if (!manualOffered()) GTEST_SKIP() << "no Manual mode on this meter";
   SimMachine m;
   // The model's component and dipole of a manual setup (VX57: "Both" of each).
   const int component = setupDefaults(5).component, dipole = setupDefaults(5).dipole;
@@ -202,6 +213,7 @@ TEST(SurveyFile, WheelModeStoresTheDirectionOnlyWithoutALineEnd) {
 TEST(SurveyFile, LineOneHoldsTheConfiguredMode) {
   // A logging run polls on a timer (mode 0) while the configured mode is kept.
   for (int configured : {1, 2}) {
+    if (configured == 2 && !manualOffered()) continue;
     SimMachine m;
     survey.instrumentModeSav = static_cast<int16_t>(configured);
     survey.instrumentMode = 0;
@@ -237,8 +249,8 @@ TEST(SurveyFile, EmptyFileGivesTheDefaultsOfItsNumber) {
   m.writeFile(fileOf(5), "");
   survey.instrumentModeSav = 0;
   readsurvey(5, 0);
-  EXPECT_EQ(survey.instrumentMode, 2);
-  EXPECT_EQ(survey.instrumentModeSav, 2);
+  EXPECT_EQ(survey.instrumentMode, manualOrAuto());
+  EXPECT_EQ(survey.instrumentModeSav, manualOrAuto());
   EXPECT_EQ(survey.timeInc, 0.5f);
 }
 
@@ -255,7 +267,7 @@ TEST(SurveyFile, LongLineNameIsCutAndTheNextValuesStillRead) {
   EXPECT_EQ(survey.sequence, 1);
   EXPECT_EQ(survey.lineDir, 0);
   EXPECT_EQ(survey.startStation, -3.0f);
-  EXPECT_EQ(survey.stationInc, -1.5f);
+  EXPECT_EQ(survey.stationInc, manualOffered() ? -1.5f : -1.0f);  // Auto: one station a reading
   EXPECT_EQ(survey.currStation, -3.0f);
 }
 
@@ -279,7 +291,7 @@ TEST(SurveyFile, EmptyLineNameKeepsTheFollowingValuesInPlace) {
     EXPECT_EQ(survey.sequence, 1);
     EXPECT_EQ(survey.lineDir, 1);
     EXPECT_EQ(survey.startStation, 4.0f);
-    EXPECT_EQ(survey.stationInc, 0.5f);
+    EXPECT_EQ(survey.stationInc, manualOffered() ? 0.5f : 1.0f);
   }
 }
 
@@ -298,8 +310,9 @@ TEST(SurveyFile, UnreadableValueStopsTheReading) {
       {"not a number",
        dosLines({"1", "2", "0", "0.5", "0.2", "1", "L", "abc", "1", "2", "5", "-1"}), 1, 7.0f,
        -0.5f},
-      // Ends after line 3.
-      {"early end", dosLines({"2", "1", "1"}), 2, 7.0f, -0.4f},
+      // Ends after line 3 (Manual mode: the kept increment stays as it is).
+      {"early end", dosLines({"2", "1", "1"}), manualOrAuto(), 7.0f,
+       manualOffered() ? -0.4f : -1.0f},
       {"complete, LF only",
        dosLines({"1", "2", "0", "0.5", "0.2", "1", "L", "3", "1", "2", "5", "-1"}, "\n"), 1, 3.0f,
        -0.5f},
@@ -412,7 +425,7 @@ TEST(SurveyFile, HandEditedValuesComeWithinTheMenusLimits) {
       {"Manual increment 1e30",
        "2",
        {{11, "1e30"}},
-       [] { EXPECT_EQ(survey.stationInc, 999999.0f); }},
+       [] { EXPECT_EQ(survey.stationInc, manualOffered() ? 999999.0f : 1.0f); }},
       {"sequence and direction outside their lists",
        "0",
        {{8, "5"}, {9, "-2"}},
@@ -441,6 +454,7 @@ TEST(SurveyFile, HandEditedValuesComeWithinTheMenusLimits) {
 
 TEST(SurveyFile, SoundSetupIsWrittenBackByteForByte) {
   for (const char* mode : {"0", "1", "2"}) {
+    if (std::string(mode) == "2" && !manualOffered()) continue;
     SimMachine m;
     std::string file = setupFile(mode, {});
     if (std::string(mode) == "1") file.resize(file.size() - 2);  // no line end after the sign
@@ -449,6 +463,29 @@ TEST(SurveyFile, SoundSetupIsWrittenBackByteForByte) {
     readsurvey(4, 1);
     EXPECT_EQ(m.readFile(fileOf(4)), file) << "mode " << mode;
   }
+}
+
+// A setup in Manual mode, read on a meter that cannot record in it (its
+// strings carry no trigger), runs in Auto mode; everything else in the file
+// is taken as it stands, and the file itself is left alone until the setup
+// is written.
+TEST(SurveyFile, ManualSetupOfAMeterWithoutTriggerRunsInAuto) {
+  if (manualOffered()) GTEST_SKIP() << "this meter records in Manual mode";
+  SimMachine m;
+  const std::string file = setupFile("2", {{5, "7"}, {11, "1.000000"}});
+  m.writeFile(fileOf(0), file);
+  readsurvey(0, 0);
+  EXPECT_EQ(survey.instrumentMode, 0);
+  EXPECT_EQ(survey.instrumentModeSav, 0);
+  EXPECT_EQ(survey.sampperread, 7);
+  EXPECT_EQ(survey.timeInc, 0.25f);
+  EXPECT_EQ(survey.wheelInc, 0.5f);
+  EXPECT_STREQ(survey.surLine, "L1");
+  EXPECT_EQ(survey.startStation, 10.0f);
+  EXPECT_EQ(survey.stationInc, 1.0f);
+  EXPECT_EQ(m.readFile(fileOf(0)), file);
+  readsurvey(0, 1);
+  EXPECT_EQ(m.readFile(fileOf(0)), "0" + file.substr(1));  // only the mode differs
 }
 
 }  // namespace

@@ -80,7 +80,34 @@ TEST(SurveySetup, AutoReadingsPerSecondRoundTrip) {
   EXPECT_EQ(m.readFile(surveyFileName(0)), dosText(lines));
 }
 
+// The mode row steps over the modes the meter can record in: Manual needs
+// the trigger, which strings without a status character never carry.
+TEST(SurveySetup, ModeRowOffersOnlyTheModesTheMeterRecordsIn) {
+  const bool trigger = thisModel().hasStatus;
+  SimMachine m;
+  openSurveySetup(m);
+  std::vector<std::string> right, left;
+  for (int i = 0; i < 3; ++i) {
+    m.press(Key::Right);
+    right.push_back(value(m, 0));
+  }
+  for (int i = 0; i < 3; ++i) {
+    m.press(Key::Left);
+    left.push_back(value(m, 0));
+  }
+  if (trigger) {
+    EXPECT_EQ(right, (std::vector<std::string>{"Wheel     ", "Manual    ", "Auto      "}));
+    EXPECT_EQ(left, (std::vector<std::string>{"Manual    ", "Wheel     ", "Auto      "}));
+  } else {
+    EXPECT_EQ(right, (std::vector<std::string>{"Wheel     ", "Auto      ", "Wheel     "}));
+    EXPECT_EQ(left, (std::vector<std::string>{"Auto      ", "Wheel     ", "Auto      "}));
+  }
+  m.press(Key::Esc);
+  ASSERT_TRUE(m.waitForText("Acquiring Data"));
+}
+
 TEST(SurveySetup, ModesWrapAndManualSamplesStopAtOneHundred) {
+  if (!thisModel().hasStatus) GTEST_SKIP() << "no Manual mode on this meter";
   SimMachine m;
   openSurveySetup(m);
   m.press(Key::Left);  // Auto wraps to Manual
@@ -144,6 +171,7 @@ TEST(SurveySetup, LeavingManualChangesWhatTheTimedModesCannotMeasure) {
       {ModelId::VX95, {"Both      ", "N/A       "}},
       {ModelId::FLO42, {"Both      ", "Vertical  "}},
   });
+  if (!thisModel().hasStatus) GTEST_SKIP() << "no Manual mode on this meter";
   const Expect& expected = kByModel[thisModel().id];
   SimMachine m;
   // Setup 5 is a manual setup of "Both" where the model has it.
@@ -182,7 +210,9 @@ TEST(Presets, PresetTenOpensWithItsDefaultsAndF3SavesOnlyItsFile) {
   SimMachine m;
   openPreset(m, 10);
   EXPECT_EQ(m.frameText(1, 5, 15), " Setup Menu #10");
-  EXPECT_EQ(value(m, 0), "Manual    ");
+  // A Manual preset; Auto on a meter that cannot record in Manual mode.
+  const bool manual = thisModel().hasStatus;
+  EXPECT_EQ(value(m, 0), manual ? "Manual    " : "Auto      ");
   EXPECT_EQ(value(m, 6), "One Way   ");
   EXPECT_EQ(m.frameText(15, 3, 20), "F1OK F2Cancel F3Save");
   const unsigned long bells = m.bells();
@@ -191,7 +221,8 @@ TEST(Presets, PresetTenOpensWithItsDefaultsAndF3SavesOnlyItsFile) {
   EXPECT_EQ(m.bells(), bells + 1);
   m.advance(800);
   EXPECT_EQ(m.frameText(12, 3, 20), std::string(20, ' '));
-  EXPECT_EQ(m.readFile(surveyFileName(10)), dosText(setupLines(10, "2", "0.200000", "1", "1")));
+  EXPECT_EQ(m.readFile(surveyFileName(10)),
+            dosText(setupLines(10, manual ? "2" : "0", "0.200000", "1", "1")));
   EXPECT_FALSE(m.fileExists(surveyFileName(0)));
   // Cancel goes back to the setup that was current.
   m.press(Key::F2);

@@ -9,12 +9,16 @@
 #include <memory>
 #include <string>
 
+#include "core/datafile_state.h"
+#include "core/logging_run.h"
 #include "core/nmea_sentence.h"
 #include "core/state.h"
 #include "core/survey_setup.h"
 #include "platform/machine/endpoint.h"
 #include "platform/machine/machine.h"
+#include "records/station_count.h"
 #include "sim/gps_walk.h"
+#include "sim/meter.h"
 #include "sim/nmea_capture.h"
 #include "sim_machine.h"
 
@@ -72,6 +76,26 @@ TEST(SimulatedGps, WalksTheLineWithGgaGsaAndRmcOnceASecond) {
     EXPECT_NE(line.find(s.text + "\r\n"), std::string::npos);
   }
   EXPECT_EQ(nmeaField(rx->sent()[1].text, 15), "1.6");  // the PDOP column the cells read
+}
+
+// At 1200 baud an epoch's three sentences take longer than a second: the
+// receiver drops the epochs its line cannot carry, so that what it sends
+// stays no older than an epoch and a burst, however long it runs.
+TEST(SimulatedGps, OnASlowLineEpochsAreDroppedNotDelayed) {
+  SimMachine m;
+  auto rx = receiver("sim:gps");
+  rx->open(at(1200));
+  listen(m, *rx, 60000);
+  int64_t lastEpoch = -1, dropped = 0;
+  for (const sim::SentSentence& s : rx->sent()) {
+    if (!nmeaIsType(s.text, "GGA")) continue;
+    EXPECT_LT(s.startMs - s.epoch * 1000, 1000) << s.text;  // its own second
+    EXPECT_GT(s.epoch, lastEpoch);
+    dropped += s.epoch - lastEpoch - 1;
+    lastEpoch = s.epoch;
+  }
+  EXPECT_GT(lastEpoch, 55);
+  EXPECT_GT(dropped, 20);
 }
 
 TEST(SimulatedGps, TheFixControlLosesAndFindsTheFix) {
@@ -146,30 +170,59 @@ TEST(SimulatedGps, EndpointOptionsAsHelpNamesThem) {
   EXPECT_FALSE(sim::parseGpsOptions("sim:gpsx", &o, &error));
 }
 
-// New Line on a One Way survey: the operator goes back to where the last
-// line started, the line increment to the side (north of a line walked
-// east), moved along the line by less than half the pipes' spacing.
-TEST(SimulatedGps, ANewLineOneWayStartsBesideTheLastStart) {
+// The receiver and the meter carried by one operator: the receiver says
+// where the meter is, and the meter's pipe lies at one place on the ground,
+// 60 m along the survey's axis, whichever line crosses it.
+TEST(SimulatedGps, SaysWhereTheMeterReadsTheGround) {
   SimMachine m;
-  std::strcpy(survey.surLine, "0       ");
-  survey.lineDir = 3;  // east
-  sim::GpsWalk walk;
-  sim::NmeaEpoch e;
-  auto at = [&](int64_t k) {
-    walk.epoch(k, e);
-    return std::make_pair(walk.latitude(), walk.longitude());
-  };
-  const auto start = at(0);
-  const auto end = at(30);
-  EXPECT_NEAR((end.second - start.second) * 111320.0 * std::cos(46.0 * M_PI / 180.0), 30.0, 0.01);
-  std::strcpy(survey.surLine, "5       ");
-  const auto next = at(31);
-  EXPECT_NEAR((next.first - start.first) * 111320.0, 5.0, 0.01);
-  const double along = (next.second - start.second) * 111320.0 * std::cos(46.0 * M_PI / 180.0);
-  EXPECT_LE(std::fabs(along - 1.0), 20.0) << along;  // one step of the new line taken
-  // The pipe met at 20 m of the first line (the meter's 20th metre) is met
-  // again 20 m along (modulo 40): the meter has walked 31 m, 29 m to its 60th.
-  EXPECT_NEAR(std::fmod(along + (60.0 - 31.0) + 400.0, 40.0), 20.0, 0.01);
+  auto rx = receiver("sim:gps");
+  sim::SimulatedMeter meter;
+  std::strcpy(dat.datafile, "030509A.R57");
+  std::strcpy(survey.surLine, "5");
+  survey.startStation = 60.0f;
+  lineStarted(survey, run);
+  rx->open(at(9600));
+  listen(m, *rx, 1500);
+  GgaFix fix;
+  ASSERT_GE(rx->sent().size(), 3u);
+  ASSERT_TRUE(parseGga(rx->sent()[rx->sent().size() - 3].text, fix));
+  EXPECT_NEAR((fix.latitude - 46.0) * 111320.0, 5.0, 0.01);
+  EXPECT_NEAR((fix.longitude - 7.0) * 111320.0 * std::cos(46.0 * M_PI / 180.0), 60.0, 0.01);
+  const double over = meter.compose(m.now() / 100).value[0];
+  EXPECT_NEAR(meter.compose(m.now() / 100).distanceM, 60.0, 1e-5);
+  stationSetByHand(survey, run, 40.0f);  // between two pipes
+  m.backend().setNow(m.now() + 100);
+  const double between = meter.compose(m.now() / 100).value[0];
+  EXPECT_GT(std::fabs(over - between), 1.0);
+  // Line 9, walked back west from station 60: over the pipe again.
+  std::strcpy(survey.surLine, "9");
+  survey.lineDir = 0;
+  survey.stationInc = -1.0f;
+  lineStarted(survey, run);
+  m.backend().setNow(m.now() + 100);
+  const sim::SentReading again = meter.compose(m.now() / 100);
+  EXPECT_NEAR(again.eastM, 60.0, 1e-5);
+  EXPECT_NEAR(again.northM, 9.0, 1e-5);
+  EXPECT_NEAR(again.value[0], over, 0.1 * std::fabs(over - between));
 }
 
 }  // namespace
+
+TEST(SimulatedGps, AnglesJustBelowAWholeDegreeCarryIntoIt) {
+  const struct {
+    double degrees;
+    int digits;
+    const char* text;
+  } cases[] = {
+      {46.0, 2, "4600.00000,N"},
+      {46.0 - 1e-9, 2, "4600.00000,N"},  // 45 deg 59.99999994 min, never "4560.00000"
+      {46.5, 2, "4630.00000,N"},
+      {-33.25, 2, "3315.00000,S"},
+      {7.0 - 1e-9, 3, "00700.00000,E"},
+      {-122.123456, 3, "12207.40736,W"},
+  };
+  for (const auto& c : cases) {
+    const char positive = c.digits == 2 ? 'N' : 'E', negative = c.digits == 2 ? 'S' : 'W';
+    EXPECT_EQ(sim::nmeaAngle(c.degrees, c.digits, positive, negative), c.text) << c.degrees;
+  }
+}

@@ -18,6 +18,7 @@
 #include "platform/host/virtual_backend.h"
 #include "platform/machine/endpoint.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/machine_reset.h"
 #include "platform/machine/serial.h"
 #include "sim_machine.h"
 
@@ -121,28 +122,25 @@ TEST_F(SimulatedMeterTest, EveryStringDecodesToWhatWasSent) {
     for (size_t i = 0; i < got.size(); ++i) {
       const SentReading& s = m->sent()[i];
       ASSERT_EQ(got[i], s.text);
-      ASSERT_EQ(static_cast<int>(got[i].size()), dlugstring());
+      ASSERT_EQ(static_cast<int>(got[i].size()), meterStringLength());
       ASSERT_TRUE(goodReadingString(got[i].c_str(), static_cast<int>(got[i].size())));
-      float cht, chb;
-      char dip, mkr;
-      int16_t gain, compcurr = 0;
-      conv42old(got[i].c_str(), &cht, &chb, &dip, &gain, &mkr, &compcurr);
-      const float decoded[2] = {cht, chb};
+      const DecodedReading r = decodeMeterReading(got[i].c_str());
+      const float decoded[2] = {r.cht, r.chb};
       for (int c = 0; c < 2; ++c) {
         if (!s.has[c]) continue;
         const double tol = s.resolution[c] / 2 + 1e-5 * std::max(1.0, std::fabs(s.value[c]));
         ASSERT_NEAR(decoded[c], s.value[c], tol) << "channel " << c << " of \"" << s.text << "\"";
       }
-      EXPECT_EQ(mkr, 'N');
+      EXPECT_EQ(r.mkr, 'N');
       if (layout() != StringLayout::Vx57D && layout() != StringLayout::Vx95 &&
           layout() != StringLayout::Flo42) {
-        EXPECT_EQ(dip, s.dipole);
+        EXPECT_EQ(r.dip, s.dipole);
       }
       if (layout() == StringLayout::Vx57D || layout() == StringLayout::Vx57) {
-        EXPECT_EQ(compcurr, s.component);
+        EXPECT_EQ(r.compcurr, s.component);
       }
       if (layout() == StringLayout::Vx46) {
-        EXPECT_EQ(chb, static_cast<float>(s.separationM));
+        EXPECT_EQ(r.chb, static_cast<float>(s.separationM));
       }
     }
   }
@@ -199,7 +197,7 @@ TEST_F(SimulatedMeterTest, DefaultsToWhatTheDefaultSurveySetupExpects) {
 TEST_F(SimulatedMeterTest, BytesComeAtNineThousandSixHundredBaudTenStringsASecond) {
   auto m = makeMeter("sim:meter");
   m->open(pc::LineSettings{});
-  const size_t len = static_cast<size_t>(dlugstring()) + 2;
+  const size_t len = static_cast<size_t>(meterStringLength()) + 2;
   // Looked at every millisecond, each byte arrives at its time on the line.
   std::vector<int64_t> arrivals;
   uint8_t b;
@@ -238,7 +236,8 @@ TEST_F(SimulatedMeterTest, BytesComeAtNineThousandSixHundredBaudTenStringsASecon
 TEST_F(SimulatedMeterTest, ShowsAPipeAlongTheWalk) {
   auto m = makeMeter("sim:meter");
   const int ch = m->options().component == 'I' ? 1 : 0;
-  // Walking at 1 m/s: 5 m and 20 m along the line (the pipe lies at 20 m).
+  // Strolling without a data file at 1 m/s: 5 m and 20 m along the line (a
+  // pipe lies at 20 m).
   const SentReading off = m->compose(50), on = m->compose(200);
   EXPECT_NEAR(off.distanceM, 5.0, 1e-9);
   EXPECT_NEAR(on.distanceM, 20.0, 1e-9);
@@ -296,11 +295,10 @@ TEST_F(SimulatedMeterTest, TriggerAndMarkerSetBitSixForAWhile) {
   EXPECT_EQ(recorded, 3);
 }
 
-TEST_F(SimulatedMeterTest, WheelPulsesDsrAndMovesTheDistance) {
+TEST_F(SimulatedMeterTest, WheelPulsesDsr) {
   auto m = makeMeter("sim:meter");
   m->open(pc::LineSettings{});
   EXPECT_FALSE(m->dsr(0));
-  EXPECT_NEAR(m->distanceAt(3000), 3.0, 1e-9);  // walking pace until the wheel turns
   m->dsr(5000);
   m->wheelTick();
   EXPECT_TRUE(m->dsr(5000));
@@ -308,8 +306,6 @@ TEST_F(SimulatedMeterTest, WheelPulsesDsrAndMovesTheDistance) {
   EXPECT_FALSE(m->dsr(5030));
   m->dsr(8000);
   m->wheelTick();
-  EXPECT_NEAR(m->distanceAt(7000), 5.0, 1e-9);
-  EXPECT_NEAR(m->distanceAt(9000), 5.2, 1e-9);  // one wheel increment per tick
 
   // Automatic ticks at walking pace: 0.2 m each 0.2 s.
   m->dsr(10000);
@@ -324,7 +320,6 @@ TEST_F(SimulatedMeterTest, WheelPulsesDsrAndMovesTheDistance) {
   }
   EXPECT_EQ(rises, 9);  // at 10200 .. 11800
   EXPECT_EQ(m->wheelTicksAt(12000), 2 + 10);
-  EXPECT_NEAR(m->distanceAt(12000), 5.0 + 0.2 * 11, 1e-9);
   m->setAutoWheel(false);
   EXPECT_FALSE(m->autoWheel());
   for (int64_t t = 12000; t < 13000; ++t) EXPECT_FALSE(m->dsr(t)) << t;

@@ -17,6 +17,7 @@
 #include "platform/machine/files.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/keyboard.h"
+#include "platform/machine/machine_reset.h"
 #include "png_picture.h"
 
 int loggerMain();
@@ -47,23 +48,48 @@ int64_t SimMachine::defaultStart() {
 }
 
 SimMachine::SimMachine(int64_t localWallStartMs)
-    : backend_(std::make_unique<pc::VirtualBackend>(localWallStartMs)) {
+    : SimMachine(pc::ProgramRuns::OnItsOwnThread, localWallStartMs) {}
+
+SimMachine::SimMachine(pc::ProgramRuns runs, int64_t localWallStartMs)
+    : backend_(std::make_unique<pc::VirtualBackend>(localWallStartMs, runs)) {
+  // In the folder for temporary files the host names (TMPDIR), as any
+  // program's scratch files.
+  const char* tmp = std::getenv("TMPDIR");
+  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/fieldlogger-test-XXXXXX";
+  ownDir_ = ::mkdtemp(tmpl.data()) != nullptr;
+  dir_ = ownDir_ ? tmpl : "/tmp";
+  powerOn();
+}
+
+void SimMachine::powerOn() {
   pc::resetMachine();
   resetState();
-  char tmpl[] = "/tmp/fieldlogger-test-XXXXXX";
-  const char* made = ::mkdtemp(tmpl);
-  dir_ = made ? made : "/tmp";
   pc::setWorkingDirectory(dir_);
   pc::setBackend(backend_.get());
+  // The program runs only while the test waits for it: no lock is needed.
+  pc::setSyncObserver([this](const pc::SyncSeen& s) { syncs_.push_back(s); });
+}
+
+void SimMachine::reset() {
+  backend_->restart();
+  pc::closeAllFiles();
+  pc::unbindAllPorts();
+  syncs_.clear();
+  std::error_code ec;
+  if (ownDir_)
+    for (const auto& entry : std::filesystem::directory_iterator(dir_, ec))
+      std::filesystem::remove_all(entry.path(), ec);
+  powerOn();
 }
 
 SimMachine::~SimMachine() {
   backend_->halt();
   pc::closeAllFiles();
+  pc::setSyncObserver(nullptr);
   pc::unbindAllPorts();
   pc::setBackend(nullptr);
   std::error_code ec;
-  if (dir_.rfind("/tmp/fieldlogger-test-", 0) == 0) std::filesystem::remove_all(dir_, ec);
+  if (ownDir_) std::filesystem::remove_all(dir_, ec);
 }
 
 void SimMachine::start() {

@@ -12,9 +12,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/host/virtual_backend.h"
 #include "platform/machine/endpoint.h"
+#include "platform/machine/files.h"
 
 namespace Key {
 // Extended keys are scan codes with this flag; plain keys are their byte codes.
@@ -29,12 +31,19 @@ class SimMachine {
  public:
   // Virtual local time at power-on; the default is 2026-03-05 09:40:00.
   explicit SimMachine(int64_t localWallStartMs = defaultStart());
+  // The program on the test's own thread (a fuzz target's speed); the same
+  // lockstep as on a thread of its own.
+  explicit SimMachine(pc::ProgramRuns runs, int64_t localWallStartMs = defaultStart());
   ~SimMachine();
   SimMachine(const SimMachine&) = delete;
   SimMachine& operator=(const SimMachine&) = delete;
 
   static int64_t defaultStart();
   static int64_t localMs(int year, int month, int day, int hour, int minute, int second);
+
+  // Back to power-on, as a new machine: the program stopped, time 0, state
+  // and ports reset, the working directory emptied.
+  void reset();
 
   // Runs the logger (or any function, as the program) until it first waits.
   void start();
@@ -96,12 +105,18 @@ class SimMachine {
     return raw;
   }
 
+  // Every sync to the disk the program asked for, in order.
+  const std::vector<pc::SyncSeen>& syncs() const { return syncs_; }
+
   pc::VirtualBackend& backend() { return *backend_; }
 
  private:
   void resumeOnce();
+  void powerOn();
   std::unique_ptr<pc::VirtualBackend> backend_;
   std::string dir_;
+  bool ownDir_ = false;  // made for this machine, and removed with it
+  std::vector<pc::SyncSeen> syncs_;
 };
 
 // Text of one screen row of cells as code page 437 bytes (0-based row, columns);

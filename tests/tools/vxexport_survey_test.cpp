@@ -18,10 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "core/datafile_state.h"
 #include "core/logger_settings.h"
 #include "core/model.h"
-#include "core/nmea_sentence.h"
 #include "core/state.h"
 #include "core/survey_setup.h"
 #include "crs.h"
@@ -30,80 +28,10 @@
 #include "gis/grid.h"
 #include "options.h"
 #include "output_file.h"
-#include "records/record_format.h"
-#include "scenario/logging_rig.h"
 #include "survey_points.h"
+#include "tools/survey_image.h"
 
 namespace {
-
-pc::time hms(int h, int m, int s) {
-  return pc::time{static_cast<unsigned char>(m), static_cast<unsigned char>(h), 0,
-                  static_cast<unsigned char>(s)};
-}
-
-// A GGA sentence anywhere on the globe.
-std::string gga(int h, int m, int s, double lat, double lon) {
-  const double a = std::fabs(lat), o = std::fabs(lon);
-  char body[128];
-  std::snprintf(body, sizeof body,
-                "GPGGA,%02d%02d%02d.00,%02d%010.7f,%c,%03d%010.7f,%c,1,08,1.1,50.0,M,,M,,", h, m, s,
-                static_cast<int>(a), (a - static_cast<int>(a)) * 60, lat < 0 ? 'S' : 'N',
-                static_cast<int>(o), (o - static_cast<int>(o)) * 60, lon < 0 ? 'W' : 'E');
-  return nmeaWithChecksum(body);
-}
-
-// A survey of several lines, record by record as the logger writes them.
-struct Survey {
-  std::string bytes;
-  int second = 0;  // of the clock, from 10:00:00
-  explicit Survey(bool gps) {
-    resetState();
-    cfg.stategps = gps ? 1 : 0;
-    std::strcpy(dat.datafile, "030509A.R57");
-    char rec[kRecordLength];
-    formatIdentification(rec, thisModel(), cfg, survey);
-    add(rec);
-    formatHeaderRecord(rec, dat.datafile, survey);
-    add(rec);
-  }
-  void add(const char* rec, int n = 1) {
-    bytes.append(rec, static_cast<size_t>(n) * kRecordLength);
-  }
-  pc::time now() const { return hms(10, second / 60, second % 60); }
-  // dir: 0 West, 1 South, 2 North, 3 East.
-  void line(const char* name, int dir, float start, float inc) {
-    std::snprintf(survey.surLine, sizeof survey.surLine, "%-8s", name);
-    survey.lineDir = static_cast<int16_t>(dir);
-    survey.startStation = start;
-    survey.stationInc = inc;
-    char recs[4][kRecordLength];
-    formatLineRecords(recs, survey, pc::date{2026, 5, 3}, now());
-    add(recs[0], 4);
-  }
-  // A reading a second, with a fix at that very time where one is given.
-  void reading(int value, double lat = NAN, double lon = NAN) {
-    ++second;
-    if (!std::isnan(lat)) {
-      char buf[16 * kRecordLength];
-      add(buf, formatGpsGroup(buf, sizeof buf, gga(10, second / 60, second % 60, lat, lon).c_str(),
-                              now()));
-    }
-    const std::string rr = meterString(plainStatus(), -value);
-    char rec[kRecordLength];
-    formatReading(rec, thisModel(), rr.data(), rr.find('\r'), 1, now());
-    add(rec);
-  }
-  void comment(const char* text) {
-    char rec[kRecordLength];
-    formatComment(rec, text, now());
-    add(rec);
-  }
-  void station(float s) {
-    char rec[kRecordLength];
-    formatStation(rec, s, now());
-    add(rec);
-  }
-};
 
 struct Exported {
   int status = -1;
@@ -156,7 +84,7 @@ class Export {
     std::FILE* outF = open_memstream(&out, &outLen);
     std::FILE* msgF = open_memstream(&msg, &msgLen);
     Exported r;
-    r.status = runExport(o, outF, msgF, false, &r.failed, gdal.empty() ? "" : dir + "/" + gdal);
+    r.status = runExport(o, outF, msgF, false, &r.failed, {gdal.empty() ? "" : dir + "/" + gdal});
     std::fclose(outF);
     std::fclose(msgF);
     r.text.assign(out, outLen);
@@ -220,30 +148,33 @@ TEST(VxExportMap, UtmZonesAgainstProjInBothHemispheresAndAcrossAZoneEdge) {
     EXPECT_NEAR(n, c.n, 0.002);
   }
 
-  // A survey across the edge of zones 32 and 33 stays in the zone of its
-  // first fix, in the CSV and the XYZ alike.
+  // A survey across the edge of zones 32 and 33 is in the zone of its
+  // centre (its first fix lies in the other), in the CSV and the XYZ alike.
   Survey s(true);
   s.line("1", 3, 0, 1);
-  s.reading(10, 51.5, 11.999);
-  s.reading(11, 51.5, 12.001);
+  s.reading(10, 51.5, 12.001);
+  s.reading(11, 51.5, 11.999);
+  s.reading(12, 51.5, 11.997);
   Export x;
   const Exported csv = x.run(s.bytes, {"--crs", "utm"});
   ASSERT_EQ(csv.status, 0) << csv.messages;
   EXPECT_EQ(after(csv.rows[0], "longitude", 2), "easting northing");
-  EXPECT_NEAR(std::stod(csv.at(1, "easting")), 708147.481, 0.002);
-  EXPECT_NEAR(std::stod(csv.at(1, "northing")), 5709694.138, 0.002);
-  EXPECT_NEAR(std::stod(csv.at(2, "easting")), 708286.264, 0.002);
-  EXPECT_NEAR(std::stod(csv.at(2, "northing")), 5709699.830, 0.002);
+  EXPECT_NEAR(std::stod(csv.at(1, "easting")), 708286.264, 0.002);
+  EXPECT_NEAR(std::stod(csv.at(1, "northing")), 5709699.830, 0.002);
+  EXPECT_NEAR(std::stod(csv.at(2, "easting")), 708147.481, 0.002);
+  EXPECT_NEAR(std::stod(csv.at(2, "northing")), 5709694.138, 0.002);
+  EXPECT_NEAR(std::stod(csv.at(3, "easting")), 708008.698, 0.002);
+  EXPECT_NEAR(std::stod(csv.at(3, "northing")), 5709688.450, 0.002);
   const Exported xyz = x.run(s.bytes, {"--crs", "utm", "-f", "xyz"});
   ASSERT_EQ(xyz.status, 0) << xyz.messages;
   EXPECT_NE(xyz.text.find("/ Coordinates: WGS 84 / UTM zone 32N (EPSG:32632)\n"), std::string::npos)
       << xyz.text;
-  ASSERT_EQ(xyz.rows.size(), 6u) << xyz.text;
-  EXPECT_EQ(xyz.rows[3], (std::vector<std::string>{"Line", "1"}));
-  EXPECT_NEAR(std::stod(xyz.rows[4][0]), 708147.481, 0.002);
-  EXPECT_NEAR(std::stod(xyz.rows[4][1]), 5709694.138, 0.002);
-  EXPECT_EQ(xyz.rows[4][2], "0");
-  EXPECT_EQ(xyz.rows[4][3], "10:00:01.00");
+  ASSERT_EQ(xyz.rows.size(), 8u) << xyz.text;
+  EXPECT_EQ(xyz.rows[4], (std::vector<std::string>{"Line", "1"}));
+  EXPECT_NEAR(std::stod(xyz.rows[5][0]), 708286.264, 0.002);
+  EXPECT_NEAR(std::stod(xyz.rows[5][1]), 5709699.830, 0.002);
+  EXPECT_EQ(xyz.rows[5][2], "0");
+  EXPECT_EQ(xyz.rows[5][3], "36001.00");  // seconds since midnight
 }
 
 // North and south lines at x = their name, east and west lines at y = theirs.
@@ -272,14 +203,14 @@ TEST(VxExportMap, LocalCoordinatesFromLineAndStation) {
   // "*" for a channel the reading has not.
   const Exported xyz = x.run(s.bytes, {"--crs", "local", "-f", "xyz"});
   ASSERT_EQ(xyz.status, 0) << xyz.messages;
-  ASSERT_EQ(xyz.rows.size(), 3u + 3 + 5) << xyz.text;
-  EXPECT_EQ(xyz.rows[2][0], "/");
-  EXPECT_EQ(std::vector<std::string>(xyz.rows[2].begin() + 1, xyz.rows[2].begin() + 5),
-            (std::vector<std::string>{"x", "y", "station", "time"}));
-  EXPECT_EQ(xyz.text.substr(xyz.text.find("\nLine 20\n") + 9, 21), "50 20 50 10:00:03.00 ");
-  EXPECT_EQ(xyz.rows[3], (std::vector<std::string>{"Line", "10"}));
-  EXPECT_EQ(xyz.rows[4].size(), xyz.rows[2].size() - 1);  // one value a column
-  EXPECT_EQ(xyz.rows[6], (std::vector<std::string>{"Line", "20"}));
+  ASSERT_EQ(xyz.rows.size(), 4u + 3 + 5) << xyz.text;
+  EXPECT_EQ(xyz.rows[3][0], "/");
+  EXPECT_EQ(std::vector<std::string>(xyz.rows[3].begin() + 1, xyz.rows[3].begin() + 5),
+            (std::vector<std::string>{"x", "y", "station", "time_s"}));
+  EXPECT_EQ(xyz.text.substr(xyz.text.find("\nLine 20\n") + 9, 18), "50 20 50 36003.00 ");
+  EXPECT_EQ(xyz.rows[4], (std::vector<std::string>{"Line", "10"}));
+  EXPECT_EQ(xyz.rows[5].size(), xyz.rows[3].size() - 1);  // one value a column
+  EXPECT_EQ(xyz.rows[7], (std::vector<std::string>{"Line", "20"}));
 
   // A line name that is no number: an error that names it, nothing kept.
   Survey bad(false);
@@ -566,7 +497,7 @@ TEST(VxExportMap, RequestsItRefuses) {
       {{"vxexport", "-f", "geotiff", "--cell", "1", "--crs", "wgs84", "a.R57"}, "not in degrees"},
       {{"vxexport", "-f", "map", "--crs", "wgs84", "a.R57"}, "not in degrees"},
       {{"vxexport", "-f", "geotiff", "--cell", "1", "--algorithm", "kriging", "a.R57"},
-       "unknown gridding algorithm"},
+       "--algorithm takes idw, nearest or linear, not 'kriging'"},
   };
   for (const Case& c : bad) {
     Options o;

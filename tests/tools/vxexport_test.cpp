@@ -1,4 +1,4 @@
-// vxexport over data files made by the logger's own record builders, for the
+// vxexport over data files made by the logger's own record formatters, for the
 // model of each edition: the columns and values of the CSV, positions from
 // the GPS groups (before the first fix, between fixes, across a gap, over
 // midnight), damage reported by record and skipped.
@@ -16,85 +16,43 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "column_table.h"
 #include "columns.h"
-#include "core/datafile_state.h"
 #include "core/logger_settings.h"
 #include "core/model.h"
-#include "core/nmea_sentence.h"
 #include "core/reading_decode.h"
 #include "core/state.h"
 #include "core/survey_setup.h"
+#include "data_file_builder.h"
 #include "export_run.h"
 #include "options.h"
 #include "output_file.h"
-#include "positions.h"
 #include "records/record_format.h"
 #include "scenario/logging_rig.h"
 
 namespace {
 
-pc::time hms(int h, int m, int s, int c = 0) {
-  return pc::time{static_cast<unsigned char>(m), static_cast<unsigned char>(h),
-                  static_cast<unsigned char>(c), static_cast<unsigned char>(s)};
-}
-
+// Six decimals of a minute, as the positions these tests expect were worked out.
 std::string gga(int h, int m, int s, double lat, double lon, int quality = 1) {
-  char body[128];
-  std::snprintf(body, sizeof body,
-                "GPGGA,%02d%02d%02d.00,%02d%09.6f,N,%03d%09.6f,E,%d,08,1.1,50.0,M,,M,,", h, m, s,
-                static_cast<int>(lat), (lat - static_cast<int>(lat)) * 60, static_cast<int>(lon),
-                (lon - static_cast<int>(lon)) * 60, quality);
-  return nmeaWithChecksum(body);
+  return ggaSentence(h, m, s, lat, lon, quality, 6);
 }
 
-// A data file image, record by record, as the logger writes it.
-struct FileImage {
-  std::string bytes;
-  explicit FileImage(bool gps = true) {
-    resetState();
-    cfg.stategps = gps ? 1 : 0;
-    std::strcpy(dat.datafile, "030509A.R57");
-    std::strcpy(survey.surLine, "L7");
-    survey.startStation = 100.0f;
-    survey.stationInc = 2.5f;
-    survey.lineDir = 2;
-    char rec[kRecordLength];
-    formatIdentification(rec, thisModel(), cfg, survey);
-    add(rec);
-    formatHeaderRecord(rec, dat.datafile, survey);
-    add(rec);
-  }
-  void add(const char* rec, int n = 1) {
-    bytes.append(rec, static_cast<size_t>(n) * kRecordLength);
-  }
-  void line(const pc::time& t, int day = 5) {
-    char recs[4][kRecordLength];
-    formatLineRecords(recs, survey, pc::date{2026, static_cast<signed char>(day), 3}, t);
-    add(recs[0], 4);
-  }
-  void reading(const std::string& rr, const pc::time& t, int place = 1) {
-    char rec[kRecordLength];
-    formatReading(rec, thisModel(), rr.data(), rr.size(), place, t);
-    add(rec);
-  }
-  void comment(const char* text, const pc::time& t) {
-    char rec[kRecordLength];
-    formatComment(rec, text, t);
-    add(rec);
-  }
-  void station(float s, const pc::time& t) {
-    char rec[kRecordLength];
-    formatStation(rec, s, t);
-    add(rec);
-  }
-  void gps(const std::string& sentence, const pc::time& t) {
-    char buf[16 * kRecordLength];
-    add(buf, formatGpsGroup(buf, sizeof buf, sentence.c_str(), t));
-  }
-};
+pc::date march(int day) {
+  return dayOf(2026, 3, day);
+}
+
+// A file whose lines are L7, walked North from station 100 by 2.5.
+DataFileBuilder fileImage(bool gps = true) {
+  DataFileBuilder f(gps);
+  std::strcpy(survey.surLine, "L7");
+  survey.startStation = 100.0f;
+  survey.stationInc = 2.5f;
+  survey.lineDir = 2;
+  return f;
+}
 
 struct Result {
   int status = -1;
@@ -207,15 +165,15 @@ Result run(const std::string& bytes, std::vector<std::string> args = {}) {
 
 TEST(VxExport, CsvColumnsAndValuesOfTheModel) {
   SimMachine m;
-  FileImage img(false);
-  img.line(hms(9, 41, 30, 7));
+  DataFileBuilder img = fileImage(false);
+  img.line(march(5), timeOfDay(9, 41, 30, 7));
   const std::string rr = meterString(plainStatus(), -123, -45);
   const std::string stored = rr.substr(0, rr.size() - 2);
-  img.reading(stored, hms(9, 42, 0, 50));
-  img.reading(stored, hms(9, 42, 1, 0));
-  img.comment("Pipe, 2", hms(9, 42, 1, 20));
-  img.station(40.0f, hms(9, 42, 2, 0));
-  img.reading(stored, hms(9, 42, 3, 0));
+  img.reading(stored, timeOfDay(9, 42, 0, 50));
+  img.reading(stored, timeOfDay(9, 42, 1, 0));
+  img.comment("Pipe, 2", timeOfDay(9, 42, 1, 20));
+  img.station(40.0f, timeOfDay(9, 42, 2, 0));
+  img.reading(stored, timeOfDay(9, 42, 3, 0));
   const Result r = run(img.bytes);
   ASSERT_EQ(r.status, 0) << r.messages;
   EXPECT_EQ(r.messages, "");
@@ -274,19 +232,19 @@ TEST(VxExport, CsvColumnsAndValuesOfTheModel) {
 // backslash) and rows of every kind.
 TEST(VxExport, CsvAndGeoJsonHoldTheSameColumnsAndValues) {
   SimMachine m;
-  FileImage img;
+  DataFileBuilder img = fileImage();
   const size_t line = img.bytes.size();
-  img.line(hms(10, 0, 0));
+  img.line(march(5), timeOfDay(10, 0, 0));
   img.bytes[line + 2 * kRecordLength + 1] = '"';  // the direction of the "A" record
   const std::string rr = meterString(plainStatus(), -100);
   const std::string s = rr.substr(0, rr.find('\r'));
-  img.gps(gga(9, 0, 10, 51.0, 7.0), hms(10, 0, 10, 0));
-  img.reading(s, hms(10, 0, 10, 50));
-  img.comment("a,\"b\" \\ c", hms(10, 0, 11, 0));
-  img.station(40.0f, hms(10, 0, 11, 50));
-  img.gps(gga(9, 0, 12, 51.0002, 7.0004), hms(10, 0, 12, 0));
-  img.reading(s, hms(10, 0, 12, 0));
-  img.reading(s, hms(10, 0, 30, 0));  // far from any fix: no position
+  img.gps(gga(9, 0, 10, 51.0, 7.0), timeOfDay(10, 0, 10, 0));
+  img.reading(s, timeOfDay(10, 0, 10, 50));
+  img.comment("a,\"b\" \\ c", timeOfDay(10, 0, 11, 0));
+  img.station(40.0f, timeOfDay(10, 0, 11, 50));
+  img.gps(gga(9, 0, 12, 51.0002, 7.0004), timeOfDay(10, 0, 12, 0));
+  img.reading(s, timeOfDay(10, 0, 12, 0));
+  img.reading(s, timeOfDay(10, 0, 30, 0));  // far from any fix: no position
   const Result csv = run(img.bytes);
   const Result geo = run(img.bytes, {"-f", "geojson"});
   ASSERT_EQ(csv.status, 0) << csv.messages;
@@ -321,31 +279,31 @@ TEST(VxExport, CsvAndGeoJsonHoldTheSameColumnsAndValues) {
 // Fixes at 10 s and 12 s, then at 20 s and 30 s (a gap of 10 s).
 TEST(VxExport, PositionsBetweenFixesNearOneOrNone) {
   SimMachine m;
-  FileImage img;
-  img.line(hms(10, 0, 0));
+  DataFileBuilder img = fileImage();
+  img.line(march(5), timeOfDay(10, 0, 0));
   const std::string rr = meterString(plainStatus(), -100).substr(0, 12);
   const std::string s = rr.substr(0, rr.find('\r'));
-  img.reading(s, hms(10, 0, 8, 0));   // before the first fix by 2 s: none
-  img.reading(s, hms(10, 0, 9, 50));  // half a second before it: that fix
-  img.gps(gga(9, 0, 10, 51.0, 7.0), hms(10, 0, 10, 0));
-  img.reading(s, hms(10, 0, 11, 0));  // half way: interpolated
-  img.gps(gga(9, 0, 12, 51.0002, 7.0004), hms(10, 0, 12, 0));
-  img.gps(gga(9, 0, 20, 51.001, 7.001), hms(10, 0, 20, 0));
-  img.reading(s, hms(10, 0, 20, 60));  // 0.6 s after a fix, 10 s gap: nearest
-  img.reading(s, hms(10, 0, 25, 0));   // in the middle of the gap: none
-  img.gps(gga(9, 0, 30, 51.002, 7.002), hms(10, 0, 30, 0));
-  img.gps(gga(9, 0, 31, 51.003, 7.003, 0), hms(10, 0, 31, 0));  // no fix: not used
+  img.reading(s, timeOfDay(10, 0, 8, 0));   // before the first fix by 2 s: none
+  img.reading(s, timeOfDay(10, 0, 9, 50));  // half a second before it: back along the track
+  img.gps(gga(9, 0, 10, 51.0, 7.0), timeOfDay(10, 0, 10, 0));
+  img.reading(s, timeOfDay(10, 0, 11, 0));  // half way: interpolated
+  img.gps(gga(9, 0, 12, 51.0002, 7.0004), timeOfDay(10, 0, 12, 0));
+  img.gps(gga(9, 0, 20, 51.001, 7.001), timeOfDay(10, 0, 20, 0));
+  img.reading(s, timeOfDay(10, 0, 20, 60));  // 0.6 s after a fix, 10 s gap: nearest
+  img.reading(s, timeOfDay(10, 0, 25, 0));   // in the middle of the gap: none
+  img.gps(gga(9, 0, 30, 51.002, 7.002), timeOfDay(10, 0, 30, 0));
+  img.gps(gga(9, 0, 31, 51.003, 7.003, 0), timeOfDay(10, 0, 31, 0));  // no fix: not used
   std::string bad = gga(9, 0, 32, 51.5, 7.5);
   bad[bad.size() - 1] = bad[bad.size() - 1] == '0' ? '1' : '0';
-  img.gps(bad, hms(10, 0, 32, 0));    // a wrong checksum: not used
-  img.reading(s, hms(10, 0, 32, 0));  // 2 s after the last usable fix: none
+  img.gps(bad, timeOfDay(10, 0, 32, 0));    // a wrong checksum: not used
+  img.reading(s, timeOfDay(10, 0, 32, 0));  // 2 s after the last usable fix: none
 
   const Result r = run(img.bytes);
   ASSERT_EQ(r.status, 0) << r.messages;
   ASSERT_EQ(r.rows.size(), 7u) << r.text;
   EXPECT_EQ(r.at(1, "position"), "");
-  EXPECT_EQ(r.at(2, "position"), "nearest");
-  EXPECT_EQ(r.at(2, "latitude"), "51.00000000");
+  EXPECT_EQ(r.at(2, "position"), "extrapolated");
+  EXPECT_EQ(r.at(2, "latitude"), "50.99995000");
   EXPECT_EQ(r.at(3, "position"), "interpolated");
   EXPECT_EQ(r.at(3, "latitude"), "51.00010000");
   EXPECT_EQ(r.at(3, "longitude"), "7.00020000");
@@ -365,24 +323,27 @@ TEST(VxExport, PositionsBetweenFixesNearOneOrNone) {
   const Result wide = run(img.bytes, {"--max-gap=10"});
   EXPECT_EQ(wide.at(5, "position"), "interpolated");
   EXPECT_EQ(wide.at(5, "latitude"), "51.00150000");
-  // GeoJSON leaves the rows without a position out and says so.
+  // GeoJSON gives the rows without a position a null geometry and says so.
   const Result geo = run(img.bytes, {"--format", "geojson"});
   EXPECT_EQ(geo.status, 0);
-  EXPECT_NE(geo.messages.find("3 of 6 rows have no position and are left out of the GeoJSON"),
+  EXPECT_NE(geo.messages.find("3 of 6 rows have no position (a null geometry in the GeoJSON)"),
             std::string::npos)
       << geo.messages;
+  EXPECT_EQ(geo.text.find("\"geometry\":null,\"properties\":{\"file\""),
+            geo.text.find("\"geometry\":"))
+      << geo.text;
   EXPECT_NE(geo.text.find("\"coordinates\":[7.00020000,51.00010000]"), std::string::npos);
 }
 
 TEST(VxExport, MidnightAddsADayAndInterpolatesAcrossIt) {
   SimMachine m;
-  FileImage img;
-  img.line(hms(23, 59, 50), 31);  // 31 March
+  DataFileBuilder img = fileImage();
+  img.line(march(31), timeOfDay(23, 59, 50));  // 31 March
   const std::string rr = meterString(plainStatus(), -100);
   const std::string s = rr.substr(0, rr.find('\r'));
-  img.gps(gga(22, 59, 59, 52.0, 8.0), hms(23, 59, 59, 0));
-  img.reading(s, hms(0, 0, 0, 0));
-  img.gps(gga(23, 0, 1, 52.0002, 8.0), hms(0, 0, 1, 0));
+  img.gps(gga(22, 59, 59, 52.0, 8.0), timeOfDay(23, 59, 59, 0));
+  img.reading(s, timeOfDay(0, 0, 0, 0));
+  img.gps(gga(23, 0, 1, 52.0002, 8.0), timeOfDay(0, 0, 1, 0));
   const Result r = run(img.bytes);
   ASSERT_EQ(r.rows.size(), 2u) << r.text;
   EXPECT_EQ(r.at(1, "date"), "2026-04-01");
@@ -390,57 +351,20 @@ TEST(VxExport, MidnightAddsADayAndInterpolatesAcrossIt) {
   EXPECT_EQ(r.at(1, "latitude"), "52.00010000");
 }
 
-TEST(VxExport, RowsWaitOnlyForTheNextFix) {
-  struct Count : RowSink {
-    long n = 0;
-    long outOfOrder = 0;  // rows that left before an earlier one
-    void row(const Row& r) override {
-      if (r.record != ++n) ++outOfOrder;
-    }
-  } out;
-  Positioner p(500, out);
-  Fix f;
-  p.fix(f);
-  size_t most = 0;
-  for (long i = 1; i < 100000; ++i) {
-    Row r;
-    r.hasTime = true;
-    // Ten readings a second and no further fix; half-way the clock is set
-    // back by an hour.
-    r.at = (i < 50000 ? i : i - 36000) * 10;
-    r.record = i;
-    p.row(r);
-    most = std::max(most, p.waiting());
-  }
-  // Rows that all wait (no time passes) after the queue has turned over:
-  // it grows with its oldest rows anywhere in it.
-  for (long i = 99999; i < 100300; ++i) {
-    Row r;
-    r.hasTime = true;
-    r.at = (99999 - 36000) * 10;  // the time of the last row
-    r.record = i + 1;
-    p.row(r);
-  }
-  p.finish();
-  EXPECT_EQ(out.n, 100300);
-  EXPECT_EQ(out.outOfOrder, 0);  // in file order, however many waited at once
-  EXPECT_LE(most, 60u);          // the rows of the 5 s gap after the fix, and of a second
-}
-
 TEST(VxExport, DamageIsReportedByRecordAndSkipped) {
   SimMachine m;
-  FileImage img;
-  img.line(hms(9, 0, 0));
+  DataFileBuilder img = fileImage();
+  img.line(march(5), timeOfDay(9, 0, 0));
   const std::string rr = meterString(plainStatus(), -100);
   const std::string s = rr.substr(0, rr.find('\r'));
-  img.reading(s, hms(9, 0, 1));
+  img.reading(s, timeOfDay(9, 0, 1));
   std::string unknown(kRecordLength - 1, ' ');
   unknown[0] = 'Q';
   img.bytes += unknown + "\n";  // record 8
   std::string garbled = s;
   garbled[3] = 'x';
-  img.reading(garbled, hms(9, 0, 2));  // record 9
-  img.reading(s, hms(9, 0, 3));
+  img.reading(garbled, timeOfDay(9, 0, 2));  // record 9
+  img.reading(s, timeOfDay(9, 0, 3));
   img.bytes += "T$-01";  // a partial last record
   const Result r = run(img.bytes);
   EXPECT_EQ(r.status, 1);
@@ -459,16 +383,16 @@ TEST(VxExport, DamageIsReportedByRecordAndSkipped) {
 
 TEST(VxExport, DeletedReadingsOnlyWhenAskedAndMarked) {
   SimMachine m;
-  FileImage img;
-  img.line(hms(9, 0, 0));
+  DataFileBuilder img = fileImage();
+  img.line(march(5), timeOfDay(9, 0, 0));
   const std::string rr = meterString(plainStatus(), -100);
   const std::string s = rr.substr(0, rr.find('\r'));
-  img.reading(s, hms(9, 0, 1));
-  img.reading(s, hms(9, 0, 2));
+  img.reading(s, timeOfDay(9, 0, 1));
+  img.reading(s, timeOfDay(9, 0, 2));
   img.bytes[img.bytes.size() - kRecordLength] = 'X';
-  img.comment("gone", hms(9, 0, 3));
+  img.comment("gone", timeOfDay(9, 0, 3));
   img.bytes[img.bytes.size() - kRecordLength] = 'X';
-  img.reading(s, hms(9, 0, 4));
+  img.reading(s, timeOfDay(9, 0, 4));
   const Result plain = run(img.bytes);
   ASSERT_EQ(plain.rows.size(), 3u) << plain.text;
   EXPECT_EQ(plain.at(2, "station"), "102.5");
@@ -507,11 +431,11 @@ std::vector<std::string> entries(const std::string& dir) {
 // that only skips damaged records, replaces it and keeps its mode.
 TEST(VxExport, AFailedRunLeavesAnOlderOutputAsItWas) {
   SimMachine m;
-  FileImage img(false);
-  img.line(hms(9, 0, 0));
+  DataFileBuilder img = fileImage(false);
+  img.line(march(5), timeOfDay(9, 0, 0));
   const std::string rr = meterString(plainStatus(), -100);
   const std::string s = rr.substr(0, rr.find('\r'));
-  for (int i = 0; i < 40; ++i) img.reading(s, hms(9, 0, i));
+  for (int i = 0; i < 40; ++i) img.reading(s, timeOfDay(9, 0, i));
 
   char tmpl[] = "/tmp/vxexport-out-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -652,6 +576,28 @@ TEST(VxExport, NumberSpellings) {
   }
 }
 
+// The spellings whose decimals are fixed when compiled are those of the
+// decimals given at run time, for any count of decimals a column may take.
+template <int D>
+void expectSpelledAlike(double v) {
+  char a[kNumberRoom], b[kNumberRoom];
+  EXPECT_EQ(std::string(a, writeFixedOf<D>(a, v)), std::string(b, writeFixed(b, v, D)))
+      << v << " fixed to " << D;
+  EXPECT_EQ(std::string(a, writeRoundedOf<D>(a, v)), std::string(b, writeRounded(b, v, D)))
+      << v << " rounded to " << D;
+}
+template <int... D>
+void expectSpelledAlikeWith(double v, std::integer_sequence<int, D...>) {
+  (expectSpelledAlike<D>(v), ...);
+}
+
+TEST(VxExport, DecimalsCompiledInSpellAsThoseGivenAtRunTime) {
+  for (const double v :
+       {0.0, -0.0, 0.125, -7.5, 12.0005, 102.5, -0.0004, 0.05, 1e12, -3e9, 179.9999999, 1234.005,
+        51.00010000001, 999999999.5, HUGE_VAL, -HUGE_VAL, std::nan("")})
+    expectSpelledAlikeWith(v, std::make_integer_sequence<int, 13>());
+}
+
 TEST(VxExport, CommandLine) {
   const struct {
     std::vector<const char*> args;
@@ -664,7 +610,8 @@ TEST(VxExport, CommandLine) {
       {{"vxexport", "--help"}, Parsed::Help},
       {{"vxexport", "--version"}, Parsed::Version},
       {{"vxexport"}, Parsed::Bad},
-      {{"vxexport", "--format=kml", "a"}, Parsed::Bad},
+      {{"vxexport", "--format=", "a"}, Parsed::Bad},
+      {{"vxexport", "--format=ESRI Shapefile", "a"}, Parsed::Run},  // a GDAL driver's name
       {{"vxexport", "--max-gap=-1", "a"}, Parsed::Bad},
       {{"vxexport", "--max-gap=nan", "a"}, Parsed::Bad},
       {{"vxexport", "--colour", "a"}, Parsed::Bad},

@@ -1,7 +1,7 @@
 // ColumnTable::encode: a row's values handed to an encoder one column after
-// the other, for values() and for the formats that write each value as it
-// comes (the encoder's calls are resolved when it is compiled: no table of
-// values, no test of each value's kind).
+// the other, for values() (column_encode.cpp) and for the formats that write
+// each value as it comes (the encoder's calls are resolved when it is
+// compiled: no table of values, no test of each value's kind).
 #pragma once
 #include "column_table.h"
 
@@ -23,6 +23,8 @@ inline std::string_view positionName(Position::How h) {
       return "interpolated";
     case Position::How::Nearest:
       return "nearest";
+    case Position::How::Extrapolated:
+      return "extrapolated";
     case Position::How::None:
       break;
   }

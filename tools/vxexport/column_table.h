@@ -80,7 +80,7 @@ class ColumnTable {
   size_t firstChannel() const { return firstChannel_; }
   size_t channels() const { return channels_.names().size(); }
 
-  // The values of a row, one per column, in column order.
+  // The values of a row, one per column, in column order (column_encode.cpp).
   const std::vector<Value>& values(const Row& r);
   // The same values without the table of them, for an encoder that writes
   // each as it comes (column_encode.h): prepare(r), then encode(r, e) calls

@@ -5,9 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/nmea_sentence.h"
-#include "gis.h"
-
 bool parseCrs(const std::string& text, CrsChoice* c, std::string* error) {
   std::string t;
   for (char ch : text) t.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(ch))));
@@ -79,28 +76,4 @@ bool lineValue(const char* name, size_t size, double* v) {
   if (i != s.size()) return false;
   *v = std::strtod(s.c_str(), nullptr);
   return std::isfinite(*v);
-}
-
-bool firstFix(RecordSource& source, double* lat, double* lon) {
-  RecordReader reader(source);
-  Item item;
-  while (reader.next(item)) {
-    if (item.kind != ItemKind::Gps) continue;
-    const std::string& s = item.gps.sentence;
-    if (s.empty() || s[0] != '$' || !item.gps.stamped || !nmeaIsType(s, "GGA") ||
-        !nmeaChecksumOk(s))
-      continue;
-    GgaFix gga;
-    if (!parseGga(s, gga) || !gga.hasPosition || gga.quality <= 0) continue;
-    *lat = gga.latitude;
-    *lon = gga.longitude;
-    return true;
-  }
-  return false;
-}
-
-bool gisRequest(const Options& o) {
-  const bool projected = o.crs.kind == CrsChoice::Kind::Utm || o.crs.kind == CrsChoice::Kind::Epsg;
-  const bool byDefault = !o.crs.given && (o.format == Format::Map || o.format == Format::GeoTiff);
-  return projected || byDefault || o.format == Format::Gpkg || o.format == Format::GeoTiff;
 }

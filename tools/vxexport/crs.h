@@ -5,8 +5,6 @@
 #pragma once
 #include <string>
 
-#include "records/record_reader.h"
-
 struct CrsChoice {
   enum class Kind { Wgs84, Utm, Epsg, Local };
   Kind kind = Kind::Wgs84;
@@ -40,7 +38,3 @@ class Projection {
 bool localXY(char direction, double line, double station, double* x, double* y);
 // A line name read as a number (blanks around it allowed).
 bool lineValue(const char* name, size_t size, double* v);
-
-// The first usable GGA fix of a data file, in file order; false when it has
-// none.
-bool firstFix(RecordSource& source, double* latitude, double* longitude);

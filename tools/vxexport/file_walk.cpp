@@ -1,8 +1,9 @@
 #include "file_walk.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
-#include "core/nmea_sentence.h"
 #include "core/reading_decode.h"
 #include "records/station_walk.h"
 
@@ -77,6 +78,17 @@ std::string printable(const char* s, size_t n) {
   return out;
 }
 
+// The GGA's UTC time of day less the logger's time of the group, the days
+// chosen so that the logger's clock is nearest the local solar time of the
+// fix (the receiver's UTC has no date).
+double utcLessLogger(double utcSeconds, LoggerTime at, double longitude) {
+  constexpr double kDay = 86400.0;
+  double d = utcSeconds - static_cast<double>(at % kHundredthsPerDay) / 100.0;
+  const double solar = -longitude * 240.0;  // UTC less local solar time
+  d += std::round((solar - d) / kDay) * kDay;
+  return d;
+}
+
 class Walk {
  public:
   Walk(const char* name, const WalkOptions& o, WalkSink& sink, FileCounts& counts)
@@ -103,6 +115,7 @@ class Walk {
   Row base_;  // model, file, line of the rows to come
   DecodeSettings decode_;
   int16_t compcurr_ = 0;
+  int instrumentMode_ = -1, unitType_ = -1;  // of the identification record
   StationWalk stations_;
   DayClock days_;
   long civilDay_ = -1;  // the day whose date civil_ holds
@@ -111,6 +124,8 @@ class Walk {
 
 void Walk::identification(const Identification& id) {
   base_.model = id.model;
+  instrumentMode_ = id.instrumentMode;
+  unitType_ = id.unitType;
   decode_.component = id.component >= 0 ? id.component : decode_.component;
   decode_.manualMode = id.instrumentMode == 2;
 }
@@ -170,7 +185,10 @@ void Walk::deleted(const Item& it) {
   const TimeOfDay t = parseTimeOfDay(it.raw + 13);
   const bool isReading = readingFieldsValid(rr, *base_.model) && validTime(t);
   const double station = isReading ? stations_.deletedReading() : stations_.current();
-  if (!o_.deleted) return;
+  if (!o_.deleted) {
+    if (!isReading) sink_.pause(base_.lineNumber);  // a comment was typed there
+    return;
+  }
   Row r = rowAt(isReading ? RowKind::Reading : RowKind::Comment, it.pos, t);
   r.deleted = true;
   if (isReading) {
@@ -189,34 +207,40 @@ void Walk::gps(const Item& it) {
   if (!o_.gps) return;
   const GpsGroup& g = it.gps;
   GpsCounts& n = counts_.gps;
-  if (g.sentence.empty() || g.sentence[0] != '$') {
+  GgaFix gga;
+  const GroupUse use = gpsGroupUse(g, o_.fixQualities, &gga);
+  if (use == GroupUse::Fragment) {
     ++n.fragments;
     return;
   }
-  if (!g.stamped || !validTime(g.stamp)) {
+  if (use == GroupUse::Unstamped) {
     ++n.unstamped;
     return;
   }
   const LoggerTime at = days_.at(g.stamp);
   sink_.clock(at);
-  if (!nmeaIsType(g.sentence, "GGA")) {
-    ++n.other;
-    return;
-  }
-  if (!nmeaChecksumOk(g.sentence)) {
-    if (g.sentence.find('*') == std::string::npos)
-      ++n.noChecksum;
-    else
+  switch (use) {
+    case GroupUse::Other:
+      ++n.other;
+      return;
+    case GroupUse::BadChecksum:
       ++n.badChecksum;
-    return;
-  }
-  GgaFix gga;
-  if (!parseGga(g.sentence, gga) || !gga.hasPosition || gga.quality <= 0) {
-    ++n.noFix;
-    return;
+      return;
+    case GroupUse::NoChecksum:
+      ++n.noChecksum;
+      return;
+    case GroupUse::NoFix:
+      ++n.noFix;
+      return;
+    case GroupUse::NotAccepted:
+      ++n.notAccepted[std::min(gga.quality, kQualities - 1)];
+      return;
+    default:
+      break;
   }
   Fix f;
   f.at = at;
+  f.lineNumber = base_.lineNumber;
   f.where.latitude = gga.latitude;
   f.where.longitude = gga.longitude;
   f.where.altitude = gga.altitude;
@@ -224,7 +248,12 @@ void Walk::gps(const Item& it) {
   f.where.quality = gga.quality;
   f.where.satellites = gga.satellites;
   f.where.hdop = gga.hdop;
+  if (gga.utcSeconds >= 0) {
+    f.where.hasUtc = true;
+    f.where.utcLessLogger = utcLessLogger(gga.utcSeconds, at, gga.longitude);
+  }
   ++n.used;
+  if (o_.fix) o_.fix(f);
   sink_.fix(f);
 }
 
@@ -241,6 +270,8 @@ void Walk::item(const Item& it) {
       std::memcpy(base_.line, g.name, sizeof base_.line);
       base_.direction = g.hasDirection ? g.direction : ' ';
       stations_.startLine(g.startStation, g.stationInc);
+      base_.stationUnit =
+          stationUnit(instrumentMode_, unitType_, g.hasDirection ? g.stationInc : 1.0);
       days_.startLine(g);
       if (g.hasTime && validTime(g.time))
         sink_.clock(days_.day * kHundredthsPerDay + g.time.sinceMidnight());
@@ -275,7 +306,54 @@ void Walk::item(const Item& it) {
   }
 }
 
+// The first record: the identification of a model we know.
+bool identified(const Item& item, std::string* error) {
+  if (item.kind == ItemKind::Identification && item.identification.model) return true;
+  *error = "not a data file of a meter model we know (its first record is \"" +
+           printable(item.raw, kRecordLength - 1) + "\")";
+  return false;
+}
+
 }  // namespace
+
+GroupUse gpsGroupUse(const GpsGroup& g, unsigned fixQualities, GgaFix* gga) {
+  if (g.sentence.empty() || g.sentence[0] != '$') return GroupUse::Fragment;
+  if (!g.stamped || !validTime(g.stamp)) return GroupUse::Unstamped;
+  if (!nmeaIsType(g.sentence, "GGA")) return GroupUse::Other;
+  if (!nmeaChecksumOk(g.sentence))
+    return g.sentence.find('*') == std::string::npos ? GroupUse::NoChecksum : GroupUse::BadChecksum;
+  if (!parseGga(g.sentence, *gga) || !gga->hasPosition || gga->quality <= 0) return GroupUse::NoFix;
+  const int q = std::min(gga->quality, kQualities - 1);
+  return fixQualities >> q & 1u ? GroupUse::Fix : GroupUse::NotAccepted;
+}
+
+struct RecordWalker::State {
+  State(const char* name, const WalkOptions& o, WalkSink& sink, FileCounts& counts)
+      : options(o), walk(name, options, sink, counts), counts(counts) {}
+  WalkOptions options;
+  Walk walk;
+  FileCounts& counts;
+  bool started = false;
+};
+
+RecordWalker::RecordWalker(const char* name, const WalkOptions& options, WalkSink& sink,
+                           FileCounts& counts)
+    : state_(std::make_unique<State>(name, options, sink, counts)) {}
+
+RecordWalker::~RecordWalker() = default;
+
+bool RecordWalker::start(const Item& first, std::string* error) {
+  if (!identified(first, error)) return false;
+  state_->counts.unitType = first.identification.unitType;
+  state_->counts.gpsOn = first.identification.gps;
+  state_->walk.identification(first.identification);
+  state_->started = true;
+  return true;
+}
+
+void RecordWalker::item(const Item& it) {
+  if (state_->started) state_->walk.item(it);
+}
 
 const MeterModel* fileModel(RecordSource& source) {
   char rec[kRecordLength];
@@ -291,11 +369,7 @@ bool walkFile(RecordSource& source, const char* name, const WalkOptions& options
     *error = "an empty file";
     return false;
   }
-  if (item.kind != ItemKind::Identification || !item.identification.model) {
-    *error = "not a data file of a meter model we know (its first record is \"" +
-             printable(item.raw, kRecordLength - 1) + "\")";
-    return false;
-  }
+  if (!identified(item, error)) return false;
   counts.unitType = item.identification.unitType;
   counts.gpsOn = item.identification.gps;
   Walk walk(name, options, sink, counts);
@@ -303,7 +377,9 @@ bool walkFile(RecordSource& source, const char* name, const WalkOptions& options
   long n = 0;
   while (reader.next(item)) {
     walk.item(item);
-    if (options.progress && (++n & 0xFFFF) == 0) options.progress(item.pos);
+    if ((++n & 0xFFF) != 0) continue;
+    if (options.stop && options.stop()) break;
+    if (options.progress && (n & 0xFFFF) == 0) options.progress(item.pos);
   }
   return true;
 }

@@ -4,8 +4,10 @@
 // reported with its record and skipped; reading goes on after it.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "core/nmea_sentence.h"
 #include "export_row.h"
 #include "records/record_reader.h"
 
@@ -17,8 +19,30 @@ struct GpsCounts {
   long fragments = 0;  // pieces without a sentence start (left over from an overwritten group)
   long unstamped = 0;  // no time stamp record, or one without a time
   long other = 0;      // sentences other than GGA
-  long notUsed() const { return badChecksum + noChecksum + noFix + fragments + unstamped + other; }
+  long notAccepted[kQualities] = {};  // fixes of a quality not accepted, by quality
+  long notAcceptedAll() const {
+    long n = 0;
+    for (long c : notAccepted) n += c;
+    return n;
+  }
+  long notUsed() const {
+    return badChecksum + noChecksum + noFix + fragments + unstamped + other + notAcceptedAll();
+  }
 };
+
+// What one GPS group is to the positions: a fix (its GGA in *gga), or why not.
+enum class GroupUse {
+  Fix,
+  Fragment,
+  Unstamped,
+  Other,
+  BadChecksum,
+  NoChecksum,
+  NoFix,
+  NotAccepted
+};
+// fixQualities: the accepted qualities, as kMeasuredFixes.
+GroupUse gpsGroupUse(const GpsGroup& g, unsigned fixQualities, GgaFix* gga);
 
 struct FileCounts {
   int unitType = -1;   // of the identification record: 0 metres, 1 feet
@@ -29,25 +53,49 @@ struct FileCounts {
 };
 
 struct WalkOptions {
-  bool deleted = false;  // deleted readings and comments become rows, marked
-  bool gps = true;       // GPS groups become fixes
+  bool deleted = false;                    // deleted readings and comments become rows, marked
+  bool gps = true;                         // GPS groups become fixes
+  unsigned fixQualities = kMeasuredFixes;  // the GGA qualities that are fixes
   // Called with a message for each damaged record ("record 7 (byte 132): ...").
   std::function<void(const std::string&)> damaged;
+  // Called with each fix, as the positions are handed it (a live map's track).
+  std::function<void(const Fix&)> fix;
   // Called now and then with the byte position reached.
   std::function<void(long)> progress;
+  // Asked now and then: true ends the walk (the output cannot be written).
+  std::function<bool()> stop;
 };
 
-// What the walk hands on: rows, fixes and the times seen.
+// What the walk hands on: rows, fixes, the times seen, and the pauses that
+// are not rows (a deleted comment, when deleted records are left out).
 class WalkSink : public RowSink {
  public:
   virtual void fix(const Fix&) {}
   virtual void clock(LoggerTime) {}
+  virtual void pause(int /*lineNumber*/) {}
 };
 
 // Walks the file of `source`; rows carry `name` as their file. Returns false
 // (with the reason in *error) when it is not a data file of a known model.
 bool walkFile(RecordSource& source, const char* name, const WalkOptions& options, WalkSink& sink,
               FileCounts& counts, std::string* error);
+
+// The walk of walkFile() a record at a time, for a caller that reads the
+// records itself (a file that is still growing).
+class RecordWalker {
+ public:
+  RecordWalker(const char* name, const WalkOptions& options, WalkSink& sink, FileCounts& counts);
+  ~RecordWalker();
+  // The file's first record: false (with the reason) when it is not the
+  // identification of a model we know; then nothing else is walked.
+  bool start(const Item& first, std::string* error);
+  // Each later record, in file order.
+  void item(const Item& it);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // The model named by the identification record of a file, or nullptr.
 const MeterModel* fileModel(RecordSource& source);

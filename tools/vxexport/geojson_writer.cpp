@@ -1,24 +1,19 @@
 #include "geojson_writer.h"
 
-GeoJsonWriter::GeoJsonWriter(Output& out, ColumnTable& table, int epsg) : out_(out), table_(table) {
-  const bool planar = table.column(Coordinate::X) >= 0;
-  y_ = table.column(planar ? Coordinate::Y : Coordinate::Latitude);
-  x_ = table.column(planar ? Coordinate::X : Coordinate::Longitude);
+GeoJsonWriter::GeoJsonWriter(Output& out, ColumnTable& table) : out_(out), table_(table) {
+  latitude_ = table.column(Coordinate::Latitude);
+  longitude_ = table.column(Coordinate::Longitude);
   bool first = true;
   for (size_t i = 0; i < table_.columns().size(); ++i) {
     const Column& c = table_.columns()[i];
-    if (static_cast<int>(i) == x_ || static_cast<int>(i) == y_) {
+    if (static_cast<int>(i) == latitude_ || static_cast<int>(i) == longitude_) {
       keys_.emplace_back();
       continue;
     }
     keys_.push_back((first ? "{\"" : ",\"") + c.name + "\":");
     first = false;
   }
-  out_.put("{\"type\":\"FeatureCollection\",");
-  if (epsg > 0)
-    out_.put("\"crs\":{\"type\":\"name\",\"properties\":{\"name\":\"urn:ogc:def:crs:EPSG::" +
-             std::to_string(epsg) + "\"}},");
-  out_.put("\"features\":[");
+  out_.put("{\"type\":\"FeatureCollection\",\"features\":[");
 }
 
 void GeoJsonWriter::text(const Value& v) {
@@ -37,18 +32,19 @@ void GeoJsonWriter::text(const Value& v) {
 
 void GeoJsonWriter::row(const Row& r) {
   const std::vector<Value>& values = table_.values(r);
-  const Value& lat = values[y_];
-  const Value& lon = values[x_];
-  if (lat.encoding == Encoding::Empty || lon.encoding == Encoding::Empty) {
-    ++leftOut_;
-    return;
-  }
+  const Value& lat = values[latitude_];
+  const Value& lon = values[longitude_];
   out_.put(features_++ ? ",\n" : "\n");
-  out_.put("{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[");
-  putNumber(out_, lon);
-  out_.put(',');
-  putNumber(out_, lat);
-  out_.put("]},\"properties\":");
+  if (lat.encoding == Encoding::Empty || lon.encoding == Encoding::Empty) {
+    ++withoutGeometry_;
+    out_.put("{\"type\":\"Feature\",\"geometry\":null,\"properties\":");
+  } else {
+    out_.put("{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[");
+    putNumber(out_, lon);
+    out_.put(',');
+    putNumber(out_, lat);
+    out_.put("]},\"properties\":");
+  }
   for (size_t i = 0; i < values.size(); ++i) {
     if (keys_[i].empty()) continue;
     out_.put(keys_[i]);

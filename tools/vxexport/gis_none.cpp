@@ -14,8 +14,17 @@ std::unique_ptr<Projection> openProjection(int, std::string* error) {
   return nullptr;
 }
 
-std::unique_ptr<FileSink> makeGeoPackage(ColumnTable&, CrsChoice::Kind, int, const std::string&,
-                                         std::string* error) {
+bool findVectorDriver(const std::string&, VectorDriver*, std::string* error) {
+  *error = kWhy;
+  return false;
+}
+
+VectorDriver geoPackageDriver() {
+  return {};
+}
+
+std::unique_ptr<FileSink> makeLayers(const VectorDriver&, ColumnTable&, CrsChoice::Kind, int,
+                                     const std::string&, const std::string&, std::string* error) {
   *error = kWhy;
   return nullptr;
 }

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "map_layout.h"
+#include "station_unit.h"
 #include "svg_text.h"
 
 namespace {
-
-constexpr double kWidth = 960, kMargin = 40, kTop = 50, kLegend = 150;
 
 // The viridis scale at eleven stops: even steps of lightness, readable by
 // the colour-blind and in grey.
@@ -22,14 +22,6 @@ std::string number(double v) {
   char b[32];
   std::snprintf(b, sizeof b, "%.4g", v);
   return b;
-}
-
-// A round length near `about`: 1, 2 or 5 times a power of ten.
-double roundLength(double about) {
-  const double p = std::pow(10.0, std::floor(std::log10(about)));
-  for (double m : {5.0, 2.0, 1.0})
-    if (m * p <= about) return m * p;
-  return p;
 }
 
 }  // namespace
@@ -46,8 +38,39 @@ std::string scaleColour(double f) {
   return b;
 }
 
+namespace {
+
+// The axis titles and the scale bar's unit of a map in local coordinates:
+// lines walked east or west lie along x, their stations along it; lines
+// walked north or south the other way about (crs.h).
+void localAxes(const SurveyPoints& pts, MapContent* c) {
+  bool eastWest = false, northSouth = false, counted = false, feet = false, metres = false;
+  for (const auto& l : pts.lines) {
+    (l.direction == 'E' || l.direction == 'W' ? eastWest : northSouth) = true;
+    counted |= l.stationUnit == StationUnit::Count;
+    feet |= l.stationUnit == StationUnit::Feet;
+    metres |= l.stationUnit == StationUnit::Metres;
+  }
+  // Stations in one unit of length, or counted (or of both kinds: counts).
+  const StationUnit unit = counted || (feet && metres) ? StationUnit::Count
+                           : feet                      ? StationUnit::Feet
+                                                       : StationUnit::Metres;
+  const std::string station = stationAxisLabel(unit);
+  const std::string both = unit == StationUnit::Count
+                               ? "line or station"
+                               : "line or station (" + std::string(stationUnitName(unit)) + ")";
+  c->xAxis = eastWest && northSouth ? both : northSouth ? "line" : station;
+  c->yAxis = eastWest && northSouth ? both : northSouth ? station : "line";
+  // A length along x: in the stations' unit of length, in stations where
+  // they count readings along x, a bare number across lines of counted
+  // stations.
+  c->lengthUnit = unit != StationUnit::Count ? stationUnitName(unit) : northSouth ? "" : "stations";
+}
+
+}  // namespace
+
 bool drawMap(const SurveyPoints& pts, const ChannelColumns& cols, const MapRequest& req,
-             Output& out, std::string* error) {
+             Output& out, std::string* error, MapLayout* drawn) {
   int col = -1;
   for (size_t c = 0; c < cols.names().size(); ++c)
     if (req.channel.empty() ? pts.hasValues(c) : cols.names()[c] == req.channel) {
@@ -64,24 +87,19 @@ bool drawMap(const SurveyPoints& pts, const ChannelColumns& cols, const MapReque
     *error = "no reading has a position to draw";
     return false;
   }
-  const SurveyPoints::Bounds box = pts.bounds();
-  double x0 = box.west, x1 = box.east, y0 = box.south, y1 = box.north;
-  for (const auto& n : pts.comments) {
-    x0 = std::min(x0, n.x);
-    x1 = std::max(x1, n.x);
-    y0 = std::min(y0, n.y);
-    y1 = std::max(y1, n.y);
-  }
-  // Equal scales on both axes, the larger extent filling the room.
-  const double spanX = std::max(x1 - x0, 1.0), spanY = std::max(y1 - y0, 1.0);
-  const double roomW = kWidth - 2 * kMargin - kLegend;
-  const double scale = std::min(roomW / spanX, 700.0 / spanY);
-  const double plotW = spanX * scale, plotH = spanY * scale;
-  const double left = kMargin + (roomW - plotW) / 2, top = kTop;
-  const double height = top + plotH + 90;
-  auto X = [&](double x) { return left + (x - x0) * scale; };
-  auto Y = [&](double y) { return top + (y1 - y) * scale; };
 
+  MapContent c;
+  const SurveyPoints::Bounds box = pts.bounds();
+  c.west = box.west;
+  c.east = box.east;
+  c.south = box.south;
+  c.north = box.north;
+  for (const auto& n : pts.comments) {
+    c.west = std::min(c.west, n.x);
+    c.east = std::max(c.east, n.x);
+    c.south = std::min(c.south, n.y);
+    c.north = std::max(c.north, n.y);
+  }
   double lo = HUGE_VAL, hi = -HUGE_VAL;
   if (col >= 0)
     for (size_t i = 0; i < pts.size(); ++i) {
@@ -90,21 +108,58 @@ bool drawMap(const SurveyPoints& pts, const ChannelColumns& cols, const MapReque
       lo = std::min(lo, static_cast<double>(v));
       hi = std::max(hi, static_cast<double>(v));
     }
-  const bool coloured = lo <= hi;
+  c.coloured = lo <= hi;
+  c.lo = lo;
+  c.hi = hi;
+  c.title = col >= 0 ? cols.label(col) + " (" + cols.unit(col) + ")" : "no channel values";
+  c.system = req.system;
+  if (col >= 0) c.unit = cols.unit(col);
+  if (req.local) {
+    localAxes(pts, &c);
+  } else {
+    c.xAxis = "easting (m)";
+    c.yAxis = "northing (m)";
+    c.lengthUnit = "m";
+  }
+  c.northText = req.local ? "+y" : "N";
+  for (const auto& l : pts.lines)
+    if (l.end > l.first)
+      c.lines.push_back(
+          {l.name, pts.x(l.first), pts.y(l.first), pts.x(l.end - 1), pts.y(l.end - 1)});
+  for (const auto& n : pts.comments) c.comments.push_back({n.text, n.x, n.y, n.x, n.y});
+  const MapLayout m = layoutMap(c);
 
-  putSvgStart(out, kWidth, height);
+  putSvgStart(out, m.width, m.height);
   out.put(
       "<style>.track{fill:none;stroke:#bbb;stroke-width:0.8}.none{fill:#999}.line{font-weight:"
       "bold;stroke:white;stroke-width:3px;paint-order:stroke}.note{fill:#d62728}text.note{fill:"
       "#333;stroke:white;stroke-width:3px;paint-order:stroke}.frame{fill:none;stroke:#444}"
-      ".title{font-size:14px;font-weight:bold}</style>\n");
+      ".tick{stroke:#444}.title{font-size:14px;font-weight:bold}</style>\n");
   out.put("<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n");
-  const std::string channel =
-      col >= 0 ? cols.label(col) + " (" + cols.unit(col) + ")" : std::string("no channel values");
-  out.put("<text class=\"title\" x=\"" + px(kMargin) + "\" y=\"24\">" + xmlText(channel) +
-          "</text><text x=\"" + px(kMargin) + "\" y=\"40\">" + xmlText(req.system) + "</text>\n");
-  out.put("<rect class=\"frame\" x=\"" + px(left - 8) + "\" y=\"" + px(top - 8) + "\" width=\"" +
-          px(plotW + 16) + "\" height=\"" + px(plotH + 16) + "\"/>\n");
+  auto text = [&](const Label& l, const char* cls = nullptr) {
+    out.put("<text");
+    if (cls) out.put(std::string(" class=\"") + cls + "\"");
+    out.put(" x=\"" + px(l.x) + "\" y=\"" + px(l.y) + "\"");
+    if (l.anchor != Label::Anchor::Start)
+      out.put(l.anchor == Label::Anchor::Middle ? " text-anchor=\"middle\""
+                                                : " text-anchor=\"end\"");
+    if (l.upright) out.put(" transform=\"rotate(-90 " + px(l.x) + " " + px(l.y) + ")\"");
+    out.put(">" + xmlText(l.text) + "</text>\n");
+  };
+  text(m.title, "title");
+  text(m.system);
+  out.put("<rect class=\"frame\" x=\"" + px(m.frame.x0) + "\" y=\"" + px(m.frame.y0) +
+          "\" width=\"" + px(m.frame.width()) + "\" height=\"" + px(m.frame.height()) + "\"/>\n");
+  for (size_t i = 0; i < m.xTicks.size(); ++i) {
+    out.put("<path class=\"tick\" d=\"M" + px(m.xTickAt[i]) + "," + px(m.frame.y1) + " v5\"/>");
+    text(m.xTicks[i]);
+  }
+  for (size_t i = 0; i < m.yTicks.size(); ++i) {
+    out.put("<path class=\"tick\" d=\"M" + px(m.frame.x0) + "," + px(m.yTickAt[i]) + " h-5\"/>");
+    text(m.yTicks[i]);
+  }
+  text(m.xAxis);
+  text(m.yAxis);
 
   // The track of each line, then the dots over it: a vertex or a dot a
   // pixel at most, for more would not show (a survey of a million readings
@@ -114,7 +169,7 @@ bool drawMap(const SurveyPoints& pts, const ChannelColumns& cols, const MapReque
     out.put("<path class=\"track\" d=\"M");
     double lx = NAN, ly = NAN;
     for (size_t i = l.first; i < l.end; ++i) {
-      const double x = X(pts.x(i)), y = Y(pts.y(i));
+      const double x = m.px(pts.x(i)), y = m.py(pts.y(i));
       if (std::fabs(x - lx) < 1 && std::fabs(y - ly) < 1 && i + 1 < l.end) continue;
       if (!std::isnan(lx)) out.put(" L");
       out.put(px(x) + "," + px(y));
@@ -126,7 +181,7 @@ bool drawMap(const SurveyPoints& pts, const ChannelColumns& cols, const MapReque
   const double r = pts.size() > 5000 ? 1.6 : 2.6;
   std::unordered_set<int64_t> taken;  // the pixels with a dot
   for (size_t i = 0; i < pts.size(); ++i) {
-    const double x = X(pts.x(i)), y = Y(pts.y(i));
+    const double x = m.px(pts.x(i)), y = m.py(pts.y(i));
     if (!taken.insert(std::llround(x) * 1000003 + std::llround(y)).second) continue;
     const float v = col >= 0 ? pts.value(i, col) : NAN;
     out.put("<circle cx=\"" + px(x) + "\" cy=\"" + px(y) + "\" r=\"" + px(r) + "\"");
@@ -135,47 +190,41 @@ bool drawMap(const SurveyPoints& pts, const ChannelColumns& cols, const MapReque
     else
       out.put(" fill=\"" + scaleColour(hi > lo ? (v - lo) / (hi - lo) : 0.5) + "\"/>\n");
   }
-  for (const auto& l : pts.lines) {
-    if (l.end == l.first) continue;
-    out.put("<text class=\"line\" x=\"" + px(X(pts.x(l.first)) + 5) + "\" y=\"" +
-            px(Y(pts.y(l.first)) - 5) + "\">" + xmlText(l.name) + "</text>\n");
-  }
+  for (const Label& l : m.lineLabels) text(l, "line");
   for (const auto& n : pts.comments) {
-    const double cx = X(n.x), cy = Y(n.y);
-    out.put("<path class=\"note\" d=\"M" + px(cx) + "," + px(cy - 6) +
-            " l5,9 h-10 z\"/><text "
-            "class=\"note\" x=\"" +
-            px(cx + 7) + "\" y=\"" + px(cy + 4) + "\">" + xmlText(n.text) + "</text>\n");
+    const double cx = m.px(n.x), cy = m.py(n.y);
+    out.put("<path class=\"note\" d=\"M" + px(cx) + "," + px(cy - 6) + " l5,9 h-10 z\"/>\n");
   }
+  for (const Label& l : m.commentLabels) text(l, "note");
 
-  // The legend: the colour scale and its range.
-  const double lx = kWidth - kMargin - kLegend + 40, ly = top + 20, lh = 200;
-  if (coloured) {
+  // The legend: the colour scale and its labels.
+  if (m.coloured) {
     out.put("<defs><linearGradient id=\"scale\" x1=\"0\" y1=\"1\" x2=\"0\" y2=\"0\">");
     for (int k = 0; k <= 10; ++k)
       out.put("<stop offset=\"" + number(k / 10.0) + "\" stop-color=\"" + scaleColour(k / 10.0) +
               "\"/>");
-    out.put("</linearGradient></defs>\n<rect x=\"" + px(lx) + "\" y=\"" + px(ly) +
-            "\" width=\"16\" height=\"" + px(lh) + "\" fill=\"url(#scale)\" stroke=\"#444\"/>\n");
-    out.put("<text x=\"" + px(lx + 22) + "\" y=\"" + px(ly + 4) + "\">" + number(hi) +
-            "</text><text x=\"" + px(lx + 22) + "\" y=\"" + px(ly + lh + 4) + "\">" + number(lo) +
-            "</text><text x=\"" + px(lx) + "\" y=\"" + px(ly - 8) + "\">" +
-            xmlText(cols.unit(col)) + "</text>\n");
+    const Box& b = m.colourBar;
+    out.put("</linearGradient></defs>\n<rect x=\"" + px(b.x0) + "\" y=\"" + px(b.y0) +
+            "\" width=\"" + px(b.width()) + "\" height=\"" + px(b.height()) +
+            "\" fill=\"url(#scale)\" stroke=\"#444\"/>\n");
+    for (size_t i = 0; i < m.colourTicks.size(); ++i) {
+      out.put("<path class=\"tick\" d=\"M" + px(b.x1) + "," + px(m.colourTickAt[i]) + " h4\"/>");
+      text(m.colourTicks[i]);
+    }
+    text(m.unit);
   }
   // The north arrow (for local coordinates, the way of +y).
-  const double ax = lx + 8, ay = ly + lh + 60;
-  out.put("<path d=\"M" + px(ax) + "," + px(ay - 24) +
-          " l8,24 l-8,-6 l-8,6 z\" fill=\"#333\"/>"
-          "<text x=\"" +
-          px(ax) + "\" y=\"" + px(ay + 14) + "\" text-anchor=\"middle\">" +
-          (req.local ? "+y" : "N") + "</text>\n");
-  // The scale bar: a round length near a fifth of the plot's width.
-  const double len = roundLength(plotW / 5 / scale);
-  const double sx = left, sy = top + plotH + 40;
-  out.put("<path d=\"M" + px(sx) + "," + px(sy - 5) + " v5 h" + px(len * scale) +
-          " v-5\" fill=\"none\" stroke=\"#333\" stroke-width=\"1.5\"/><text x=\"" +
-          px(sx + len * scale / 2) + "\" y=\"" + px(sy + 14) + "\" text-anchor=\"middle\">" +
-          number(len) + " m</text>\n");
+  const Box& a = m.arrow;
+  out.put("<path d=\"M" + px((a.x0 + a.x1) / 2) + "," + px(a.y0) + " L" + px(a.x1) + "," +
+          px(a.y1) + " L" + px((a.x0 + a.x1) / 2) + "," + px(a.y1 - 6) + " L" + px(a.x0) + "," +
+          px(a.y1) + " z\" fill=\"#333\"/>\n");
+  text(m.northText);
+  // The scale bar.
+  const Box& sb = m.scaleBar;
+  out.put("<path d=\"M" + px(sb.x0) + "," + px(sb.y0) + " v6 H" + px(sb.x1) +
+          " v-6\" fill=\"none\" " + "stroke=\"#333\" stroke-width=\"1.5\"/>\n");
+  text(m.scaleText);
   out.put("</svg>\n");
+  if (drawn) *drawn = m;
   return true;
 }

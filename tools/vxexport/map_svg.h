@@ -1,7 +1,9 @@
 // A plan-view picture of the survey in metres, as one SVG: every reading a
-// dot coloured by one channel on a perceptual colour scale (with a legend
-// of its range), the track of each line, line labels, comments as labelled
-// marks, a scale bar and a north arrow.
+// dot coloured by one channel on a perceptual colour scale (with a colour
+// bar of its range), the track of each line, line labels, comments as
+// labelled marks, axes with their coordinates (local ones saying whether
+// the stations are metres or counted readings), a scale bar and a north
+// arrow, each part where map_layout.h puts it.
 #pragma once
 #include <string>
 
@@ -15,9 +17,12 @@ struct MapRequest {
   bool local = false;   // local coordinates: the arrow points along +y
 };
 
-// False with the reason: an unknown channel, or nothing to draw.
+struct MapLayout;
+
+// False with the reason: an unknown channel, or nothing to draw. *drawn,
+// when given, gets the layout drawn.
 bool drawMap(const SurveyPoints& points, const ChannelColumns& cols, const MapRequest& req,
-             Output& out, std::string* error);
+             Output& out, std::string* error, MapLayout* drawn = nullptr);
 
 // The colour of f (0..1) on the perceptual scale, "#rrggbb".
 std::string scaleColour(double f);

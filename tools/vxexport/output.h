@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-// Number spellings, written at p with room for kNumberRoom bytes (of which
-// the bytes past the number may be overwritten); each returns the end of
-// what it wrote.
-constexpr size_t kNumberRoom = 400;
+#include "number_digits.h"
+
+// Number spellings, written at p with room for kNumberRoom bytes
+// (number_digits.h); each returns the end of what it wrote.
 // A channel value: the logger's 32-bit float to seven significant digits,
 // which keeps every decimal the logger shows and drops the float's noise
 // (49.6, not 49.600002).
@@ -30,12 +30,8 @@ inline char* writeInt(char* p, long v) {
   }
   return writeLong(p, v);
 }
-// writeFixed and writeRounded with the decimals fixed when compiled, for 2
-// and 8 decimals (writeFixedOf) and 2 and 3 (writeRoundedOf).
-template <int Decimals>
-char* writeFixedOf(char* p, double v);
-template <int Decimals>
-char* writeRoundedOf(char* p, double v);
+// writeFixed and writeRounded with the decimals fixed when compiled,
+// writeFixedOf<D> and writeRoundedOf<D>, are in number_digits.h.
 
 // Copies what is left of `from` to `to` and flushes `to`; false on a read
 // or write error.
@@ -77,6 +73,8 @@ class Output {
 
   bool flush();  // false once a write has failed
   bool failed() const { return failed_; }
+  // The errno of the write that failed.
+  int error() const { return error_; }
 
   // For writers that format in place: room for n more bytes (n at most
   // kBlock / 4) at the end of the buffer, then the end of what was written.
@@ -90,10 +88,12 @@ class Output {
  private:
   void drain();  // writes the buffer out
   void write(const char* p, size_t n);
+  void fail(int error);
 
   std::FILE* f_;
   int fd_;  // -1: through stdio
   std::unique_ptr<char[]> buf_;
   size_t used_ = 0;
   bool failed_ = false;
+  int error_ = 0;
 };

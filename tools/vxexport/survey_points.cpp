@@ -16,7 +16,7 @@ void SurveyPoints::row(const Row& r) {
   if (r.file != file_ || r.lineNumber != line_) {
     file_ = r.file;
     line_ = r.lineNumber;
-    lines.push_back({lineName(r), r.direction, size_, size_});
+    lines.push_back({lineName(r), r.direction, size_, size_, r.stationUnit});
   }
   addPosition(r.planar.x, r.planar.y);
   if (values.size() < columns()) values.resize(columns());

@@ -58,6 +58,7 @@ class SurveyPoints : public RowSink {
     std::string name;
     char direction = ' ';
     size_t first = 0, end = 0;  // its points
+    StationUnit stationUnit = StationUnit::Count;
   };
   struct Note {
     double x = 0, y = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "station_unit.h"
 #include "svg_text.h"
 
 namespace {
@@ -35,6 +36,7 @@ struct Panel {
   int file = 0, line = 0;
   std::string name;
   char direction = ' ';
+  StationUnit unit = StationUnit::Count;
   Range stations;
   std::vector<Range> values;  // by column
   std::vector<int> strip;     // by column: its strip, or -1
@@ -50,18 +52,8 @@ std::string xml(const std::string& s) {
   return xmlText(Output::utf8(s));
 }
 
-// Round numbers for ticks: steps of 1, 2 or 5 times a power of ten.
 std::vector<double> ticks(const Range& r, int wanted, int* decimals) {
-  const double raw = (r.hi - r.lo) / wanted;
-  const double p = std::pow(10.0, std::floor(std::log10(raw)));
-  double step = p;
-  for (double m : {2.0, 5.0, 10.0})
-    if (step < raw) step = p * m;
-  *decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
-  std::vector<double> t;
-  for (double v = std::ceil(r.lo / step - 1e-9) * step; v <= r.hi + step * 1e-9; v += step)
-    t.push_back(std::fabs(v) < step * 1e-9 ? 0.0 : v);
-  return t;
+  return roundTicks(r.lo, r.hi, wanted, decimals);
 }
 
 std::string number(double v, int decimals) {
@@ -96,6 +88,7 @@ class Survey : public WalkSink {
       p.line = r.lineNumber;
       p.name = r.line;
       p.direction = r.direction;
+      p.unit = r.stationUnit;
       p.values.resize(cols_.names().size());
       p.strip.assign(cols_.names().size(), -1);
       it = index_.emplace(key, panels_.size()).first;
@@ -214,8 +207,7 @@ class Drawing : public WalkSink {
   bool breakNext_ = false;
 };
 
-void frame(const Panel& p, const ChannelColumns& cols, const std::string& file, int unitType,
-           Output& out) {
+void frame(const Panel& p, const ChannelColumns& cols, const std::string& file, Output& out) {
   const double right = kWidth - kRight;
   std::string title = file + ": line " + p.name;
   if (p.direction != ' ') title += std::string(" (") + p.direction + ")";
@@ -256,13 +248,12 @@ void frame(const Panel& p, const ChannelColumns& cols, const std::string& file, 
             px(bottom + 18) + "\">" + number(v, xd) + "</text>\n");
   }
   out.put("<text class=\"axis\" x=\"" + px((kLeft + right) / 2) + "\" y=\"" + px(bottom + 34) +
-          "\">station (" + (unitType == 1 ? "ft" : "m") + ")</text>\n");
+          "\">" + stationAxisLabel(p.unit) + "</text>\n");
 }
 
 }  // namespace
 
-void plotSvg(const std::vector<PlotInput>& files, const ChannelColumns& cols,
-             const std::vector<int>& unitTypes, Output& out) {
+void plotSvg(const std::vector<PlotInput>& files, const ChannelColumns& cols, Output& out) {
   std::vector<Panel> panels;
   PanelIndex index;
   for (size_t f = 0; f < files.size(); ++f) {
@@ -299,7 +290,7 @@ void plotSvg(const std::vector<PlotInput>& files, const ChannelColumns& cols,
   out.put("</defs>\n<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n");
   if (y == 0) out.put("<text x=\"20\" y=\"34\">No readings to plot.</text>\n");
   for (const Panel& p : panels)
-    if (p.strips > 0) frame(p, cols, files[p.file].name, unitTypes[p.file], out);
+    if (p.strips > 0) frame(p, cols, files[p.file].name, out);
   for (int col = -1; col < static_cast<int>(cols.names().size()); ++col)
     for (size_t f = 0; f < files.size(); ++f) {
       Drawing d(static_cast<int>(f), col, cols, panels, index, out);

@@ -20,5 +20,5 @@ struct PlotInput {
   std::function<void(WalkSink& sink, bool first)> walk;
 };
 
-void plotSvg(const std::vector<PlotInput>& files, const ChannelColumns& cols,
-             const std::vector<int>& unitTypes, Output& out);
+// Each panel's axis says what its stations measure (station_unit.h).
+void plotSvg(const std::vector<PlotInput>& files, const ChannelColumns& cols, Output& out);

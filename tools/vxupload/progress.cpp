@@ -56,14 +56,16 @@ void Progress::update(long got, int64_t nowMs) {
   }
 }
 
-void Progress::end(bool whole, int64_t nowMs) {
+void Progress::end(Outcome outcome, int64_t nowMs) {
   if (terminal_) {
     shownMs_ = -1;
     update(got_, nowMs);
     std::fprintf(out_, "\n");
   }
-  if (!terminal_ || !whole)
-    std::fprintf(out_, "%s: %s (%s)\n", name_.c_str(), whole ? "fetched" : "incomplete",
-                 figures(got_, nowMs).c_str());
+  const char* said = outcome == Outcome::Fetched      ? "fetched"
+                     : outcome == Outcome::Incomplete ? "incomplete"
+                                                      : "not kept";
+  if (!terminal_ || outcome != Outcome::Fetched)
+    std::fprintf(out_, "%s: %s (%s)\n", name_.c_str(), said, figures(got_, nowMs).c_str());
   std::fflush(out_);
 }

@@ -1,6 +1,7 @@
 // A progress display for each file: a bar redrawn in place with the bytes,
 // the speed and the time left on a terminal, plain lines (every tenth of
-// the file) elsewhere.
+// the file) elsewhere. The last line says what became of the file:
+// "fetched" only once it is whole on disk under its name.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +12,12 @@ class Progress {
   Progress(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {}
   void begin(const std::string& name, long size, int64_t nowMs);
   void update(long got, int64_t nowMs);
-  void end(bool whole, int64_t nowMs);
+  enum class Outcome {
+    Fetched,     // whole on disk, under its name
+    Incomplete,  // the logger stopped before its size
+    NotKept,     // all of it came, but it could not be kept (a full disk, say)
+  };
+  void end(Outcome outcome, int64_t nowMs);
 
  private:
   std::string figures(long got, int64_t nowMs) const;

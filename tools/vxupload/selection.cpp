@@ -55,12 +55,13 @@ std::vector<int> selectFiles(const std::vector<std::string>& words,
       const pcside::CatalogueEntry* hit = nullptr;
       int alike = 0;
       for (const auto& e : catalogue) {
-        if (e.name == w) {
+        const std::string shown = pcside::escaped(e.name);
+        if (e.name == w || shown == w) {
           hit = &e;
           alike = 1;
           break;
         }
-        if (strcasecmp(e.name.c_str(), w.c_str()) == 0 && alike++ == 0) hit = &e;
+        if (strcasecmp(shown.c_str(), w.c_str()) == 0 && alike++ == 0) hit = &e;
       }
       if (alike > 1)
         ambiguous->push_back(w);
@@ -80,8 +81,7 @@ std::vector<int> selectFiles(const std::vector<std::string>& words,
 }
 
 std::string shownName(const pcside::CatalogueEntry& e) {
-  std::string shown;
-  for (unsigned char c : e.field) shown += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
-  shown.erase(shown.find_last_not_of(' ') + 1);
-  return shown;
+  std::string field = e.field;
+  field.erase(field.find_last_not_of(' ') + 1);
+  return pcside::escaped(field);
 }

@@ -1,8 +1,9 @@
 // Which files of the logger's catalogue were asked for: catalogue numbers
 // ("3"), ranges of them ("2-5") and names, as given on the command line or
 // typed at the prompt (separated by blanks or commas). A name is the one
-// written exactly, else the one that differs from it only in case; a name
-// that matches two entries only without regard to case names neither.
+// written exactly (or in its escaped form, for names with bytes that cannot
+// be typed), else the one that differs from it only in case; a name that
+// matches two entries only without regard to case names neither.
 #pragma once
 #include <string>
 #include <vector>
@@ -21,5 +22,5 @@ std::vector<int> selectFiles(const std::vector<std::string>& words,
                              std::vector<std::string>* ambiguous);
 
 // A catalogue name as shown to a person: the name field without its
-// trailing blanks, anything unprintable as "?".
+// trailing blanks, anything unprintable escaped (pcside::escaped).
 std::string shownName(const pcside::CatalogueEntry& e);

@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "pcside/upload_client.h"
-
 TargetDir::~TargetDir() {
   abandon();
   if (dir_ >= 0) ::close(dir_);
@@ -53,7 +51,11 @@ bool TargetDir::open(const std::string& path, std::string* error) {
 }
 
 TargetDir::Check TargetDir::check(const std::string& name, bool force, std::string* why) const {
-  if (!pcside::safeFileName(name, why)) return Check::Unsafe;
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+      name.find('\0') != std::string::npos) {
+    *why = "not a file name";
+    return Check::Unsafe;
+  }
   struct stat st {};
   if (::fstatat(dir_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISDIR(st.st_mode)) {
@@ -100,13 +102,14 @@ bool TargetDir::write(const uint8_t* bytes, size_t n) {
 TargetDir::Finish TargetDir::finish(long size, bool force, std::string* error) {
   struct stat st {};
   Finish why = Finish::Failed;
+  const std::string where = path_ + "/" + name_ + ": ";
   if (writeFailed_) {
-    *error = path_ + ": writing " + name_ + ": " + writeError_;
+    *error = where + "cannot write: " + writeError_;
   } else if (::fsync(fd_) != 0) {
-    *error = path_ + ": writing " + name_ + ": " + std::strerror(errno);
+    *error = where + "cannot write: " + std::strerror(errno);
   } else if (::fstat(fd_, &st) != 0 || st.st_size != size) {
-    *error = "the file has " + std::to_string(static_cast<long>(st.st_size)) +
-             " bytes, the catalogue says " + std::to_string(size);
+    *error = where + std::to_string(static_cast<long>(st.st_size)) +
+             " bytes written, the catalogue says " + std::to_string(size);
   } else {
     ::close(fd_);
     fd_ = -1;
@@ -123,9 +126,9 @@ TargetDir::Finish TargetDir::finish(long size, bool force, std::string* error) {
     }
     if (errno == EEXIST) {
       why = Finish::Exists;
-      *error = path_ + "/" + name_ + ": the file exists (--force replaces it)";
+      *error = where + "the file exists (--force replaces it)";
     } else {
-      *error = path_ + "/" + name_ + ": " + std::strerror(errno);
+      *error = where + std::strerror(errno);
     }
   }
   abandon();

@@ -16,6 +16,8 @@ class TargetDir {
   bool open(const std::string& path, std::string* error);
   const std::string& path() const { return path_; }
 
+  // Whether name can be made here: Unsafe when it is not one file name
+  // (the caller has made it safe already: this is the last guard).
   enum class Check { Ok, Unsafe, Exists };
   Check check(const std::string& name, bool force, std::string* why) const;
 

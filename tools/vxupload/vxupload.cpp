@@ -2,7 +2,8 @@
 // It calls the logger (which waits in its Upload Files screen), agrees the
 // fastest speed both support, shows the logger's catalogue and fetches the
 // files asked for into a directory, each checked against its catalogue size.
-#include <getopt.h>
+// Names from the logger are shown and stored escaped (pcside::escaped), so
+// that no byte of theirs reaches a terminal or a directory as it came.
 #include <poll.h>
 #include <signal.h>
 #include <time.h>
@@ -15,11 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/version.h"
 #include "pcside/upload_client.h"
 #include "progress.h"
 #include "selection.h"
 #include "target_dir.h"
 #include "tty_line.h"
+#include "upload_options.h"
 
 namespace {
 
@@ -29,7 +32,7 @@ enum Exit {
   kSystem = 1,      // the device or the directory cannot be used
   kUsage = 2,       // bad usage, or a file the catalogue does not have
   kNoAnswer = 3,    // the logger did not answer, or stopped in the handshake
-  kTransfer = 4,    // a speed trial, the catalogue or a file went wrong
+  kTransfer = 4,    // a speed trial, the catalogue or a file went wrong, or bytes came unasked
   kExists = 5,      // a file exists and --force was not given
   kUnsafeName = 6,  // a catalogue name that cannot be a file name here
   kInterrupted = 130,
@@ -44,129 +47,6 @@ int64_t nowMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-void usage(std::FILE* out) {
-  std::fprintf(out,
-               "Usage: vxupload [OPTION]... DEVICE\n"
-               "       vxupload [OPTION]... DEVICE N|N-M|NAME...\n"
-               "       vxupload [OPTION]... --all DEVICE\n"
-               "Fetches data files from the field logger over a serial line: lists the\n"
-               "logger's catalogue (and on a terminal asks which files to fetch), or fetches\n"
-               "the files given by catalogue number, range or name, or every file.\n"
-               "Start Upload Files on the logger, then vxupload (or the other way round).\n"
-               "\n"
-               "  -a, --all              fetch every file of the catalogue\n"
-               "  -d, --dir=DIR          where the files go (default: the current directory;\n"
-               "                         made when it is missing)\n"
-               "  -f, --force            replace files that exist\n"
-               "  -s, --max-speed=BAUD   fastest line speed to agree: 115200 (default), 57600,\n"
-               "                         38400, 19200 or 9600\n"
-               "  -w, --wait=SECONDS     how long to call the logger (default 120)\n"
-               "  -q, --quiet            no progress and no notes, only errors\n"
-               "  -h, --help             show this text and exit\n"
-               "  -V, --version          show the version and exit\n"
-               "\n"
-               "Exit status: 0 all fetched (or the catalogue listed), 1 device or directory\n"
-               "unusable, 2 bad usage or a file not in the catalogue, 3 no answer from the\n"
-               "logger, 4 a transfer failed, 5 a file exists (no --force), 6 an unsafe name\n"
-               "in the catalogue, 130 interrupted.\n");
-}
-
-struct Options {
-  bool all = false, force = false, quiet = false;
-  std::string dir = ".";
-  int maxSpeed = 115200;
-  int waitSeconds = 120;
-  std::string device;
-  std::vector<std::string> wanted;
-};
-
-enum class Parsed { Run, Help, Version, Bad };
-
-const option kLong[] = {{"all", no_argument, nullptr, 'a'},
-                        {"dir", required_argument, nullptr, 'd'},
-                        {"force", no_argument, nullptr, 'f'},
-                        {"max-speed", required_argument, nullptr, 's'},
-                        {"wait", required_argument, nullptr, 'w'},
-                        {"quiet", no_argument, nullptr, 'q'},
-                        {"help", no_argument, nullptr, 'h'},
-                        {"version", no_argument, nullptr, 'V'},
-                        {nullptr, 0, nullptr, 0}};
-
-// The option getopt could not take, as it was written.
-std::string optionNamed(int argc, char** argv) {
-  if (optopt != 0) {
-    for (const option* l = kLong; l->name; ++l) {
-      const std::string arg = optind - 1 < argc ? argv[optind - 1] : "";
-      if (l->val == optopt && arg.rfind("--", 0) == 0) return "--" + std::string(l->name);
-    }
-    return std::string("-") + static_cast<char>(optopt);
-  }
-  return optind - 1 < argc ? argv[optind - 1] : "";
-}
-
-Parsed parse(int argc, char** argv, Options* o) {
-  opterr = 0;
-  for (int c; (c = getopt_long(argc, argv, ":ad:fs:w:qhV", kLong, nullptr)) != -1;) {
-    char* end = nullptr;
-    switch (c) {
-      case 'a':
-        o->all = true;
-        break;
-      case 'd':
-        o->dir = optarg;
-        break;
-      case 'f':
-        o->force = true;
-        break;
-      case 's':
-        o->maxSpeed = static_cast<int>(std::strtol(optarg, &end, 10));
-        if (*end || pcside::speedIndex(o->maxSpeed) == 0) {
-          std::fprintf(stderr, "vxupload: --max-speed takes 115200, 57600, 38400, 19200 or 9600\n");
-          return Parsed::Bad;
-        }
-        break;
-      case 'w':
-        o->waitSeconds = static_cast<int>(std::strtol(optarg, &end, 10));
-        if (*end || !*optarg || o->waitSeconds < 1 || o->waitSeconds > 86400) {
-          std::fprintf(stderr, "vxupload: --wait takes a number of seconds (1 to 86400)\n");
-          return Parsed::Bad;
-        }
-        break;
-      case 'q':
-        o->quiet = true;
-        break;
-      case 'h':
-        return Parsed::Help;
-      case 'V':
-        return Parsed::Version;
-      case ':':
-        std::fprintf(stderr, "vxupload: option '%s' needs a value\n",
-                     optionNamed(argc, argv).c_str());
-        return Parsed::Bad;
-      default: {
-        const std::string name = optionNamed(argc, argv);
-        const bool takesNone = optopt != 0 && name.rfind("--", 0) == 0;
-        std::fprintf(stderr,
-                     takesNone ? "vxupload: option '%s' takes no value\n"
-                               : "vxupload: unknown option '%s'\n",
-                     name.c_str());
-        return Parsed::Bad;
-      }
-    }
-  }
-  if (optind >= argc) {
-    std::fprintf(stderr, "vxupload: which device? (a serial port or pseudo-terminal)\n");
-    return Parsed::Bad;
-  }
-  o->device = argv[optind++];
-  for (; optind < argc; ++optind) o->wanted.push_back(argv[optind]);
-  if (o->all && !o->wanted.empty()) {
-    std::fprintf(stderr, "vxupload: --all or files by name or number, not both\n");
-    return Parsed::Bad;
-  }
-  return Parsed::Run;
 }
 
 // Runs the client until done() holds, the client fails, the device fails
@@ -248,33 +128,44 @@ bool askFiles(const std::vector<pcside::CatalogueEntry>& cat, std::vector<int>* 
   }
 }
 
+// Says what came unasked, and where; true when nothing did.
+bool noneUnasked(long bytes, const std::string& where) {
+  if (bytes == 0) return true;
+  std::fprintf(stderr, "vxupload: %s came from the logger unasked %s; dropped\n",
+               pcside::count(bytes, "byte").c_str(), where.c_str());
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options o;
-  switch (parse(argc, argv, &o)) {
-    case Parsed::Bad:
-      std::fprintf(stderr, "Try 'vxupload --help' for more information.\n");
+  UploadOptions o;
+  std::string error;
+  switch (parseUploadOptions(argc, argv, &o, &error)) {
+    case UploadParsed::Bad:
+      std::fprintf(stderr, "vxupload: %s\nTry 'vxupload --help' for more information.\n",
+                   error.c_str());
       return kUsage;
-    case Parsed::Help:
-      usage(stdout);
+    case UploadParsed::Help:
+      writeUploadUsage(stdout);
       return kOk;
-    case Parsed::Version:
-      std::printf("vxupload %s\n", FIELDLOGGER_VERSION);
+    case UploadParsed::Version:
+      std::printf("vxupload %s\n", cmdline::version);
       return kOk;
-    case Parsed::Run:
+    case UploadParsed::Run:
       break;
   }
   signal(SIGINT, onSignal);
   signal(SIGTERM, onSignal);
   signal(SIGHUP, onSignal);
+  // A file size limit (ulimit -f) is a write error like a full disk, not the end.
+  signal(SIGXFSZ, SIG_IGN);
 
   // Without files named, a person at a terminal is asked which to fetch
   // once the catalogue is in: the logger then still waits for requests.
   const bool asking = !o.all && o.wanted.empty() && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   const bool fetching = o.all || !o.wanted.empty() || asking;
   TargetDir dir;
-  std::string error;
   if (fetching && !dir.open(o.dir, &error)) {
     std::fprintf(stderr, "vxupload: %s\n", error.c_str());
     return kSystem;
@@ -313,14 +204,15 @@ int main(int argc, char** argv) {
     return failureExit(client.failure());
   }
   const auto& cat = client.catalogue();
+  bool clean = noneUnasked(client.unaskedAfterCatalogue(), "after the catalogue");
   std::vector<int> numbers;
   if (!fetching) {
     listCatalogue(cat);
-    return kOk;
+    return clean ? kOk : kTransfer;
   }
   if (asking) {
     listCatalogue(cat);
-    if (cat.empty()) return kOk;
+    if (cat.empty()) return clean ? kOk : kTransfer;
     if (!askFiles(cat, &numbers)) {
       std::fprintf(stderr, "vxupload: interrupted\n");
       return kInterrupted;
@@ -340,21 +232,24 @@ int main(int argc, char** argv) {
   Progress progress(stderr, isatty(STDERR_FILENO) == 1);
   for (const int number : numbers) {
     const pcside::CatalogueEntry* e = &cat[static_cast<size_t>(number - 1)];
+    const std::string name = pcside::escaped(e->name);  // as shown and as stored
     std::string why;
-    const TargetDir::Check check = dir.check(e->name, o.force, &why);
+    TargetDir::Check check = TargetDir::Check::Unsafe;
+    if (pcside::safeFileName(e->name, &why)) check = dir.check(name, o.force, &why);
     if (check != TargetDir::Check::Ok) {
       std::fprintf(stderr, "vxupload: file %d \"%s\" not fetched: %s\n", e->number,
                    shownName(*e).c_str(), why.c_str());
       if (result == kOk) result = check == TargetDir::Check::Unsafe ? kUnsafeName : kExists;
       continue;
     }
-    if (!dir.begin(e->name, &error)) {
+    if (!dir.begin(name, &error)) {
       std::fprintf(stderr, "vxupload: %s\n", error.c_str());
       return kSystem;
     }
-    bool writeOk = true;
-    client.onData = [&](const uint8_t* b, size_t n) { writeOk = dir.write(b, n) && writeOk; };
-    if (!o.quiet) progress.begin(e->name, e->size, nowMs());
+    // A write that fails (a full disk) stops the writing, not the reading:
+    // the rest of the file still comes and must not be taken for the next.
+    client.onData = [&](const uint8_t* b, size_t n) { dir.write(b, n); };
+    if (!o.quiet) progress.begin(name, e->size, nowMs());
     client.fetch(e->number, nowMs());
     const bool ran = drive(
         client, tty, [&] { return client.phase() == Phase::Ready; },
@@ -362,26 +257,39 @@ int main(int argc, char** argv) {
           if (!o.quiet) progress.update(client.fileReceived(), nowMs());
         });
     const bool whole = ran && client.phase() == Phase::Ready;
-    if (!o.quiet) progress.end(whole, nowMs());
+    clean =
+        noneUnasked(client.unaskedBeforeRequest(), "before " + name + " was asked for") && clean;
     if (!whole) {
+      if (!o.quiet) progress.end(Progress::Outcome::Incomplete, nowMs());
       dir.abandon();
       if (g_interrupted) {
-        std::fprintf(stderr, "vxupload: interrupted; %s not kept\n", e->name.c_str());
+        std::fprintf(stderr, "vxupload: interrupted; %s not kept\n", name.c_str());
         return kInterrupted;
       }
-      std::fprintf(stderr, "vxupload: %s: %s\n", e->name.c_str(),
+      std::fprintf(stderr, "vxupload: %s: %s\n", name.c_str(),
                    ran ? client.failureText().c_str() : tty.error().c_str());
       return ran ? kTransfer : kSystem;
     }
     const TargetDir::Finish finish = dir.finish(e->size, o.force, &error);
-    if (finish != TargetDir::Finish::Kept) {
-      std::fprintf(stderr, "vxupload: %s: %s\n", e->name.c_str(), error.c_str());
+    const bool kept = finish == TargetDir::Finish::Kept;
+    if (!o.quiet)
+      progress.end(kept ? Progress::Outcome::Fetched : Progress::Outcome::NotKept, nowMs());
+    if (client.unaskedAfterFile() > 0) {
+      clean = false;
+      std::fprintf(stderr,
+                   "vxupload: %s: the logger sent %s more than the catalogue's %ld; dropped%s\n",
+                   name.c_str(), pcside::count(client.unaskedAfterFile(), "byte").c_str(), e->size,
+                   kept ? " (the file kept holds the bytes announced)" : "");
+    }
+    if (!kept) {
+      std::fprintf(stderr, "vxupload: %s\n", error.c_str());
       if (result == kOk) result = finish == TargetDir::Finish::Exists ? kExists : kSystem;
       continue;
     }
-    std::printf("%s\n", e->name.c_str());
+    std::printf("%s\n", name.c_str());
     std::fflush(stdout);
   }
+  if (!clean && result == kOk) result = kTransfer;
   if (asking && !o.quiet)
     std::fprintf(stderr,
                  "vxupload: the logger still waits for file selections: Esc there ends it\n");

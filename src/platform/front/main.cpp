@@ -1,6 +1,7 @@
-// The launcher: reads the machine configuration, sets the machine up, runs
-// the logger and takes the machine down again. The logger itself reads no
-// arguments and no environment.
+// The launcher: reads the machine configuration (the command line and the
+// configuration file, by the table of launch_options.h), sets the machine
+// up, runs the logger and takes the machine down again. The logger itself
+// reads no arguments and no environment.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +12,13 @@
 #include <cstring>
 #include <string>
 
+#include "cmdline/help.h"
+#include "cmdline/parse.h"
 #include "platform/front/frontend.h"
 #include "platform/front/key_front_end.h"
+#include "platform/front/launch_options.h"
+#include "platform/host/port_holder.h"
+#include "platform/host/port_list.h"
 #include "platform/host/realtime_backend.h"
 #include "platform/host/serial_host.h"
 #include "platform/host/sleep_inhibit.h"
@@ -25,30 +31,6 @@
 
 namespace {
 
-// Writes "what" from column indent, folded at the words to stay within 79
-// columns; the first line goes on from column `at` of a line already begun.
-void fold(FILE* out, int at, int indent, const std::string& what) {
-  int col = at;
-  size_t pos = 0;
-  bool first = true;
-  while (pos < what.size()) {
-    size_t end = what.find(' ', pos);
-    if (end == std::string::npos) end = what.size();
-    const std::string word = what.substr(pos, end - pos);
-    pos = end + 1;
-    if (!first && col + 1 + static_cast<int>(word.size()) > 79) {
-      std::fprintf(out, "\n%*s", indent, "");
-      col = indent;
-      first = true;
-    }
-    col += std::fprintf(out, "%s%s", first ? "" : " ", word.c_str());
-    first = false;
-  }
-  std::fputc('\n', out);
-}
-
-// One entry: its syntax at column `indent`, what it does beside it (or below
-// when the syntax is long), folded at column `whatAt`.
 void entry(FILE* out, int indent, int whatAt, const std::string& syntax, const std::string& what) {
   int col = std::fprintf(out, "%*s%s", indent, "", syntax.c_str());
   if (col + 2 > whatAt) {
@@ -56,61 +38,61 @@ void entry(FILE* out, int indent, int whatAt, const std::string& syntax, const s
     col = 0;
   }
   std::fprintf(out, "%*s", whatAt - col, "");
-  fold(out, whatAt, whatAt, what);
+  cmdline::writeFolded(out, whatAt, whatAt, what);
 }
 
-// Every option the edition accepts; the simulated devices' endpoints and
-// their options as the devices describe them (the same tables they are read
-// with).
-void usage(FILE* out) {
+// Every option the edition accepts (the launcher's table); the simulated
+// devices' endpoints and their options as the devices describe them (the
+// same tables they are read with); the configuration and the options in
+// force.
+void usage(FILE* out, const pc::Configuration& config) {
   std::fprintf(out,
-               "Usage: %s [options]\n"
+               "Usage: %s [OPTION]...\n"
                "Field data logger for ground-conductivity meters, %s edition.\n\n",
                editionName, editionName);
-  entry(out, 2, 18, "--com1=ENDPOINT .. --com4=ENDPOINT", "what a serial port is connected to:");
-  entry(out, 6, 30, "/dev/ttyUSB0, /dev/serial/by-id/...", "a serial device");
-  entry(out, 6, 30, "pty", "a new pseudo-terminal for another program (its path is printed)");
-  entry(out, 6, 30, "pty:LINK",
+  cmdline::writeOptionHelp(out, pc::launcherProgram());
+  cmdline::writeFolded(out, 0, 0,
+                       "\nAn option's value follows its name after '=' or as the next "
+                       "argument: --dir=DIR or --dir DIR.");
+  std::fprintf(out, "\nENDPOINT, what a serial port is connected to:\n");
+  entry(out, 2, 26, "/dev/ttyUSB0, /dev/serial/by-id/...", "a serial device");
+  entry(out, 2, 26, "pty", "a new pseudo-terminal for another program (its path is printed)");
+  entry(out, 2, 26, "pty:LINK",
         "the same, and LINK made a symbolic link to it (the status line shows LINK)");
+  entry(out, 2, 26, "gpsd[:HOST[:PORT][:DEVICE]]",
+        "the NMEA sentences of a GPS receiver that gpsd serves (default localhost, port 2947, "
+        "every device), for the GPS port: programs share the receiver through gpsd");
   for (const pc::EndpointKindHelp& kind : pc::endpointKindHelp()) {
-    entry(out, 6, 30, kind.syntax, kind.what + (kind.options.empty() ? "" : "; options:"));
-    for (const pc::EndpointOptionHelp& o : kind.options) entry(out, 10, 34, o.syntax, o.what);
+    entry(out, 2, 26, kind.syntax, kind.what + (kind.options.empty() ? "" : "; options:"));
+    for (const pc::EndpointOptionHelp& o : kind.options) entry(out, 6, 30, o.syntax, o.what);
   }
-  entry(out, 6, 30, "defaults:", "COM1 /dev/ttyS0, COM2 /dev/ttyS1");
-  entry(out, 2, 18, "--dir DIR",
-        "the folder of the settings, data files and screenshots, made when missing "
-        "(default: the current folder); also --dir=DIR");
-  entry(out, 2, 18, "--trace=FILE",
-        "record every byte of every port, and the keys, in FILE (and what the session left in "
-        "FILE.expect)");
-  entry(out, 2, 18, "--headless", "no screen; keys are read from standard input");
-  entry(out, 2, 18, "--zoom=N",
-        "how finely the graphic screen is drawn (1..4, default 1): each 8 x 8 cell becomes 1 x "
-        "1, 2 x 1, 2 x 2 or 4 x 2 terminal cells, curves braille dots of 4 x 2, 2 x 2, 2 x 1 "
-        "or 1 x 1 pixels (zoom 4: every pixel)");
-  entry(out, 2, 18, "--terminal-baud=BAUD",
-        "the speed of the terminal's line, which the screen's paints are paced for (a serial "
-        "console, a modem, a slow remote link): default the terminal's own where it is a serial "
-        "line, else 9600");
-  entry(out, 2, 18, "-h, --help", "this text");
-  entry(out, 2, 18, "--version", "the program's version");
+  std::fputc('\n', out);
+  pc::writeConfigurationHelp(out, config, editionName);
   std::fprintf(out, "\nKeys kept by the terminal for the machine:");
   std::string keys;
   for (const pc::MachineKey& k : pc::machineKeys())
-    keys += std::string(keys.empty() ? " " : ", ") + k.key + " " + k.label;
-  fold(out, 42, 0, keys + ".");
-  fold(out, 0, 0,
-       "Esc or Alt with a digit is a function key, for terminals that keep some for "
-       "themselves: Esc 1 .. Esc 9 are F1 .. F9, Esc 0 is F10.");
-  fold(out, 0, 0,
-       "The terminal must hold the field computer's screen: 40 x 25 for the Allegro editions, 24 "
-       "x 16 for the Pro4000 ones, more for the graphic screen with --zoom above 1; one row more "
-       "shows the status line.");
+    keys += std::string(keys.empty() ? "" : ", ") + k.key + " " + k.label;
+  cmdline::writeFolded(out, 42, 0, keys + ".");
+  cmdline::writeFolded(out, 0, 0,
+                       "Esc or Alt with a digit is a function key, for terminals that keep some "
+                       "for themselves: Esc 1 .. Esc 9 are F1 .. F9, Esc 0 is F10.");
+  cmdline::writeFolded(
+      out, 0, 0,
+      "The terminal must hold the field computer's screen: " + fieldComputerScreens() +
+          ", more for the graphic screen with --zoom above 1; one row more "
+          "shows the status line.");
+}
+
+// The serial ports to cable to. FIELDLOGGER_PORTS_ROOT, for tests only, lists
+// those of a tree of its own instead of the system's /sys and /dev.
+void listPorts(bool plain) {
+  const char* root = std::getenv("FIELDLOGGER_PORTS_ROOT");
+  pc::printSerialPorts(stdout, pc::listSerialPorts(root ? root : ""), plain);
 }
 
 struct Launch {
   pc::LaunchOptions opt;
-  bool given[4] = {false, false, false, false};  // named on the command line
+  bool given[4] = {false, false, false, false};  // named on the command line or in the file
   std::string trace;
   std::string dir;  // the settings and data files' folder; empty: the current one
 };
@@ -120,79 +102,59 @@ void onTerminate(int) {
   pc::RealtimeBackend::wakeFromSignal();
 }
 
-bool parse(int argc, char** argv, Launch& launch, bool& done, int& code) {
-  pc::LaunchOptions& opt = launch.opt;
-  opt.com[0] = "/dev/ttyS0";
-  opt.com[1] = "/dev/ttyS1";
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      usage(stdout);
-      done = true;
-      return true;
-    }
-    if (a == "--version") {
-      std::printf("%s %s\n", editionName, editionVersion());
-      done = true;
-      return true;
-    }
-    if (a == "--headless") {
-      opt.headless = true;
-      continue;
-    }
-    if (a.rfind("--zoom=", 0) == 0) {
-      opt.zoom = std::atoi(a.c_str() + 7);
-      if (opt.zoom < 1 || opt.zoom > 4) {
-        std::fprintf(stderr, "%s: --zoom takes 1 to 4\n", editionName);
-        code = 2;
-        return false;
-      }
-      continue;
-    }
-    if (a.rfind("--terminal-baud=", 0) == 0) {
-      char* end = nullptr;
-      const long baud = std::strtol(a.c_str() + 16, &end, 10);
-      if (end == a.c_str() + 16 || *end || baud < 50 || baud > 100000000) {
-        std::fprintf(stderr, "%s: --terminal-baud takes a speed in baud, 50 to 100000000\n",
-                     editionName);
-        code = 2;
-        return false;
-      }
-      opt.lineBaud = baud;
-      continue;
-    }
-    auto missing = [&](const std::string& what) {
-      std::fprintf(stderr, "%s: %s needs %s (see --help)\n", editionName, a.c_str(), what.c_str());
-      code = 2;
-      return false;
-    };
-    if (a.size() >= 6 && a.rfind("--com", 0) == 0 && a[5] >= '1' && a[5] <= '4' &&
-        (a.size() == 6 || a[6] == '=')) {
-      if (a.size() <= 7)
-        return missing(
-            "what the port is connected to after the '=': a device path, pty, "
-            "pty:LINK or sim:...");
-      opt.com[a[5] - '1'] = a.substr(7);
-      launch.given[a[5] - '1'] = true;
-      continue;
-    }
-    if (a == "--trace" || a.rfind("--trace=", 0) == 0) {
-      if (a.size() <= 8) return missing("a file name after the '='");
-      launch.trace = a.substr(8);
-      continue;
-    }
-    if (a == "--dir" || a.rfind("--dir=", 0) == 0) {
-      if (a == "--dir" && i + 1 < argc)
-        launch.dir = argv[++i];
-      else if (a.size() > 6)
-        launch.dir = a.substr(6);
-      if (launch.dir.empty()) return missing("a folder");
-      continue;
-    }
-    std::fprintf(stderr, "%s: unknown option '%s' (try --help)\n", editionName, a.c_str());
-    code = 2;
+int usageError(const std::string& what) {
+  std::fprintf(stderr, "%s: %s (try --help)\n", editionName, what.c_str());
+  return 2;
+}
+
+// The command line, then the configuration file under it. False when the
+// program ends here, with *code its exit status (--help, --version, bad
+// usage, a configuration file that cannot be read).
+bool parse(int argc, char** argv, Launch& launch, int* code) {
+  using namespace pc;
+  cmdline::Values given;
+  std::string error;
+  *code = 0;
+  if (!cmdline::parseArguments(launcherProgram(), argc, argv, &given, &error)) {
+    *code = usageError(error);
     return false;
   }
+  if (!given.operands.empty()) {
+    *code = usageError("'" + given.operands[0] + "' is not an option");
+    return false;
+  }
+  if (given.flag(kVersion)) {
+    std::printf("%s %s\n", editionName, editionVersion());
+    return false;
+  }
+  if (given.has(kListPorts)) {
+    listPorts(given.text(kListPorts) == "plain");
+    return false;
+  }
+  const Configuration config = configure(given, editionName);
+  if (given.flag(kHelp)) {
+    usage(stdout, config);
+    if (!config.error.empty()) std::fprintf(stderr, "%s: %s\n", editionName, config.error.c_str());
+    *code = config.error.empty() ? 0 : 2;
+    return false;
+  }
+  if (!config.error.empty()) {
+    std::fprintf(stderr, "%s: %s\n", editionName, config.error.c_str());
+    *code = 2;
+    return false;
+  }
+  const cmdline::Values& v = config.values;
+  for (int i = 0; i < 4; ++i) {
+    launch.opt.com[i] = v.text(kCom1 + i);
+    const cmdline::Setting* s = v.find(kCom1 + i);
+    launch.given[i] = s && s->origin != cmdline::Origin::Default;
+  }
+  const cmdline::Setting* dir = v.find(kDir);
+  if (dir && dir->origin != cmdline::Origin::Default) launch.dir = dir->value;
+  launch.trace = v.text(kTrace);
+  launch.opt.headless = v.flag(kHeadless);
+  launch.opt.zoom = static_cast<int>(v.integer(kZoom, 1));
+  launch.opt.lineBaud = v.integer(kTerminalBaud, 0);
   return true;
 }
 
@@ -237,6 +199,7 @@ bool reportPort(int i, const pc::SerialEndpoint& ep, bool given) {
     case pc::EndpointHealth::Denied:
     case pc::EndpointHealth::Held:
       std::fprintf(stderr, "%s: COM%d: %s\n", editionName, i + 1, h.why.c_str());
+      if (h.holder == "gpsd") std::fputs(pc::gpsdAdvice(i + 1).c_str(), stderr);
       return false;
     default:
       return true;
@@ -249,10 +212,8 @@ int main(int argc, char** argv) {
   registerSimulatedDevices();  // before --help, which lists their options
   Launch launch;
   pc::LaunchOptions& opt = launch.opt;
-  bool done = false;
   int code = 0;
-  if (!parse(argc, argv, launch, done, code)) return code;
-  if (done) return 0;
+  if (!parse(argc, argv, launch, &code)) return code;
 
   std::string dirError;
   if (!useDirectory(launch.dir, &dirError)) {

@@ -61,41 +61,33 @@ bool PacedPaint::narrow(size_t textBudget, size_t budget, RowChoice choice) {
   return true;
 }
 
-void PacedPaint::went(Kind kind, std::string* out) {
+std::string PacedPaint::take(Kind kind) {
   held_ok_ = false;
   dueMs_ = -1;
   incomplete_ = partial_;
   partial_ = false;
   if (!incomplete_) changedMs_ = -1;
   std::swap(painter_, held_);  // the old one's buffers serve the next paint
-  *out = std::move(heldOut_);
+  std::string out = std::move(heldOut_);
   heldOut_.clear();
   if (kind == Kind::Stream) lastMoving_ = painter_.moved();
+  return out;
 }
 
-bool PacedPaint::take(int64_t now, Kind kind, std::string* out) {
+bool PacedPaint::ready(int64_t now, Kind kind) {
   if (kind == Kind::Answer && heldOut_.size() > line_.answerRoom())
     narrow(std::string::npos, 0, RowChoice::TextOnly);
-  if (kind != Kind::Stream) {
-    went(kind, out);
-    return true;
-  }
+  if (kind != Kind::Stream) return true;
   const bool moving = held_.moved();
   const int64_t at = line_.streamPaintMs(heldOut_.size(), changedMs_, now, moving);
-  if (at <= now) {
-    went(kind, out);
-    return true;
-  }
+  if (at <= now) return true;
   // Too costly to go whole: once a cheaper picture has had its chance, the
   // part that fits, its text first (as far as the queue allows, ahead of
   // the stream's share, which it takes from the rest).
   if (now >= changedMs_ + LinePace::kCostlyHoldMs && now >= line_.nextStreamMs(moving)) {
     const size_t textRoom = line_.queueRoom(now), room = line_.streamRoom(now);
     const RowChoice choice = room >= kLeastPartBytes ? RowChoice::Cut : RowChoice::WithinBudget;
-    if (textRoom > 0 && narrow(textRoom, room, choice)) {
-      went(kind, out);
-      return true;
-    }
+    if (textRoom > 0 && narrow(textRoom, room, choice)) return true;
   }
   // Looked at again at the next wake-up the machine has anyway, or by
   // itself a little after it may go (whole, or a part of it).

@@ -44,10 +44,12 @@ class PacedPaint {
   // look works it out again, changed or not.
   bool incomplete() const { return incomplete_; }
 
-  // Whether the held paint (or the part of it the line lets go) goes now,
-  // and its bytes, which the caller writes and then reports with wrote().
-  // False: it stays held until dueMs() or the next look.
-  bool take(int64_t now, Kind kind, std::string* out);
+  // Whether the held paint (or the part of it the line lets go) goes now;
+  // false: it stays held until dueMs() or the next look. When it goes,
+  // take() gives its bytes (the painter is then the terminal's), which the
+  // caller writes and reports with wrote().
+  bool ready(int64_t now, Kind kind);
+  std::string take(Kind kind);
   void wrote(size_t bytes, int64_t now, Kind kind) {
     line_.wrote(bytes, now, kind == Kind::Stream);
   }
@@ -59,8 +61,6 @@ class PacedPaint {
   // bytes, all of it in budget (rowsWithin); false (the held paint as it
   // was) when no part does.
   bool narrow(size_t textBudget, size_t budget, RowChoice choice);
-  // The held paint goes: the painter after it is the terminal's.
-  void went(Kind kind, std::string* out);
 
   // While the screen changes by itself a held paint is looked at again at
   // the next wake-up the machine has anyway (the next reading), so that a

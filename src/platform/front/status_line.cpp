@@ -19,8 +19,8 @@ std::string portsText(int64_t nowMs, bool brief) {
     if (!ep) continue;
     if (!ports.empty()) ports += "  ";
     ports += "COM" + std::to_string(i + 1) + " " + ep->label();
-    const std::string state = portStateText(i, nowMs, brief);
-    if (!(brief && (state == "ready" || state == "open"))) ports += " " + state;
+    const PortState state = portState(i, nowMs);
+    if (!(brief && state.well)) ports += " " + (brief ? state.brief : state.text);
   }
   return ports;
 }

@@ -191,6 +191,13 @@ class TerminalBackend : public KeyFrontEnd {
     if (hz > 0 && !speakerOn_) bell_ = true;
     speakerOn_ = hz > 0;
   }
+  // What the program drew goes at once, as a key's answer does (a box
+  // that waits for a key is on the screen before a key can answer it).
+  void showNow() override {
+    showNow_ = true;
+    render();
+    showNow_ = false;
+  }
 
  protected:
   void render() override;
@@ -248,8 +255,10 @@ class TerminalBackend : public KeyFrontEnd {
   static constexpr int64_t kStatusRecheckMs = 1000;
   int64_t lastStatusMs_ = -1;
   int lastScreenCols_ = 0, lastScreenRows_ = 0;  // the size of the screen last turned into cells
-  // Keys: the paint that answers one goes at once (line_pace.h).
+  // Keys: the paint that answers one goes at once (line_pace.h), and so
+  // does the one the program asks for at once (showNow).
   KeyAnswer answer_;
+  bool showNow_ = false;
   // What the held paint shows.
   unsigned long heldVersion_ = 0;
   std::string heldStatus_;
@@ -395,17 +404,24 @@ bool TerminalBackend::workOutPaint(int64_t now) {
 }
 
 bool TerminalBackend::putOut(int64_t now, PacedPaint::Kind kind) {
-  std::string out;
-  if (!paints_.take(now, kind, &out)) return false;
+  if (!paints_.ready(now, kind)) return false;
+  // What the screen shows is in its file first. Records the disk refused
+  // put the screen back to what is in the file: that is painted instead.
+  if (!flushHeldWrites()) {
+    paints_.drop();
+    render();
+    return true;
+  }
+  std::string out = paints_.take(kind);
   dirty_ = false;
   lastVersion_ = heldVersion_;
   lastStatus_ = heldStatus_;
   if (bell_) out += g_caps.ringBell;
   bell_ = false;
   if (out.empty()) return true;
-  flushHeldWrites();  // what the screen shows is in its file first
   writeAll(out.data(), out.size());
   paints_.wrote(out.size(), now, kind);
+  heldWritesShown();
   return true;
 }
 
@@ -451,9 +467,9 @@ void TerminalBackend::render() {
   // line lets it, and it is not even worked out before the pace lets a
   // paint go (the picture is made once, when it may go, not at every
   // reading).
-  const PacedPaint::Kind kind = dirty_ || bell_      ? PacedPaint::Kind::Anew
-                                : answer_.owed(keys) ? PacedPaint::Kind::Answer
-                                                     : PacedPaint::Kind::Stream;
+  const PacedPaint::Kind kind = dirty_ || bell_                  ? PacedPaint::Kind::Anew
+                                : showNow_ || answer_.owed(keys) ? PacedPaint::Kind::Answer
+                                                                 : PacedPaint::Kind::Stream;
   if (kind == PacedPaint::Kind::Stream && !paints_.streamMayGo(now)) return;
   // The picture is worked out again when it may have changed; a held one
   // goes as it is.

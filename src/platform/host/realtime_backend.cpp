@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/machine/endpoint.h"
+
 namespace pc {
 
 namespace {
@@ -107,15 +109,30 @@ void RealtimeBackend::idle(int64_t deadlineMs) {
       }
       onSignalWake();
     } else if (watches[i].fd == in) {
-      unsigned char buf[256];
-      ssize_t got = ::read(in, buf, sizeof buf);
-      if (got > 0)
-        onInput(buf, static_cast<int>(got));
-      else if (got == 0 || (errno != EAGAIN && errno != EINTR))
-        onInputEnd();
+      readInput(in);
     }
   }
   afterWake();
+}
+
+bool RealtimeBackend::readInput(int fd) {
+  unsigned char buf[256];
+  ssize_t got = ::read(fd, buf, sizeof buf);
+  if (got > 0) {
+    onInput(buf, static_cast<int>(got));
+    return true;
+  }
+  if (got == 0 || (errno != EAGAIN && errno != EINTR)) onInputEnd();
+  return false;
+}
+
+void RealtimeBackend::takeTypedKeys() {
+  for (;;) {
+    const int in = inputFd();
+    if (in < 0) return;
+    pollfd p{in, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP)) || !readInput(in)) return;
+  }
 }
 
 }  // namespace pc

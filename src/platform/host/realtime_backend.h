@@ -22,6 +22,7 @@ class RealtimeBackend : public Backend {
   int64_t nowMs() override;
   int64_t localWallMs() override;
   void idle(int64_t deadlineMs) override;
+  void takeTypedKeys() override;
 
   // Wakes a waiting idle() from a signal handler.
   static void wakeFromSignal();
@@ -50,6 +51,9 @@ class RealtimeBackend : public Backend {
   WaitSet waits_;
   int64_t clockMs_ = 0;
   int clockLooks_ = 0;  // looks at the time left before the clock is read again
+  // Reads what waits on the input (fd) and hands it on; false when nothing
+  // came (its end, or an error).
+  bool readInput(int fd);
   int64_t startNs_;
   int64_t wallBase_ = 0;  // local time at machine time 0
   bool wallSet_ = false;

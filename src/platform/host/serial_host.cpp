@@ -31,6 +31,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/gpsd_line.h"
+#include "platform/host/port_holder.h"
 #include "platform/machine/device_access.h"
 
 namespace pc {
@@ -179,9 +181,8 @@ class HostLine : public SerialEndpoint {
 
   // A descriptor of the line's, opened now.
   void adopt(int fd) {
-    static uint64_t opened = 0;
     fd_ = fd;
-    fdSerial_ = ++opened;
+    fdSerial_ = newDescriptorSerial();
   }
 
   int fd_ = -1;
@@ -203,7 +204,9 @@ bool isPseudoTerminal(int fd) {
 // serial programs lock it) when the endpoint is made, so that the launcher
 // can say at once what is wrong, and held for the whole session; a device
 // that is missing or goes away is looked for again at every open of the port
-// and, while the port is open, once a second.
+// and, while the port is open, once a second. A device another program
+// holds (its lock, a live UUCP lock file, an exclusive open) is not used,
+// and its holder is named where the system shows it.
 class DeviceLine : public HostLine {
  public:
   explicit DeviceLine(std::string path) : path_(std::move(path)) { attach(); }
@@ -293,8 +296,8 @@ class DeviceLine : public HostLine {
       const int err = errno;
       if (err == EACCES || err == EPERM)
         health_ = {EndpointHealth::Denied, permissionFix(path_)};
-      else if (err == EBUSY)
-        health_ = {EndpointHealth::Held, path_ + ": in use by another program"};
+      else if (err == EBUSY)  // opened exclusively (TIOCEXCL), as gpsd opens its devices
+        held(PortHolder::Exclusive, [&] { return exclusiveHolder(path_); });
       else
         health_ = {EndpointHealth::Waiting, path_ + ": " + std::strerror(err)};
       return;
@@ -302,8 +305,24 @@ class DeviceLine : public HostLine {
     // Two programs reading one meter would each get half of its strings.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
       ::close(fd);
-      health_ = {EndpointHealth::Held,
-                 path_ + ": in use by another program (it holds the device's lock)"};
+      held(PortHolder::Lock, [&] {
+        PortHolder holder = lockHolder(path_);
+        holder.how = PortHolder::Lock;
+        return holder;
+      });
+      return;
+    }
+    // Root opens a device that another program opened exclusively all the
+    // same; a program that locks it with a lock file instead is as much its holder.
+    int exclusive = 0;
+    if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive) {
+      ::close(fd);
+      held(PortHolder::Exclusive, [&] { return exclusiveHolder(path_); });
+      return;
+    }
+    if (PortHolder holder = lockFileHolder(path_); holder.how != PortHolder::None) {
+      ::close(fd);
+      held(PortHolder::LockFile, [&] { return holder; });
       return;
     }
     adopt(fd);
@@ -323,6 +342,17 @@ class DeviceLine : public HostLine {
     lastCount_ = ic.dsr;
   }
 
+  // The holder is looked for once for each way the device is held: a look
+  // goes through every process, and a held port is tried again every second.
+  template <typename Find>
+  void held(PortHolder::How how, Find find) {
+    if (health_.kind == EndpointHealth::Held && heldHow_ == how) return;
+    const PortHolder holder = find();
+    heldHow_ = how;
+    health_ = {EndpointHealth::Held, heldMessage(path_, holder)};
+    health_.holder = holder.pid > 0 ? holder.command : std::string();
+  }
+
   bool refuse(const LineSettings& line, const std::string& why) {
     health_ = {EndpointHealth::Refused, describeLine(line) + " refused: " + why};
     return false;
@@ -337,6 +367,7 @@ class DeviceLine : public HostLine {
   std::string path_;
   LineSettings line_;
   EndpointHealth health_;
+  PortHolder::How heldHow_ = PortHolder::None;  // what health_ says, while Held
   bool portOpen_ = false;
   bool pty_ = false;
   int64_t lastTryMs_ = 0;
@@ -452,6 +483,7 @@ std::unique_ptr<SerialEndpoint> makeEndpoint(const std::string& endpointText, st
     if (!ep && error) *error = "cannot make " + endpointText;
     return ep;
   }
+  if (isGpsdEndpoint(endpointText)) return makeGpsdEndpoint(endpointText, error);
   if (endpointText == "pty" || endpointText.rfind("pty:", 0) == 0) {
     std::string link = endpointText.size() > 4 ? endpointText.substr(4) : std::string();
     return PtyLine::make(link, error);
@@ -459,7 +491,7 @@ std::unique_ptr<SerialEndpoint> makeEndpoint(const std::string& endpointText, st
   if (!endpointText.empty() && endpointText[0] == '/')
     return std::make_unique<DeviceLine>(endpointText);
   if (error)
-    *error = "unknown port endpoint '" + endpointText + "' (a device path, pty, or sim:...)";
+    *error = "unknown port endpoint '" + endpointText + "' (a device path, pty, gpsd, or sim:...)";
   return nullptr;
 }
 

@@ -7,6 +7,10 @@ VirtualBackend::~VirtualBackend() {
 }
 
 void VirtualBackend::handOver(bool toProgram) {
+  if (fiber_) {
+    toProgram ? fiber_->resume() : fiber_->yield();
+    return;
+  }
   std::unique_lock<std::mutex> lock(m_);
   programTurn_ = toProgram;
   cv_.notify_all();
@@ -14,6 +18,10 @@ void VirtualBackend::handOver(bool toProgram) {
 }
 
 void VirtualBackend::idle(int64_t deadlineMs) {
+  if (showsHeldWrites_) {
+    flushHeldWrites();
+    heldWritesShown();
+  }
   deadline_ = deadlineMs;
   handOver(false);  // the controller decides what happens next
   if (haltRequested()) throw MachineHalt{};
@@ -22,6 +30,17 @@ void VirtualBackend::idle(int64_t deadlineMs) {
 void VirtualBackend::start(std::function<void()> program) {
   started_ = true;
   finished_ = false;
+  if (fiber_) {
+    fiber_->start([this, program = std::move(program)] {
+      try {
+        program();
+      } catch (const MachineHalt&) {
+      }
+      finished_ = true;
+    });
+    resume();
+    return;
+  }
   thread_ = std::thread([this, program = std::move(program)] {
     {
       std::unique_lock<std::mutex> lock(m_);
@@ -53,6 +72,14 @@ void VirtualBackend::halt() {
   if (thread_.joinable()) thread_.join();
   started_ = false;
   clearHalt();
+}
+
+void VirtualBackend::restart() {
+  halt();
+  now_ = 0;
+  deadline_ = -1;
+  showsHeldWrites_ = false;
+  tones.clear();
 }
 
 }  // namespace pc

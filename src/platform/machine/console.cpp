@@ -10,19 +10,13 @@ namespace pc {
 int directvideo = 1;
 
 namespace {
-Console g_console;
-
-void blankAll(Console& c) {
-  for (auto& row : c.cells)
-    for (auto& cell : row) cell = 0x0720;
-}
 
 void touch() {
-  ++g_console.version;
+  ++console().version;
 }
 
 void scrollUpOne() {
-  Console& c = g_console;
+  Console& c = console();
   if (graphicsActive()) {
     scrollTextCells(1, true, 0, 0, c.rows - 1, c.cols - 1, c.attr);
     return;
@@ -36,7 +30,7 @@ void scrollUpOne() {
 // only when the next character arrives, so that a text ending in the last
 // column of the last row does not scroll the screen.
 void emit(unsigned char ch) {
-  Console& c = g_console;
+  Console& c = console();
   switch (ch) {
     case 7:
       ++c.bells;
@@ -83,33 +77,17 @@ void emit(unsigned char ch) {
 }
 
 bool inside(int x, int y) {
-  return x >= 1 && y >= 1 && x <= g_console.cols && y <= g_console.rows;
+  return x >= 1 && y >= 1 && x <= console().cols && y <= console().rows;
 }
 }  // namespace
 
-Console& console() {
-  return g_console;
-}
-
 void resetConsole() {
-  g_console = Console{};
-  blankAll(g_console);
+  console() = Console{};
   directvideo = 1;
 }
 
-struct ConsoleInit {
-  ConsoleInit() { blankAll(g_console); }
-} g_consoleInit;
-
-void blankTextScreen() {
-  blankAll(g_console);
-  g_console.curx = g_console.cury = 1;
-  g_console.pendingWrap = false;
-  touch();
-}
-
 void setDisplay(int cols, int rows, int viewCols, int viewRows, int mode) {
-  Console& c = g_console;
+  Console& c = console();
   c.cols = cols < 1 ? 1 : cols > kMaxCols ? kMaxCols : cols;
   c.rows = rows < 1 ? 1 : rows > kMaxRows ? kMaxRows : rows;
   c.viewCols = viewCols > c.cols ? c.cols : viewCols;
@@ -122,25 +100,25 @@ void setDisplay(int cols, int rows, int viewCols, int viewRows, int mode) {
 
 void gotoxy(int x, int y) {
   if (!inside(x, y)) return;  // the console library ignores positions off the screen
-  g_console.curx = x;
-  g_console.cury = y;
-  g_console.pendingWrap = false;
+  console().curx = x;
+  console().cury = y;
+  console().pendingWrap = false;
   touch();
 }
 
 int wherex() {
-  return g_console.curx;
+  return console().curx;
 }
 int wherey() {
-  return g_console.cury;
+  return console().cury;
 }
 
 void textattr(int attr) {
-  g_console.attr = static_cast<uint8_t>(attr);
+  console().attr = static_cast<uint8_t>(attr);
 }
 
 void clreol() {
-  Console& c = g_console;
+  Console& c = console();
   if (graphicsActive()) {
     fillTextCells(c.curx - 1, c.cury - 1, c.cols - 1, c.cury - 1, c.attr);
     return;
@@ -151,7 +129,7 @@ void clreol() {
 }
 
 void clrscr() {
-  Console& c = g_console;
+  Console& c = console();
   if (graphicsActive())
     fillTextCells(0, 0, c.cols - 1, c.rows - 1, c.attr);
   else
@@ -191,7 +169,7 @@ int putch(int ch) {
 }
 
 void gettextinfo(text_info* info) {
-  const Console& c = g_console;
+  const Console& c = console();
   info->winleft = 1;
   info->wintop = 1;
   info->winright = static_cast<unsigned char>(c.cols);
@@ -206,7 +184,7 @@ void gettextinfo(text_info* info) {
 }
 
 void setcursortype(int type) {
-  g_console.cursorType = type;
+  console().cursorType = type;
   touch();
 }
 
@@ -215,7 +193,7 @@ int gettext(int left, int top, int right, int bottom, void* dest) {
   auto* out = static_cast<unsigned char*>(dest);
   for (int y = top; y <= bottom; ++y)
     for (int x = left; x <= right; ++x) {
-      uint16_t cell = graphicsActive() ? readTextCell(x - 1, y - 1) : g_console.cells[y - 1][x - 1];
+      uint16_t cell = graphicsActive() ? readTextCell(x - 1, y - 1) : console().cells[y - 1][x - 1];
       *out++ = static_cast<unsigned char>(cell & 0xFF);
       *out++ = static_cast<unsigned char>(cell >> 8);
     }
@@ -230,7 +208,7 @@ int puttext(int left, int top, int right, int bottom, const void* src) {
       if (graphicsActive())
         drawTextCell(x - 1, y - 1, in[0], in[1]);
       else
-        g_console.cells[y - 1][x - 1] = static_cast<uint16_t>(in[1] << 8 | in[0]);
+        console().cells[y - 1][x - 1] = static_cast<uint16_t>(in[1] << 8 | in[0]);
       in += 2;
     }
   touch();
@@ -238,7 +216,7 @@ int puttext(int left, int top, int right, int bottom, const void* src) {
 }
 
 void scrollWindow(int lines, int up, int top, int left, int bottom, int right, uint8_t fillAttr) {
-  Console& c = g_console;
+  Console& c = console();
   if (bottom >= c.rows) bottom = c.rows - 1;
   if (right >= c.cols) right = c.cols - 1;
   if (top < 0 || left < 0 || top > bottom || left > right) return;
@@ -262,7 +240,7 @@ void scrollWindow(int lines, int up, int top, int left, int bottom, int right, u
 
 uint16_t cellAt(int row0, int col0) {
   if (row0 < 0 || col0 < 0 || row0 >= kMaxRows || col0 >= kMaxCols) return 0x0720;
-  return g_console.cells[row0][col0];
+  return console().cells[row0][col0];
 }
 
 }  // namespace pc

@@ -1,17 +1,15 @@
-// The text screen of the field computer: a buffer of code page 437 cells with
-// attributes, a cursor and the console-library calls the screens use.
+// The console library of the field computer: the calls the screens use to
+// write the text screen (text_screen.h), which in graphics mode draw into the
+// framebuffer instead (graphics.h).
 // Coordinates of the calls below are 1-based (column x, row y), as in the
 // console library of the original machine.
 #pragma once
 #include <cstdarg>
 #include <cstdint>
 
+#include "platform/machine/text_screen.h"
+
 namespace pc {
-
-constexpr int kMaxCols = 80;
-constexpr int kMaxRows = 25;
-
-enum CursorType { NOCURSOR = 0, SOLIDCURSOR = 1, NORMALCURSOR = 2 };
 
 struct text_info {
   unsigned char winleft, wintop, winright, winbottom;
@@ -19,22 +17,6 @@ struct text_info {
   unsigned char screenheight, screenwidth;
   unsigned char curx, cury;
 };
-
-// Console state, kept in memory; a front end shows the visible part.
-struct Console {
-  uint16_t cells[kMaxRows][kMaxCols];  // attribute << 8 | character
-  int cols = 80, rows = 25;            // text mode size
-  int viewCols = 80, viewRows = 25;    // what the field computer's display shows
-  int curx = 1, cury = 1;              // 1-based
-  bool pendingWrap = false;            // cursor sits past the last column
-  uint8_t attr = 7;
-  int cursorType = NORMALCURSOR;
-  int mode = 3;               // text mode number (3: colour 80x25, 1: 40x25)
-  unsigned long version = 0;  // grows on every change, for front ends
-  unsigned long bells = 0;    // bells rung so far
-};
-
-Console& console();
 
 // The display of the field computer: text mode size and visible area.
 void setDisplay(int cols, int rows, int viewCols, int viewRows, int mode);
@@ -60,9 +42,6 @@ void scrollWindow(int lines, int up, int top, int left, int bottom, int right, u
 // Helpers for front ends and tests. In graphics mode the text cells are
 // blank and console output draws into the framebuffer (graphics.h).
 uint16_t cellAt(int row0, int col0);  // 0-based
-// Every cell a blank in attribute 7, the cursor at the top left: the text
-// screen after a video mode was set.
-void blankTextScreen();
 void resetConsole();
 
 // Set at start-up by the program: console output goes through the BIOS.

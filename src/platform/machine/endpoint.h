@@ -13,6 +13,8 @@
 // speed through open() and setLine() (LineSettings::baud) and should take a
 // byte time at that speed, ten bits a byte (byteTimeUs), in both directions.
 #pragma once
+#include <poll.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -54,8 +56,14 @@ struct EndpointHealth {
     Held,     // another program holds it
     Refused,  // it refused the line settings asked for last
   };
+  EndpointHealth() = default;
+  EndpointHealth(Kind k, std::string reason) : kind(k), why(std::move(reason)) {}
   Kind kind = Ready;
-  std::string why;  // the host's reason, with the fix where there is one
+  std::string why;     // the host's reason, with the fix where there is one
+  std::string holder;  // Held: the program that holds it ("gpsd"), where the host says
+  // A line reached through a service rather than a device ("gpsd"): it is
+  // waited for by that name, and "connected" when it carries bytes.
+  std::string service;
 };
 
 class SerialEndpoint {
@@ -93,7 +101,8 @@ class SerialEndpoint {
   virtual void polled(short revents) { (void)revents; }
   // A number that changes whenever pollFd() names a descriptor opened anew
   // (which may have the number of one closed before), for waits that
-  // register descriptors with the kernel once.
+  // register descriptors with the kernel once: newDescriptorSerial() for
+  // each descriptor the endpoint opens.
   virtual uint64_t pollFdSerial() const { return 0; }
   // Machine time (ms) at which something next changes on the line (a byte
   // arrives or leaves, DSR moves), or -1.
@@ -107,6 +116,9 @@ class SerialEndpoint {
   // (the link of "pty:LINK"); by default describe().
   virtual std::string label() const { return describe(); }
   virtual EndpointHealth health() const { return {}; }
+  // False for a line that carries nothing the program sends (a receiver
+  // reached through gpsd): what is written to it is dropped.
+  virtual bool sends() const { return true; }
 };
 
 // Endpoints are made from the --comN= texts (makeEndpoint() of the host's
@@ -136,9 +148,38 @@ void bindPort(int port, std::unique_ptr<SerialEndpoint> endpoint);
 SerialEndpoint* portEndpoint(int port);
 void unbindAllPorts();
 
-// What the status line says of a port: "open", "no data", "ready",
-// "waiting for the device", ... (empty for a port bound to nothing); brief:
-// one word ("waiting") where room is short.
+// For the back ends. Moves bytes between the endpoints of open ports and
+// the kit's buffers (the machine does it at each wake, machine.h).
+void pumpPorts();
+// Earliest time an endpoint of an open port changes, or -1.
+int64_t nextDeviceEventMs();
+// What the open ports wait on: each endpoint's host descriptor, for POLLIN
+// while the receive buffer has room and POLLOUT while the transmit buffer
+// waits for the line, and its serial (SerialEndpoint::pollFdSerial).
+// Returns how many were stored.
+// A serial for a descriptor an endpoint has just opened (SerialEndpoint::pollFdSerial),
+// never given before.
+uint64_t newDescriptorSerial();
+struct PortWait {
+  int fd = -1;
+  short events = 0;
+  uint64_t serial = 0;
+};
+int portWaits(PortWait* waits, int max);
+// What came on them (poll()'s revents for the waits of the last portWaits(), in its order).
+void portsReady(const short* revents, int n);
+
+// How a port stands, in the words of the status line, the launcher and the
+// headless front end: "open", "no data", "ready", "waiting for the device",
+// "held by gpsd", ... (empty for a port bound to nothing); brief, the same
+// said shortly where room is short ("waiting", "held"); well: nothing needs
+// the user's eye ("ready", "open", "connected"), so that a short line may
+// leave the state out.
+struct PortState {
+  std::string text, brief;
+  bool well = true;
+};
+PortState portState(int port, int64_t nowMs);
 std::string portStateText(int port, int64_t nowMs, bool brief = false);
 // Machine time at which portStateText() next changes by itself, or -1.
 int64_t portStateChangeMs(int64_t nowMs);

@@ -1,13 +1,14 @@
 #include "platform/machine/files.h"
 
 #include <dirent.h>
-#include <stdio_ext.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -15,25 +16,38 @@
 #include <vector>
 
 #include "platform/machine/machine.h"
-#include "platform/machine/trace.h"
 
 namespace pc {
 
 struct FILE {
   ::FILE* f = nullptr;
+  std::string name;  // the DOS name it was opened by
   bool text = false;
   bool failed = false;  // a write was refused (disk full)
   bool append = false;  // every write goes to the end, wherever the position is
   // The position, kept as it moves so that ftell needs no system call (the
   // C library asks the kernel at every ftell); -1 when not known.
   long pos = -1;
+  // Bytes written and not yet put out to the operating system: they go out
+  // in one write at a flush, a seek, a read or the close, as the C
+  // library's buffer would put them out, and it is there that the disk may
+  // refuse them.
+  std::string pending;
+  // A replacement (freplace): the new file being written, and the file it
+  // takes the place of at the close.
+  std::string tempPath, targetPath;
 };
 
 namespace {
 std::string g_workdir = ".";
 long long g_budget = -1;
 bool g_writesFail = false;
+bool g_renamesFail = false;
+std::function<void(const SyncSeen&)> g_syncObserver;
+FileTap* g_fileTap = nullptr;
 std::set<FILE*> g_open;
+// Pending bytes beyond this go out at once (a long text file written line by line).
+constexpr size_t kPendingMax = 64 * 1024;
 
 std::string upper(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -96,16 +110,56 @@ constexpr int64_t kFreeSpaceFarAgeMs = 60000;
 constexpr unsigned long long kFreeSpaceNearFull = 4ull << 20;
 constexpr unsigned long long kFreeSpaceFar = 256ull << 20;
 
-size_t rawWrite(FILE* f, const char* data, size_t len) {
-  size_t can = allowed(len);
-  size_t done = can ? std::fwrite(data, 1, can, f->f) : 0;
-  f->pos = f->pos >= 0 && done == len ? f->pos + static_cast<long>(done) : -1;
+// Puts the pending bytes out to the operating system in one write: what the
+// disk budget allows of them reaches the file, the rest is refused (and
+// dropped, as a refused write of the C library drops it).
+bool putPending(FILE* f) {
+  if (f->pending.empty()) return !f->failed;
+  const size_t len = f->pending.size();
+  const size_t can = allowed(len);
+  size_t done = can ? std::fwrite(f->pending.data(), 1, can, f->f) : 0;
+  if (std::fflush(f->f) != 0) done = 0;
+  f->pending.clear();
   g_free.writtenSince += done;
   if (done < len) {
     f->failed = true;
+    f->pos = -1;  // where the bytes that reached the file ended: the library knows
     errno = ENOSPC;
+    return false;
   }
-  return done;
+  return !f->failed;
+}
+
+size_t rawWrite(FILE* f, const char* data, size_t len) {
+  f->pending.append(data, len);
+  if (f->pos >= 0) f->pos += static_cast<long>(len);
+  if (f->pending.size() >= kPendingMax) putPending(f);
+  return len;
+}
+
+void notifySync(SyncSeen::Kind kind, FILE* f) {
+  if (!g_syncObserver) return;
+  SyncSeen seen;
+  seen.atMs = backend().nowMs();
+  seen.kind = kind;
+  if (f) {
+    seen.name = f->name;
+    struct stat st;
+    if (::fstat(::fileno(f->f), &st) == 0) seen.size = static_cast<long>(st.st_size);
+  }
+  g_syncObserver(seen);
+}
+
+// The folder that holds path, synced: a new name or a rename reaches the disk.
+int syncFolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+  const int fd = ::open(dir.empty() ? "/" : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const int r = ::fsync(fd) == 0 || errno == EINVAL ? 0 : -1;
+  ::close(fd);
+  notifySync(SyncSeen::Folder, nullptr);
+  return r;
 }
 
 // Writes with the text-mode line ends; returns the characters of the input written.
@@ -175,7 +229,7 @@ int fillBlock(ffblk* blk) {
     // case is found by its own name, so that opening or deleting the name
     // found reaches that file and never its twin.
     std::string u = caseTwin(names, n) ? n : upper(n);
-    traceFileFound(u, static_cast<long>(st.st_size));
+    if (g_fileTap) g_fileTap->fileFound(u, static_cast<long>(st.st_size));
     std::snprintf(blk->ff_name, sizeof blk->ff_name, "%s", u.c_str());
     blk->ff_fsize = static_cast<long>(st.st_size);
     blk->ff_attrib = 0x20;
@@ -203,11 +257,18 @@ const std::string& workingDirectory() {
 void setDiskBudget(long long bytes) {
   g_budget = bytes;
 }
-long long diskBudget() {
-  return g_budget;
-}
 void setWritesFail(bool fail) {
   g_writesFail = fail;
+}
+void setRenamesFail(bool fail) {
+  g_renamesFail = fail;
+}
+void setSyncObserver(std::function<void(const SyncSeen&)> observer) {
+  g_syncObserver = std::move(observer);
+}
+
+void setFileTap(FileTap* tap) {
+  g_fileTap = tap;
 }
 
 namespace {
@@ -257,12 +318,13 @@ FILE* fopen(const char* name, const char* mode) {
   const bool exists = ::stat(path.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) return nullptr;
   const bool writes = m.find_first_of("wa+") != std::string::npos;
-  if (!writes && exists) traceFileRead(normalise(name), path);
+  if (!writes && exists && g_fileTap) g_fileTap->fileRead(normalise(name), path);
   ::FILE* f = std::fopen(path.c_str(), m.c_str());
   if (!f) return nullptr;
-  if (writes) traceFileWritten(normalise(name));
+  if (writes && g_fileTap) g_fileTap->fileWritten(normalise(name));
   auto* s = new FILE;
   s->f = f;
+  s->name = normalise(name);
   s->text = text;
   s->append = m.find('a') != std::string::npos;
   s->pos = s->append ? -1 : 0;
@@ -270,13 +332,71 @@ FILE* fopen(const char* name, const char* mode) {
   return s;
 }
 
+FILE* freplace(const char* name, const char* mode) {
+  if (!mode ||
+      (std::strcmp(mode, "w") != 0 && std::strcmp(mode, "wb") != 0 && std::strcmp(mode, "wt") != 0))
+    return nullptr;
+  std::string path = resolve(name, true);
+  if (path.empty()) return nullptr;
+  // A symbolic link keeps pointing where it did: the file it names is replaced.
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char real[PATH_MAX];
+    if (!::realpath(path.c_str(), real)) return nullptr;
+    path = real;
+  }
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return nullptr;
+  const auto slash = path.rfind('/');
+  std::string temp = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  // The new file gets the old one's permissions, or those a new file gets.
+  mode_t perms = exists ? st.st_mode & 07777 : 0;
+  if (!exists) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    perms = 0666 & ~mask;
+  }
+  ::fchmod(fd, perms);
+  ::FILE* f = ::fdopen(fd, "wb");
+  if (!f) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return nullptr;
+  }
+  if (g_fileTap) g_fileTap->fileWritten(normalise(name));
+  auto* s = new FILE;
+  s->f = f;
+  s->name = normalise(name);
+  s->text = std::strchr(mode, 'b') == nullptr;
+  s->pos = 0;
+  s->tempPath = temp;
+  s->targetPath = path;
+  g_open.insert(s);
+  return s;
+}
+
 int fclose(FILE* f) {
   if (!f) return -1;
   g_open.erase(f);
-  int r = std::fclose(f->f);
-  bool failed = f->failed;
+  bool ok = putPending(f);
+  const bool replacement = !f->tempPath.empty();
+  if (replacement && ok) {
+    ok = ::fsync(::fileno(f->f)) == 0 || errno == EINVAL;
+    notifySync(SyncSeen::Whole, f);
+  }
+  ok = std::fclose(f->f) == 0 && ok;
+  if (replacement) {
+    if (ok && !g_renamesFail && ::rename(f->tempPath.c_str(), f->targetPath.c_str()) == 0) {
+      syncFolderOf(f->targetPath);
+    } else {
+      ::unlink(f->tempPath.c_str());
+      ok = false;
+    }
+  }
   delete f;
-  return r == 0 && !failed ? 0 : -1;
+  return ok ? 0 : -1;
 }
 
 void closeAllFiles() {
@@ -308,6 +428,7 @@ int fprintf(FILE* f, const char* fmt, ...) {
 }
 
 int fscanf(FILE* f, const char* fmt, ...) {
+  putPending(f);
   va_list ap;
   va_start(ap, fmt);
   f->pos = -1;
@@ -317,6 +438,7 @@ int fscanf(FILE* f, const char* fmt, ...) {
 }
 
 int fgetc(FILE* f) {
+  putPending(f);
   f->pos = -1;
   int c = std::fgetc(f->f);
   if (f->text && c == '\r') {
@@ -328,6 +450,7 @@ int fgetc(FILE* f) {
 }
 
 size_t fread(void* buf, size_t size, size_t n, FILE* f) {
+  putPending(f);
   if (!f->text) {
     const size_t got = std::fread(buf, size, n, f->f);
     f->pos = f->pos >= 0 && got == n ? f->pos + static_cast<long>(size * n) : -1;
@@ -355,6 +478,7 @@ int fputs(const char* s, FILE* f) {
 }
 
 char* fgets(char* buf, int n, FILE* f) {
+  putPending(f);
   f->pos = -1;
   if (!std::fgets(buf, n, f->f)) return nullptr;
   if (f->text) {
@@ -368,12 +492,14 @@ char* fgets(char* buf, int n, FILE* f) {
 }
 
 int fseek(FILE* f, long offset, int whence) {
+  putPending(f);
   const int r = std::fseek(f->f, offset, whence);
   f->pos = r == 0 && whence == SEEK_SET && !f->append ? offset : -1;
   return r;
 }
 long ftell(FILE* f) {
   if (f->pos >= 0) return f->pos;
+  putPending(f);
   const long here = std::ftell(f->f);
   if (!f->append) f->pos = here;
   return here;
@@ -386,28 +512,38 @@ int ferror(FILE* f) {
 }
 
 int fflush(FILE* f) {
-  // A medium that refuses writes refuses what the stream holds as well.
-  if (g_writesFail && __fpending(f->f) > 0) {
-    __fpurge(f->f);
-    f->failed = true;
-    f->pos = -1;
-    return -1;
-  }
+  bool ok = putPending(f);
+  // Also what the library read ahead goes, as a flush of a C stream drops it.
   if (std::fflush(f->f) != 0) {
     f->failed = true;
     f->pos = -1;
+    ok = false;
   }
-  return f->failed ? -1 : 0;
+  return ok ? 0 : -1;
 }
 
 int fcommit(FILE* f) {
   if (fflush(f) != 0) return -1;
-  return ::fsync(::fileno(f->f)) == 0 || errno == EINVAL ? 0 : -1;
+  const int r = ::fsync(::fileno(f->f)) == 0 || errno == EINVAL ? 0 : -1;
+  notifySync(SyncSeen::Whole, f);
+  return r;
+}
+
+int fdatasync(FILE* f) {
+  if (fflush(f) != 0) return -1;
+  const int r = ::fdatasync(::fileno(f->f)) == 0 || errno == EINVAL ? 0 : -1;
+  notifySync(SyncSeen::Data, f);
+  return r;
+}
+
+int syncFolder() {
+  return syncFolderOf(g_workdir + "/.");
 }
 
 int chsize(FILE* f, long size) {
   if (!f || size < 0) return -1;
-  std::fflush(f->f);  // a refused flush drops what it could not write
+  putPending(f);      // a refused flush drops what it could not write
+  std::fflush(f->f);  // and what the library read ahead of the cut goes
   int r = ::ftruncate(::fileno(f->f), static_cast<off_t>(size));
   std::clearerr(f->f);
   f->pos = std::fseek(f->f, size, SEEK_SET) == 0 && !f->append ? size : -1;

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/machine/console.h"
 #include "platform/machine/font8x8.h"
+#include "platform/machine/text_screen.h"
 
 namespace pc {
 
@@ -150,6 +150,20 @@ int framebufferHeight() {
 const uint8_t* framebufferRow(int y) {
   return g.fb && y >= 0 && y < g.fb->height ? &g.fb->at(0, y) : nullptr;
 }
+void copyFramebuffer(std::vector<uint8_t>& into) {
+  if (g.active && g.fb)
+    into.assign(g.fb->pixels.begin(), g.fb->pixels.end());
+  else
+    into.clear();
+}
+
+void restoreFramebuffer(const std::vector<uint8_t>& from) {
+  if (g.active && g.fb && from.size() == g.fb->pixels.size()) {
+    std::memcpy(g.fb->pixels.data(), from.data(), from.size());
+    changed();
+  }
+}
+
 int framebufferColours() {
   return g.colours;
 }

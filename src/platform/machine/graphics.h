@@ -23,6 +23,7 @@
 // (attribute 7) and the cursor at the top left.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 namespace pc {
 
@@ -125,6 +126,11 @@ void scrollTextCells(int lines, bool up, int top0, int left0, int bottom0, int r
 // the font in two colours (or is of one colour: a blank); character 0 when it
 // holds anything else.
 uint16_t readTextCell(int col0, int row0);
+
+// The framebuffer's pixels, one byte each (none in text mode), and put back
+// from such a copy (one of another size is not put back).
+void copyFramebuffer(std::vector<uint8_t>& into);
+void restoreFramebuffer(const std::vector<uint8_t>& from);
 
 // Puts the graphics library back to power-on state (text mode, nothing
 // registered), without touching the text screen.

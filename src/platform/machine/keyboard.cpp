@@ -30,6 +30,11 @@ KeyHistory keyHistory() {
   return g_history;
 }
 
+void dropTypedKeys() {
+  backend().takeTypedKeys();
+  flushKeys();
+}
+
 int getch() {
   for (;;) {
     if (!g_keys.empty()) {

@@ -22,6 +22,9 @@ void pushKey(int code);
 void pushExtendedKey(int scan);
 void flushKeys();
 int keysWaiting();
+// Drops the keys typed so far, those the front end has not handed over yet
+// included: the next key read is one typed after this moment.
+void dropTypedKeys();
 
 // What the program has done with the keys, for a front end that answers a
 // key at once: how many it has taken (each byte getch returned), and

@@ -1,15 +1,11 @@
 #include "platform/machine/machine.h"
 
 #include <atomic>
+#include <cstring>
+#include <vector>
 
-#include "platform/machine/bios.h"
-#include "platform/machine/clock.h"
-#include "platform/machine/console.h"
-#include "platform/machine/endpoint.h"
-#include "platform/machine/files.h"
 #include "platform/machine/graphics.h"
-#include "platform/machine/keyboard.h"
-#include "platform/machine/trace.h"
+#include "platform/machine/text_screen.h"
 
 namespace pc {
 
@@ -36,16 +32,77 @@ constexpr int kIdlePolls = 4;  // fruitless polls in a row before the machine re
 int64_t g_lastRestMs = 0;
 int64_t g_watchMs = -1;
 HeldWrites g_held;
+void (*g_wakeWatch)(int64_t nowMs) = nullptr;
+void (*g_portPump)() = nullptr;
 }  // namespace
 
 void setHeldWrites(HeldWrites writes) {
   g_held = writes;
+  heldWritesOut();
 }
 bool writesMayWait() {
   return g_held.flush && backend().showsHeldWrites();
 }
-void flushHeldWrites() {
-  if (g_held.flush) g_held.flush();
+bool flushHeldWrites() {
+  return g_held.flush ? g_held.flush() : true;
+}
+void heldWritesShown() {
+  if (g_held.shown) g_held.shown();
+}
+
+namespace {
+// A screen kept before a held write: the text cells and the framebuffer.
+struct KeptScreen {
+  long mark = 0;
+  unsigned long version = 0;
+  size_t copy = 0;  // index of the copy in g_copies
+};
+struct ScreenCopy {
+  uint16_t cells[kMaxRows][kMaxCols];
+  std::vector<uint8_t> pixels;
+};
+std::vector<KeptScreen> g_kept;
+std::vector<ScreenCopy> g_copies;  // kept from batch to batch, so their room is reused
+size_t g_copiesUsed = 0;
+// A batch of held writes keeps at most this much of screens (a graphic
+// screen is up to 128 KiB): beyond it writes go out at once.
+constexpr size_t kKeptScreenBytes = 4u << 20;
+}  // namespace
+
+bool keepScreenBeforeWrite(long mark) {
+  const unsigned long version = console().version;
+  if (!g_kept.empty() && g_kept.back().version == version) {
+    g_kept.push_back({mark, version, g_kept.back().copy});
+    return true;
+  }
+  const size_t each = sizeof(ScreenCopy::cells) + static_cast<size_t>(framebufferWidth()) *
+                                                      static_cast<size_t>(framebufferHeight());
+  if ((g_copiesUsed + 1) * each > kKeptScreenBytes) return false;
+  if (g_copiesUsed == g_copies.size()) g_copies.emplace_back();
+  ScreenCopy& c = g_copies[g_copiesUsed];
+  std::memcpy(c.cells, console().cells, sizeof c.cells);
+  copyFramebuffer(c.pixels);
+  g_kept.push_back({mark, version, g_copiesUsed++});
+  return true;
+}
+
+void heldWritesOut() {
+  g_kept.clear();
+  g_copiesUsed = 0;
+}
+
+void heldWritesRefused(long reachedEnd) {
+  // The last write that began at or before the end: the first not whole.
+  const KeptScreen* back = g_kept.empty() ? nullptr : &g_kept.front();
+  for (const KeptScreen& k : g_kept)
+    if (k.mark <= reachedEnd) back = &k;
+  if (back) {
+    const ScreenCopy& c = g_copies[back->copy];
+    std::memcpy(console().cells, c.cells, sizeof c.cells);
+    restoreFramebuffer(c.pixels);
+    ++console().version;
+  }
+  heldWritesOut();
 }
 
 void setBackend(Backend* b) {
@@ -76,10 +133,17 @@ void rest(int64_t deadlineMs) {
   if (due >= 0 && (deadlineMs < 0 || due < deadlineMs)) deadlineMs = due;
   backend().idle(deadlineMs);
   g_lastRestMs = backend().nowMs();
-  if (due >= 0 && g_lastRestMs >= due) flushHeldWrites();
-  traceWake(g_lastRestMs);
-  pumpPorts();
+  if (due >= 0 && g_lastRestMs >= due) {
+    flushHeldWrites();
+    heldWritesShown();
+  }
+  if (g_wakeWatch) g_wakeWatch(g_lastRestMs);
+  if (g_portPump) g_portPump();
   checkHalt();
+}
+
+void showScreenNow() {
+  backend().showNow();
 }
 
 void watchClockUntil(int64_t ms) {
@@ -104,22 +168,18 @@ void waitUntil(int64_t deadlineMs) {
   checkHalt();
 }
 
-void resetMachine() {
+void setWakeWatch(void (*watch)(int64_t nowMs)) {
+  g_wakeWatch = watch;
+}
+void setPortPump(void (*pump)()) {
+  g_portPump = pump;
+}
+
+void resetWaits() {
   clearHalt();
   g_fruitless = 0;
   g_lastRestMs = 0;
   g_watchMs = -1;
-  resetGraphics();
-  resetConsole();
-  resetClockOffset();
-  flushKeys();
-  fieldPc() = FieldPc{};
-  setDiskBudget(-1);
-  setWritesFail(false);
-  unbindAllPorts();
-  clearControls();
 }
-
-// Keyboard ------------------------------------------------------------------
 
 }  // namespace pc

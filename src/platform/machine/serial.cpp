@@ -184,6 +184,8 @@ std::unique_ptr<SerialEndpoint> makeRegisteredEndpoint(const std::string& endpoi
 }
 
 void bindPort(int port, std::unique_ptr<SerialEndpoint> endpoint) {
+  // A bound port has bytes to move at every wake of the machine.
+  setPortPump(pumpPorts);
   if (Port* p = portAt(port)) {
     if (p->endpoint && p->open) p->endpoint->close();
     *p = Port{};
@@ -204,24 +206,37 @@ void setPortTap(PortTap* tap) {
   g_tap = tap;
 }
 
-std::string portStateText(int port, int64_t nowMs, bool brief) {
+// Every state text is here, the short forms beside them.
+PortState portState(int port, int64_t nowMs) {
   Port* p = portAt(port);
-  if (!p || !p->endpoint) return "";
-  EndpointHealth h = p->endpoint->health();
+  if (!p || !p->endpoint) return {};
+  const EndpointHealth h = p->endpoint->health();
+  const bool service = !h.service.empty();
   switch (h.kind) {
     case EndpointHealth::Waiting:
-      return brief ? "waiting" : "waiting for the device";
+      return {service ? "waiting for " + h.service : "waiting for the device", "waiting", false};
     case EndpointHealth::Denied:
-      return brief ? "denied" : "permission denied";
+      return {"permission denied", "denied", false};
     case EndpointHealth::Held:
-      return brief ? "held" : "held by another program";
+      return {h.holder.empty() ? "held by another program" : "held by " + h.holder, "held", false};
     case EndpointHealth::Refused:
-      return brief ? "refused" : h.why;
+      return {h.why, "refused", false};
     default:
       break;
   }
-  if (!p->open) return "ready";
-  return nowMs - p->quietSinceMs >= kNoDataAfterMs ? "no data" : "open";
+  if (!p->open) return {"ready", "ready", true};
+  if (nowMs - p->quietSinceMs >= kNoDataAfterMs) return {"no data", "no data", false};
+  return service ? PortState{"connected", "connected", true} : PortState{"open", "open", true};
+}
+
+std::string portStateText(int port, int64_t nowMs, bool brief) {
+  PortState s = portState(port, nowMs);
+  return brief ? s.brief : s.text;
+}
+
+bool portCanSend(int port) {
+  Port* p = portAt(port);
+  return !p || !p->endpoint || p->endpoint->sends();
 }
 
 int64_t portStateChangeMs(int64_t nowMs) {
@@ -273,9 +288,16 @@ int64_t nextDeviceEventMs() {
   return best;
 }
 
+namespace {
 // The port each wait of the last portWaits() came from, and its descriptor.
 Port* g_waiting[4] = {};
 int g_waitingFd[4] = {-1, -1, -1, -1};
+}  // namespace
+
+uint64_t newDescriptorSerial() {
+  static uint64_t given = 0;
+  return ++given;
+}
 
 int portWaits(PortWait* waits, int max) {
   int n = 0;

@@ -23,6 +23,10 @@ int PutString(int port, const char* s);
 int BytesInTransmitBuffer(int port);
 int FlushTransmitBuffer(int port);
 
+// False where the port's line carries nothing the program sends (a GPS
+// receiver reached through gpsd): a screen that would send says so instead.
+bool portCanSend(int port);
+
 // Kit codes.
 constexpr int kBaudRates[12] = {110,  150,  300,   600,   1200,  2400,
                                 4800, 9600, 19200, 38400, 57600, 115200};

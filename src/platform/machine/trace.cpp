@@ -70,7 +70,7 @@ std::vector<std::string> screenRows() {
   return rows;
 }
 
-class Tracer : public PortTap {
+class Tracer : public PortTap, public FileTap {
  public:
   bool start(const std::string& path, const std::string& edition, std::string* error) {
     path_ = path;
@@ -126,7 +126,7 @@ class Tracer : public PortTap {
     flushNowAndThen(ms);
   }
 
-  void fileRead(const std::string& name, const std::string& hostPath) {
+  void fileRead(const std::string& name, const std::string& hostPath) override {
     std::string key = upper(name);
     if (written_.count(key) || seen_.count(key)) return;
     seen_.insert(key);
@@ -136,13 +136,13 @@ class Tracer : public PortTap {
     std::fprintf(out_, "file %s %s\n", traceQuote(name).c_str(), traceQuote(content).c_str());
   }
 
-  void fileWritten(const std::string& name) {
+  void fileWritten(const std::string& name) override {
     std::string key = upper(name);
     if (!written_.count(key)) order_.push_back(name);
     written_.insert(key);
   }
 
-  void fileFound(const std::string& name, long size) {
+  void fileFound(const std::string& name, long size) override {
     std::string key = upper(name);
     if (written_.count(key) || found_.count(key)) return;
     found_.insert(key);
@@ -199,6 +199,10 @@ class Tracer : public PortTap {
 };
 
 Tracer* g_tracer = nullptr;
+
+void noteWake(int64_t ms) {
+  if (g_tracer) g_tracer->wake(ms);
+}
 
 // "COM1" -> 0
 int portOf(const std::string& word) {
@@ -295,6 +299,8 @@ bool startTrace(const std::string& path, const std::string& edition, std::string
   }
   g_tracer = t;
   setPortTap(t);
+  setFileTap(t);
+  setWakeWatch(noteWake);
   return true;
 }
 
@@ -302,6 +308,8 @@ void stopTrace() {
   if (!g_tracer) return;
   setPortTap(nullptr);
   g_tracer->stop();
+  setFileTap(nullptr);
+  setWakeWatch(nullptr);
   delete g_tracer;
   g_tracer = nullptr;
 }
@@ -312,18 +320,6 @@ bool tracing() {
 
 void traceKey(bool extended, int code, int64_t ms) {
   if (g_tracer) g_tracer->key(extended, code, ms);
-}
-void traceWake(int64_t ms) {
-  if (g_tracer) g_tracer->wake(ms);
-}
-void traceFileRead(const std::string& dosName, const std::string& hostPath) {
-  if (g_tracer) g_tracer->fileRead(dosName, hostPath);
-}
-void traceFileWritten(const std::string& dosName) {
-  if (g_tracer) g_tracer->fileWritten(dosName);
-}
-void traceFileFound(const std::string& dosName, long size) {
-  if (g_tracer) g_tracer->fileFound(dosName, size);
 }
 
 bool readTrace(const std::string& path, Trace* out, std::string* error) {

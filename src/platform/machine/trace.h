@@ -34,12 +34,9 @@ bool startTrace(const std::string& path, const std::string& edition, std::string
 void stopTrace();
 bool tracing();
 
-// Hooks of the machine (each does nothing while no trace runs).
+// A key the front end hands the program (does nothing while no trace runs).
+// The trace sees the ports, the files and the machine's wakes for itself.
 void traceKey(bool extended, int code, int64_t ms);
-void traceWake(int64_t ms);
-void traceFileRead(const std::string& dosName, const std::string& hostPath);
-void traceFileWritten(const std::string& dosName);
-void traceFileFound(const std::string& dosName, long size);
 
 // A trace read back.
 struct TraceEvent {

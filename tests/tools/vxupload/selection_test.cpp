@@ -57,10 +57,15 @@ TEST(Selection, NamesThatDifferOnlyInCase) {
   EXPECT_TRUE(unknown.empty());
 }
 
-TEST(Selection, NamesShownWithoutTrailingBlanksOrControlCharacters) {
-  const auto cat = catalogue();
+TEST(Selection, NamesShownWithoutTrailingBlanksTheirControlCharactersEscaped) {
+  auto cat = catalogue();
   EXPECT_EQ(shownName(cat[2]), "LINE1.R57");
-  EXPECT_EQ(shownName(cat[3]), "X?Y.R57");
+  EXPECT_EQ(shownName(cat[3]), "X\\x01Y.R57");
+  // A name that cannot be typed is named by its escaped form.
+  std::vector<std::string> unknown, ambiguous;
+  EXPECT_EQ(selectFiles({"X\\x01Y.R57", "x\\x01y.r57"}, cat, &unknown, &ambiguous),
+            std::vector<int>{4});
+  EXPECT_TRUE(unknown.empty() && ambiguous.empty());
   pcside::CatalogueEntry blank;
   blank.field = "            ";
   EXPECT_EQ(shownName(blank), "");

@@ -10,7 +10,7 @@
 #include "gdal_setup.h"
 
 bool gridShape(const SurveyPoints::Bounds& box, size_t count, double cell, GridShape* s,
-               std::string* error) {
+               std::string* error, double maxCells) {
   if (count == 0) {
     *error = "no reading has a position to grid";
     return false;
@@ -19,12 +19,12 @@ bool gridShape(const SurveyPoints::Bounds& box, size_t count, double cell, GridS
   const double c0 = std::round(x0 / cell), c1 = std::round(x1 / cell);
   const double r0 = std::round(y0 / cell), r1 = std::round(y1 / cell);
   const double columns = c1 - c0 + 1, rows = r1 - r0 + 1;
-  if (columns * rows > kMaxGridCells) {
+  if (columns * rows > maxCells) {
     char b[160];
     std::snprintf(b, sizeof b,
                   "a grid of %.0f by %.0f cells of %g m is more than %.0e cells: take a larger "
                   "--cell",
-                  columns, rows, cell, kMaxGridCells);
+                  columns, rows, cell, maxCells);
     *error = b;
     return false;
   }

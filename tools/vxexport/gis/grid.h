@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gis.h"
 #include "options.h"
 #include "survey_points.h"
 
@@ -18,13 +19,11 @@ struct GridShape {
   double nodeY(long r) const { return north - (r + 0.5) * cell; }
 };
 
-constexpr double kMaxGridCells = 1e8;
-
 // The grid over count points within box with nodes on multiples of cell;
 // false with the reason when there are no points or it would hold more
-// than kMaxGridCells cells.
+// than maxCells cells.
 bool gridShape(const SurveyPoints::Bounds& box, size_t count, double cell, GridShape* shape,
-               std::string* error);
+               std::string* error, double maxCells = kMaxGridCells);
 
 // GDAL's description of the algorithm ("invdistnn:power=2:radius=..."),
 // the one gdal_grid takes with -a; no-data is NaN.

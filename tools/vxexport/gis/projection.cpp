@@ -2,82 +2,105 @@
 #include <proj.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "gis.h"
 
 namespace {
 
-class ProjProjection : public Projection {
- public:
-  ProjProjection();
-  ~ProjProjection() override;
-  ProjProjection(const ProjProjection&) = delete;
-  ProjProjection& operator=(const ProjProjection&) = delete;
-  bool open(int epsg, std::string* error);
-  bool forward(double latitude, double longitude, double* easting, double* northing) const override;
-  int epsg() const override { return epsg_; }
-  const std::string& name() const override { return name_; }
+// PROJ's context, and with it the connection to its database, opened once
+// for the thread and kept by every transform made in it: opening them costs
+// milliseconds, more than a run over a small file. A context serves one
+// thread.
+std::shared_ptr<PJ_CONTEXT> threadContext() {
+  thread_local const std::shared_ptr<PJ_CONTEXT> context = [] {
+    PJ_CONTEXT* c = proj_context_create();
+    proj_log_level(c, PJ_LOG_NONE);
+    return std::shared_ptr<PJ_CONTEXT>(c, proj_context_destroy);
+  }();
+  return context;
+}
 
- private:
-  void close();
-  PJ_CONTEXT* ctx_ = nullptr;
-  PJ* pj_ = nullptr;
-  int epsg_ = 0;
-  std::string name_;
+// The transform from WGS 84 to one system, shared by the projections to it
+// made in one thread.
+struct Transform {
+  std::shared_ptr<PJ_CONTEXT> context;
+  PJ* pj = nullptr;
+  int epsg = 0;
+  std::string name;
+  Transform() = default;
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+  ~Transform() {
+    if (pj) proj_destroy(pj);
+  }
 };
 
-ProjProjection::ProjProjection() : ctx_(proj_context_create()) {
-  proj_log_level(ctx_, PJ_LOG_NONE);
-}
-
-ProjProjection::~ProjProjection() {
-  close();
-  proj_context_destroy(ctx_);
-}
-
-void ProjProjection::close() {
-  if (pj_) proj_destroy(pj_);
-  pj_ = nullptr;
-  epsg_ = 0;
-}
-
-bool ProjProjection::open(int epsg, std::string* error) {
-  close();
+std::shared_ptr<Transform> makeTransform(int epsg, std::string* error) {
+  auto t = std::make_shared<Transform>();
+  t->context = threadContext();
+  PJ_CONTEXT* ctx = t->context.get();
   const std::string code = "EPSG:" + std::to_string(epsg);
-  PJ* crs = proj_create(ctx_, code.c_str());
+  PJ* crs = proj_create(ctx, code.c_str());
   if (!crs) {
     *error = code + ": a coordinate system PROJ does not know";
-    return false;
+    return nullptr;
   }
   const PJ_TYPE type = proj_get_type(crs);
   if (type != PJ_TYPE_PROJECTED_CRS) {
     proj_destroy(crs);
     *error = code + ": not a projected coordinate system (metres east and north)";
-    return false;
+    return nullptr;
   }
-  name_ = proj_get_name(crs) ? proj_get_name(crs) : code;
+  t->name = proj_get_name(crs) ? proj_get_name(crs) : code;
   proj_destroy(crs);
-  PJ* t = proj_create_crs_to_crs(ctx_, "EPSG:4326", code.c_str(), nullptr);
+  PJ* op = proj_create_crs_to_crs(ctx, "EPSG:4326", code.c_str(), nullptr);
   // Longitude before latitude in, easting before northing out, whatever
   // axis order the systems declare.
-  PJ* n = t ? proj_normalize_for_visualization(ctx_, t) : nullptr;
-  if (t) proj_destroy(t);
-  if (!n) {
+  t->pj = op ? proj_normalize_for_visualization(ctx, op) : nullptr;
+  if (op) proj_destroy(op);
+  if (!t->pj) {
     *error = code + ": PROJ has no transform to it from WGS 84";
-    return false;
+    return nullptr;
   }
-  pj_ = n;
-  epsg_ = epsg;
-  return true;
+  t->epsg = epsg;
+  return t;
 }
 
+// The last few transforms made in the thread: a program that exports file
+// after file (or follows a growing one) asks for the same system each time,
+// and making the transform costs more than projecting a survey.
+constexpr size_t kTransformsKept = 8;
+
+std::shared_ptr<Transform> keptTransform(int epsg, std::string* error) {
+  thread_local std::vector<std::shared_ptr<Transform>> kept;
+  for (const auto& t : kept)
+    if (t->epsg == epsg) return t;
+  std::shared_ptr<Transform> t = makeTransform(epsg, error);
+  if (!t) return nullptr;
+  if (kept.size() == kTransformsKept) kept.erase(kept.begin());
+  kept.push_back(t);
+  return t;
+}
+
+class ProjProjection : public Projection {
+ public:
+  explicit ProjProjection(std::shared_ptr<Transform> t) : t_(std::move(t)) {}
+  bool forward(double latitude, double longitude, double* easting, double* northing) const override;
+  int epsg() const override { return t_->epsg; }
+  const std::string& name() const override { return t_->name; }
+
+ private:
+  std::shared_ptr<Transform> t_;
+};
+
 bool ProjProjection::forward(double lat, double lon, double* e, double* n) const {
-  if (!pj_) return false;
   PJ_COORD c = proj_coord(lon, lat, 0, 0);
-  c = proj_trans(pj_, PJ_FWD, c);
+  c = proj_trans(t_->pj, PJ_FWD, c);
   if (!std::isfinite(c.xy.x) || !std::isfinite(c.xy.y) || std::fabs(c.xy.x) > 1e12 ||
       std::fabs(c.xy.y) > 1e12) {
-    proj_errno_reset(pj_);
+    proj_errno_reset(t_->pj);
     return false;
   }
   *e = c.xy.x;
@@ -92,7 +115,7 @@ bool gisBuilt() {
 }
 
 std::unique_ptr<Projection> openProjection(int epsg, std::string* error) {
-  auto p = std::make_unique<ProjProjection>();
-  if (!p->open(epsg, error)) return nullptr;
-  return p;
+  std::shared_ptr<Transform> t = keptTransform(epsg, error);
+  if (!t) return nullptr;
+  return std::make_unique<ProjProjection>(std::move(t));
 }
