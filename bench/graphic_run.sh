@@ -90,8 +90,9 @@ start() {
   t send-keys -t "$name" Enter; expect "$name" "Logging"
 }
 
-ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
-tck=$(getconf CLK_TCK)
+# CPU time in nanoseconds, from the scheduler's figures: clock ticks are far
+# too coarse for what cat takes.
+cpu_ns() { awk '{ print $1 }' "/proc/$1/schedstat"; }
 names=(bench)
 start bench "$prog"
 if [ -n "$peer" ]; then
@@ -108,11 +109,11 @@ for n in "${names[@]}"; do
   t pipe-pane -o -t "$n" "exec python3 '$root/stamp.py' '$root/$n/terminal.out' '$root/$n/writes.log'"
 done
 t0=$(date +%s.%N)
-for n in "${names[@]}"; do c0[$n]=$(ticks "${pid[$n]}"); done
-cat0=0; [ -n "$catpid" ] && cat0=$(ticks "$catpid")
+for n in "${names[@]}"; do c0[$n]=$(cpu_ns "${pid[$n]}"); done
+cat0=0; [ -n "$catpid" ] && cat0=$(cpu_ns "$catpid")
 sleep "$secs"
-for n in "${names[@]}"; do c1[$n]=$(ticks "${pid[$n]}"); done
-cat1=0; [ -n "$catpid" ] && cat1=$(ticks "$catpid")
+for n in "${names[@]}"; do c1[$n]=$(cpu_ns "${pid[$n]}"); done
+cat1=0; [ -n "$catpid" ] && cat1=$(cpu_ns "$catpid")
 t1=$(date +%s.%N)
 for n in "${names[@]}"; do
   t pipe-pane -t "$n"
@@ -169,9 +170,9 @@ fi
 for n in "${names[@]}"; do
   echo "$n ${c0[$n]} ${c1[$n]} ${size0[$n]} ${size1[$n]} $(stat -c %s "$root/$n/terminal.out") $root/$n/writes.log"
 done >"$root/results"
-python3 - "$t0" "$t1" "$tck" "$meter" "$cat0" "$cat1" "$same" "$root/results" "$zoom" <<'PY'
+python3 - "$t0" "$t1" "1e9" "$meter" "$cat0" "$cat1" "$same" "$root/results" "$zoom" <<'PY'
 import sys
-t0, t1, tck = map(float, sys.argv[1:4])
+t0, t1, tck = map(float, sys.argv[1:4])  # tck: CPU time units a second (nanoseconds)
 meter, cat0, cat1, same = sys.argv[4], float(sys.argv[5]), float(sys.argv[6]), sys.argv[7]
 wall = t1 - t0
 runs = {}
@@ -199,7 +200,7 @@ b = runs["bench"]
 if meter != "sim":
     cat = 100.0 * (cat1 - cat0) / tck / wall
     ratio = b["cpu"] / cat if cat > 0 else float("inf")
-    print("cat reading the same meter stream: CPU %.2f%% of one core; logger/cat %.1f" % (cat, ratio))
+    print("cat reading the same meter stream: CPU %.3f%% of one core; logger/cat %.1f" % (cat, ratio))
 if "peer" in runs:
     p = runs["peer"]
     print("logger/peer: bytes a reading %.2f, CPU %.2f"

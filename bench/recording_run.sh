@@ -4,37 +4,40 @@
 # playing the meter at 10 strings a second, the same strings also going to
 # `cat` on a pseudo-terminal of its own.
 #
-# Goals, measured in one run:
-#   - CPU while recording at most 3 times cat's (both read from
+# Goals, measured in RUNS runs (5 by default), on their medians:
+#   - CPU while recording at most 2.5 times cat's (both read from
 #     /proc/PID/schedstat, in nanoseconds);
-#   - at most 4 system calls a reading (strace -c -f attached for a while;
-#     strace is installed with apt-get where it is missing): the wake-up, the
-#     read of the string, and at every paint (three or four a second) the
-#     screen's write and that of the records it shows; what the data
-#     file's reopen point every 100 records and the free-space look take is
-#     shown beside them and held below 0.1 a reading;
+#   - at most 2.5 system calls a reading (strace -c -f attached for a while;
+#     strace is installed with apt-get where it is missing): the wake-up
+#     (epoll_wait), the read of the string, and at every paint (two or
+#     three a second) the screen's write and that of the records it shows;
+#     what the data file's reopen point every 100 records and the
+#     free-space look take is shown beside them and held below 0.1 a
+#     reading;
+# and in every run:
 #   - every reading the screen showed is in the file after SIGKILL;
 #   - no reading lost: the readings in the file against the strings sent;
-#     then again with the meter at the full line rate (about 106 strings a
-#     second at 9600 baud), paused and left as an operator does, where the
-#     screen and the file must agree exactly;
-#   - what a power cut can lose: a recording at 10 readings a second with
-#     strace -tt -T on it for SYNC_SECS (60 by default) gives the longest
-#     time from a record's write to the end of the data sync that covers it
-#     (goal at most 1 s) and the syncs a second; its CPU is shown beside the
-#     same recording with the syncs taken out (fdatasync made a no-op by a
-#     preloaded shim built here), both measured without strace.
+# then once with the meter at the full line rate (about 106 strings a
+# second at 9600 baud), paused and left as an operator does, where the
+# screen and the file must agree exactly; and what a power cut can lose: a
+# recording at 10 readings a second with strace -tt -T on it for SYNC_SECS
+# (60 by default) gives the longest time from a record's write to the end
+# of the data sync that covers it (goal at most 1 s) and the syncs a
+# second; its CPU is shown beside the same recording with the syncs taken
+# out (fdatasync made a no-op by a preloaded shim built here), both
+# measured without strace.
 #
 # In Auto mode a reading is the first whole string after each time increment;
 # with an increment of 0.05 s and a string every 0.1 s that is every string,
 # so the logger records 10 readings a second.
 #
-#   bash bench/recording_run.sh [PROGRAM] [SECONDS]
+#   bash bench/recording_run.sh [PROGRAM] [SECONDS] [RUNS]
 #   SYNC_SECS=60 bash bench/recording_run.sh
 # Exits 1 when a goal is missed.
 set -u
 prog=$(realpath "${1:-build/VX57alg}")
 secs=${2:-30}  # the meter's strings repeat every 40 s: the lost count looks at up to that
+runs=${3:-5}
 sync_secs=${SYNC_SECS:-60}
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/tests/e2e/lib.sh"
@@ -103,8 +106,9 @@ session() {
   kill "$player" 2>/dev/null; wait "$player" 2>/dev/null; player=""
   t kill-server >/dev/null 2>&1
   python3 - "$dir" "$rate" "$t0" "$t1" "$c0" "$c1" "${k0:-0}" "${k1:-0}" "$s0" "$s1" <<'PY' || goal=1
-import glob, os, sys
+import glob, json, os, sys
 d, rate = sys.argv[1], float(sys.argv[2])
+figures = {}
 t0, t1, c0, c1, k0, k1 = map(float, sys.argv[3:9])
 s0, s1 = [list(map(int, a.split())) for a in sys.argv[9:11]]
 data = open(glob.glob(d + "/*.R57")[0], "rb").read()
@@ -122,9 +126,9 @@ print("  logger: %.2f%% of one core, %.1f context switches a string"
 if k1 > k0:
     cat = (k1 - k0) / 1e9
     ratio = cpu / cat
-    print("  cat of the same stream: %.3f%% of one core, %.1f context switches a string; logger/cat CPU %.2f (goal <= 3), switches %.1f"
+    print("  cat of the same stream: %.3f%% of one core, %.1f context switches a string; logger/cat CPU %.2f, switches %.1f"
           % (100 * cat / wall, (s1[1] - s0[1]) / max(1, during), ratio, (s1[0] - s0[0]) / max(1, s1[1] - s0[1])))
-    ok = ok and ratio <= 3
+    figures["ratio"] = ratio
 if os.path.exists(d + "/calls"):
     n = max(1, int(open(d + "/calls").read()))
     counts = {}
@@ -133,17 +137,20 @@ if os.path.exists(d + "/calls"):
         if len(f) >= 5 and f[0][0].isdigit() and f[-1] != "total":
             counts[f[-1]] = int(f[3])
     counts.pop("restart_syscall", None)  # strace's own attaching: the wait it broke is restarted
-    path = sum(counts.get(k, 0) for k in ("poll", "ppoll", "read", "write"))
+    waits = ("epoll_wait", "epoll_pwait", "poll", "ppoll", "read", "write")
+    path = sum(counts.get(k, 0) for k in waits)
     # The data syncs (about one a second) are counted apart: what a power
     # cut can lose is their own goal (the sync session below).
     syncs = counts.pop("fdatasync", 0)
     rest = sum(counts.values()) - path
-    print("  system calls: %d for %d readings, %.2f a reading (goal <= 4): %s"
-          % (path, n, path / n, ", ".join("%s %d" % (k, counts[k]) for k in ("poll", "ppoll", "read", "write") if k in counts)))
+    print("  system calls: %d for %d readings, %.2f a reading: %s"
+          % (path, n, path / n, ", ".join("%s %d" % (k, counts[k]) for k in waits if k in counts)))
     print("    data syncs: %d, %.2f a reading" % (syncs, syncs / n))
     print("    besides: %d, %.2f a reading (goal < 0.1): %s"
-          % (rest, rest / n, ", ".join("%s %d" % (k, v) for k, v in sorted(counts.items()) if k not in ("poll", "ppoll", "read", "write")) or "none"))
-    ok = ok and path / n <= 4 and rest / n < 0.1
+          % (rest, rest / n, ", ".join("%s %d" % (k, v) for k, v in sorted(counts.items()) if k not in waits) or "none"))
+    figures["calls"] = path / n
+    figures["all_calls"] = (path + rest + syncs) / n
+    ok = ok and rest / n < 0.1
 # Every stored reading is a string the meter sent, in order.
 pos = 0
 for r in readings:
@@ -167,10 +174,32 @@ else:
     print("  readings the screen showed: %d; in the file: %d (goal: the same); whole records: %s"
           % (shown, len(readings), len(data) % 22 == 0))
     ok = ok and shown == len(readings) and len(data) % 22 == 0
+if figures:
+    open(d + "/figures", "w").write(json.dumps(figures))
 sys.exit(0 if ok else 1)
 PY
 }
 
+for ((r = 1; r <= runs; r++)); do
+  echo "run $r of $runs"
+  session "$work/10-$r" 10 "$secs" measure
+done
+python3 - "$work" "$runs" <<'PY' || goal=1
+import json, statistics, sys
+work, runs = sys.argv[1], int(sys.argv[2])
+figures = [json.load(open("%s/10-%d/figures" % (work, r))) for r in range(1, runs + 1)]
+ratio = statistics.median(f["ratio"] for f in figures if "ratio" in f)
+calls = [f for f in figures if "calls" in f]
+print("median of %d runs: logger/cat CPU %.2f (goal <= 2.5)" % (runs, ratio), end="")
+ok = ratio <= 2.5
+if calls:
+    c = statistics.median(f["calls"] for f in calls)
+    a = statistics.median(f["all_calls"] for f in calls)
+    print(", %.2f system calls a reading (goal <= 2.5), %.2f with the others and the data syncs" % (c, a), end="")
+    ok = ok and c <= 2.5
+print()
+sys.exit(0 if ok else 1)
+PY
 # A recording at 10 readings a second in directory $1, with the syncs ($2 =
 # sync: strace -tt -T attached for sync_secs after the CPU is measured) or
 # without them ($2 = nosync: fdatasync a no-op); the CPU share of secs
@@ -210,7 +239,6 @@ sync_session() {
   t kill-server >/dev/null 2>&1
 }
 
-session "$work/10" 10 "$secs" measure
 session "$work/full" 106 "$((secs / 2))"
 
 if command -v strace >/dev/null && printf 'int fdatasync(int fd) { (void)fd; return 0; }\n' >"$work/nosync.c" &&

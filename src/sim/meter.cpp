@@ -368,11 +368,16 @@ int64_t SimulatedMeter::nextEventMs(int64_t nowMs) const {
   const int64_t out = tx_.nextEventMs(nowMs);
   if (out >= 0 && (next < 0 || out < next)) next = out;
   if (speedOk_) {
-    const int64_t dueMs = (byteDueUs(curIndex_, curByte_) + 999) / 1000;
+    // The machine is woken when a string has come whole (its CR), not at
+    // every byte: the bytes before it wait in the line, as a UART's do, and
+    // are read at once with it. The LF after it comes with the next one.
+    const size_t cr = static_cast<size_t>(model_->stringLength);
+    const int64_t index = curByte_ <= cr ? curIndex_ : curIndex_ + 1;
+    const int64_t dueMs = (byteDueUs(index, cr) + 999) / 1000;
     // Bytes already due wait for the receiver; report a moment ahead so
     // that a machine which is not reading still moves on.
-    const int64_t byteMs = std::max(dueMs, nowMs + 1);
-    if (next < 0 || byteMs < next) next = byteMs;
+    const int64_t stringMs = std::max(dueMs, nowMs + 1);
+    if (next < 0 || stringMs < next) next = stringMs;
   }
   return next;
 }

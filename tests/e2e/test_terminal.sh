@@ -32,9 +32,11 @@ t start-server \; set -g status off \; set -g exit-empty off \; set -g default-t
 
 # 1. 80 x 24, the usual default: the terminal is asked for 80 x 25, and the
 #    screen says what is needed, what there is, how to change it and how to
-#    leave. Ctrl+C there ends the program at once; so do q and Esc.
+#    leave. Ctrl+C there ends the program at once; so do q and Esc, with
+#    status 1: the terminal could not be used.
+printf '"$@"\necho $? >"$STATUS"\n' >"$work/status.sh"
 for leave in C-c q Escape; do
-  start small 80 24 TERM=screen "$prog" --dir="$work/small"
+  start small 80 24 TERM=screen STATUS="$work/small.status" sh "$work/status.sh" "$prog" --dir="$work/small"
   expect "Terminal too small: 40 x 25 needed, 80 x 24 here."
   shows "Make the window larger" || fail "the message does not say how to change the size"
   shows "Ctrl+C, Esc or q ends the program." || fail "the message does not say how to leave"
@@ -42,7 +44,9 @@ for leave in C-c q Escape; do
   key Down Enter  # dropped: nothing can be seen to choose
   key "$leave"
   wait_until gone 30 || fail "$leave did not end the program from the too-small screen"
-  rm -f "$work/small.go" "$work/small.out"
+  wait_until "[ -s '$work/small.status' ]" || fail "no exit status after $leave"
+  [ "$(cat "$work/small.status")" = 1 ] || fail "$leave on the too-small screen exited $(cat "$work/small.status"), not 1"
+  rm -f "$work/small.go" "$work/small.out" "$work/small.status"
 done
 
 # 2. Grown to the size needed, the menus come, with the status line below

@@ -243,8 +243,8 @@ TEST_F(HostSerial, APulledDeviceGoesQuietAndAReopenTriesAgain) {
   EXPECT_EQ(ep->health().kind, pc::EndpointHealth::Waiting);
   EXPECT_EQ(ep->read(buf, sizeof buf, 0), 0u);
   EXPECT_EQ(pc::BytesInReceiveBuffer(0), 0);
-  pollfd fds[4];
-  EXPECT_EQ(pc::portPollFds(fds, 4), 0);
+  pc::PortWait fds[4];
+  EXPECT_EQ(pc::portWaits(fds, 4), 0);
 
   // Re-opening the port while the device is missing still gives a quiet port.
   ::unlink(link.c_str());
@@ -296,8 +296,8 @@ TEST_F(HostSerial, AMissingDeviceIsAQuietPort) {
   EXPECT_EQ(pc::GetString(0, 20, buf), 0);
   EXPECT_EQ(pc::IsDsr(0), 0);
   EXPECT_EQ(pc::PutByte(0, '$'), 0);
-  pollfd fds[4];
-  EXPECT_EQ(pc::portPollFds(fds, 4), 0);
+  pc::PortWait fds[4];
+  EXPECT_EQ(pc::portWaits(fds, 4), 0);
 }
 
 TEST_F(HostSerial, PtyEndpointLinksItsSlaveAndCarriesBytesBothWays) {
@@ -369,14 +369,14 @@ TEST_F(HostSerial, AFullReceiveBufferLeavesThePollSetUntilTheProgramReads) {
   openMeterPort(0);
   std::string chunk(1024, 'x');
   size_t sent = 0;
-  pollfd fds[4];
+  pc::PortWait fds[4];
   // Fill the kit's buffer and then the kernel's behind it.
   ASSERT_TRUE(within5s([&] {
     ssize_t n = ::write(dev.master, chunk.data(), chunk.size());
     if (n > 0) sent += static_cast<size_t>(n);
     machine.idle(machine.nowMs());
     pc::pumpPorts();
-    return sent > 70000 && pc::portPollFds(fds, 4) == 0;
+    return sent > 70000 && pc::portWaits(fds, 4) == 0;
   }));
   EXPECT_TRUE(pollsReady(pc::portEndpoint(0)->pollFd()));  // data still in the kernel
 
@@ -385,7 +385,7 @@ TEST_F(HostSerial, AFullReceiveBufferLeavesThePollSetUntilTheProgramReads) {
   pc::SetTimeout(0, 0);
   while (pc::GetByte(0) >= 0) ++got;
   EXPECT_GT(got, 65000);
-  EXPECT_EQ(pc::portPollFds(fds, 4), 1);
+  EXPECT_EQ(pc::portWaits(fds, 4), 1);
 }
 
 TEST_F(HostSerial, OutputThatDoesNotFitWaitsAndGoesOutInOrder) {

@@ -204,6 +204,57 @@ TEST(TermPainter, AScrollingPlotIsMovedByTheTerminal) {
   EXPECT_LT(oneColumn[2], oneColumn[1]);
 }
 
+// A plot too costly for the line painted a part at a time, the text first
+// and the rest in turn, under a value that changes at every picture: after
+// every part the terminal shows what the painter says it shows, and once
+// the picture stops changing the parts add up to it.
+TEST(TermPainter, PartsOfAPaintAddUpToThePicture) {
+  pc::TermCaps caps = plainCaps();
+  caps.cuf = "<C%p1%d>";
+  caps.dch = "<D%p1%d>", caps.ich = "<I%p1%d>";
+  caps.cub = "<L%p1%d>", caps.left = "\b", caps.down = "\n";
+  caps.nextLine = "\r\n";
+  const int cols = 40, rows = 12;
+  auto picture = [&](int t) {
+    pc::TermPicture p = pc::blankPicture(cols, rows);
+    for (int x = 0; x < cols - 4; ++x) {
+      const int y = 1 + (x * 7 + t * 3) % (rows - 3);
+      p.cells[static_cast<size_t>(y) * cols + x].ch = U'\u2800' + 1 + (x + t) % 200;
+    }
+    char value[16];
+    std::snprintf(value, sizeof value, "Cond: %6.2f", 20.0 + t * 0.37);
+    pc::placeText(p, 0, rows - 1, value);
+    pc::placeText(p, 0, 0, t % 5 ? "Logging" : "Stand By");
+    return p;
+  };
+  pc::TermPainter painter(&caps);
+  CharTerminal term(cols, rows);
+  int next = 0;
+  for (int t = 0; t < 60; ++t) {
+    const pc::TermPicture want = picture(t < 50 ? t : 50);
+    pc::TermPainter dry = painter;
+    dry.paint(want);
+    pc::TermPicture part = painter.shown();
+    if (part.cols != cols) part = pc::blankPicture(cols, rows);
+    const size_t budget = 20 + (t * 37) % 200;
+    const pc::RowsChosen chosen =
+        pc::rowsWithin(dry.rowBytes(), pc::textBytes(want, part, dry.rowBytes()), budget, budget,
+                       &next, pc::RowChoice::Cut);
+    pc::takeText(part, want, chosen.text);
+    term.feed(painter.paint(part));
+    pc::takeRows(part, want, chosen.other);
+    if (chosen.cut >= 0) pc::takeRowPart(part, want, chosen.cut, chosen.cutShare);
+    term.feed(painter.paint(part));
+    ASSERT_TRUE(term.shows(painter.shown())) << "picture " << t;
+    // The text goes first: the value, whenever the text fits.
+    const size_t textBytes = dry.rowBytes()[0] + dry.rowBytes()[rows - 1];
+    if (dry.rowBytes()[rows - 1] > 0 && textBytes <= budget) {
+      EXPECT_EQ(chosen.text.empty() ? -1 : chosen.text.back(), rows - 1) << "picture " << t;
+    }
+  }
+  EXPECT_TRUE(term.shows(picture(50)));
+}
+
 // The graphic screen's blanks set no text colour of their own: a curve's
 // dots and the blanks between them are written in one look.
 TEST(TermPainter, GraphicBlanksKeepTheLookInForce) {
@@ -221,6 +272,52 @@ TEST(TermPainter, GraphicBlanksKeepTheLookInForce) {
   g.cells[3] = {U' ', 0, 0, true};
   g.cells[0] = {U' ', 0, 0, true};
   EXPECT_EQ(painter.paint(g), "\x1b[1;1H \u2802");  // nothing else changed
+}
+
+// Another screen (the graphic one after a menu): where clearing fills in
+// the background in force, the terminal is cleared in the blank most of it
+// is and only the rest written; elsewhere cleared in its own colours.
+TEST(TermPainter, AnotherScreenIsClearedInItsBackground) {
+  pc::TermCaps caps = plainCaps();
+  caps.colours = 8;
+  caps.setForeground = "<F%p1%d>";
+  caps.setBackground = "<G%p1%d>";
+  caps.defaultColours = "<O>";
+  pc::TermPicture menu = pc::blankPicture(20, 4);
+  pc::placeText(menu, 2, 1, "Monitoring");
+  pc::TermPicture graphic = pc::blankPicture(20, 4);
+  for (auto& c : graphic.cells) c = {U' ', 0, 0, true};  // a black screen of its own
+  graphic.cells[5] = {U'\u2801', 15, 0, true};
+  for (bool bce : {true, false}) {
+    caps.erasesInColour = bce;
+    pc::TermPainter painter(&caps);
+    painter.paint(menu);
+    const std::string out = painter.paint(graphic);
+    if (bce) {
+      EXPECT_EQ(out.rfind("<P><F0><G0><CLR>", 0), 0u) << out;
+      EXPECT_LT(out.size(), 60u) << out;  // the dot, not 80 blanks
+    } else {
+      EXPECT_EQ(out.find("<CLR>"), std::string::npos) << out;  // each blank written black
+      EXPECT_GT(out.size(), 80u);
+    }
+    EXPECT_EQ(painter.paint(graphic), "");
+  }
+}
+
+// A terminal without colours shows a black cell of the graphic screen as it
+// shows any blank: nothing to write for it.
+TEST(TermPainter, WithoutColoursCellsThatLookAlikeAreAlike) {
+  pc::TermCaps caps = plainCaps();
+  pc::TermPainter painter(&caps);
+  pc::TermPicture text = pc::blankPicture(10, 1);
+  pc::placeText(text, 0, 0, "ab");
+  painter.paint(text);
+  pc::TermPicture graphic = text;
+  for (int c = 2; c < 10; ++c) graphic.cells[c] = {U' ', 15, 0, true};
+  graphic.cells[0] = {U'a', 7, 0, true};
+  EXPECT_EQ(painter.paint(graphic), "");
+  graphic.cells[1] = {U'b', 15, 0, true};  // bright: bold where there are no colours
+  EXPECT_EQ(painter.paint(graphic), "\x1b[1;2H<P><B>b");
 }
 
 TEST(TermPainter, ShowsTheCursorWhereThePictureHasIt) {

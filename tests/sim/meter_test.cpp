@@ -198,16 +198,11 @@ TEST_F(SimulatedMeterTest, BytesComeAtNineThousandSixHundredBaudTenStringsASecon
   auto m = makeMeter("sim:meter");
   m->open(pc::LineSettings{});
   const size_t len = static_cast<size_t>(meterStringLength()) + 2;
-  // Byte by byte: each arrives when nextEventMs said it would, none earlier.
+  // Looked at every millisecond, each byte arrives at its time on the line.
   std::vector<int64_t> arrivals;
   uint8_t b;
-  for (int64_t t = 0; arrivals.size() < 3 * len;) {
-    const int64_t next = m->nextEventMs(t);
-    ASSERT_GT(next, t);
-    EXPECT_EQ(m->read(&b, 1, next - 1), 0u);
-    t = next;
+  for (int64_t t = 0; arrivals.size() < 3 * len; ++t)
     while (m->read(&b, 1, t) == 1) arrivals.push_back(t);
-  }
   // Within a string the bytes are about 1.04 ms apart; strings start 100 ms apart.
   for (size_t s = 0; s < 3; ++s) {
     const int64_t first = arrivals[s * len], last = arrivals[s * len + len - 1];
@@ -216,6 +211,26 @@ TEST_F(SimulatedMeterTest, BytesComeAtNineThousandSixHundredBaudTenStringsASecon
       EXPECT_EQ(first - arrivals[(s - 1) * len], SimulatedMeter::kStringPeriodMs);
     }
   }
+  // The machine is woken once a string, when it has come whole (its CR),
+  // not at every byte; the LF comes with the next one.
+  auto whole = makeMeter("sim:meter");
+  whole->open(pc::LineSettings{});
+  std::vector<int64_t> wakes;
+  for (int64_t t = 0; wakes.size() < 3;) {
+    const int64_t next = whole->nextEventMs(t);
+    ASSERT_GT(next, t);
+    uint8_t early[64];
+    const size_t before = whole->read(early, sizeof early, next - 1);
+    EXPECT_TRUE(before == 0 || early[before - 1] != '\r');
+    t = next;
+    uint8_t buf[64];
+    const size_t n = whole->read(buf, sizeof buf, t);
+    ASSERT_GT(n, 0u);
+    EXPECT_EQ(buf[n - 1], '\r') << "at " << t;
+    wakes.push_back(t);
+  }
+  EXPECT_EQ(wakes[1] - wakes[0], SimulatedMeter::kStringPeriodMs);
+  EXPECT_EQ(wakes[2] - wakes[1], SimulatedMeter::kStringPeriodMs);
 }
 
 TEST_F(SimulatedMeterTest, ShowsAPipeAlongTheWalk) {

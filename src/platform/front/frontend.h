@@ -11,6 +11,9 @@ struct LaunchOptions {
   std::string com[4];  // endpoint texts from --com1= .. --com4=
   bool headless = false;
   int zoom = 1;  // terminal cells a screen cell gets in graphics mode (screen_picture.h)
+  // The terminal line's speed in baud, which paints are paced for; 0: the
+  // terminal's own where it has one (a serial line), else 9600.
+  long lineBaud = 0;
 };
 
 // A real-time machine shown in the terminal (ncursesw).
@@ -19,6 +22,11 @@ std::unique_ptr<Backend> makeTerminalBackend(const LaunchOptions& options, std::
 std::unique_ptr<Backend> makeHeadlessBackend(const LaunchOptions& options, std::string* error);
 // Restores the terminal of a terminal backend (also safe to call for others).
 void shutdownFrontEnd();
+// The exit status the front end's end gives: 1 where the operator ended the
+// program on the screen that says the terminal is too small (the terminal
+// could not be used, which a script calling the program needs to know),
+// else 0.
+int frontEndExitStatus();
 
 // Writes a PNG of the exact screen: the framebuffer in graphics mode, else the
 // text cells drawn with the CGA glyphs.

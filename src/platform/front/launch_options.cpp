@@ -137,6 +137,19 @@ cmdline::Program makeLauncher() {
       .defaultValue = "1",
   });
   p.options.push_back({
+      .id = kTerminalBaud,
+      .name = "terminal-baud",
+      .kind = Kind::Integer,
+      .metavar = "BAUD",
+      .min = 50,
+      .max = 100000000,
+      .words = "1200|2400|4800|9600|19200|38400|57600|115200",
+      .help = "the speed of the terminal's line, which the screen's paints are paced for (a "
+              "serial console, a modem, a slow remote link): a key's answer goes at once, and "
+              "what the screen shows by itself never queues more than half a second on the line "
+              "(default: the terminal's own speed where it is a serial line, else 9600)",
+  });
+  p.options.push_back({
       .id = kConfig,
       .name = "config",
       .kind = Kind::Text,

@@ -22,6 +22,7 @@ enum LaunchOption {
   kTrace,
   kHeadless,
   kZoom,
+  kTerminalBaud,
   kConfig,
   kListPorts,
   kHelp,

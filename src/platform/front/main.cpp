@@ -154,6 +154,7 @@ bool parse(int argc, char** argv, Launch& launch, int* code) {
   launch.trace = v.text(kTrace);
   launch.opt.headless = v.flag(kHeadless);
   launch.opt.zoom = static_cast<int>(v.integer(kZoom, 1));
+  launch.opt.lineBaud = v.integer(kTerminalBaud, 0);
   return true;
 }
 
@@ -282,5 +283,5 @@ int main(int argc, char** argv) {
   pc::shutdownFrontEnd();
   pc::setBackend(nullptr);
   machine.reset();
-  return 0;
+  return pc::frontEndExitStatus();
 }

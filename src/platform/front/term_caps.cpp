@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iterator>
+#include <utility>
 
 // terminfo last: it defines a macro for every capability name.
 #include <curses.h>
 #include <term.h>
+#include <termcap.h>
 
 namespace pc {
 
@@ -39,6 +42,13 @@ std::string pattern(const char* name) {
   if (!s || s == reinterpret_cast<char*>(-1)) return "";
   return s;
 }
+
+constexpr std::pair<speed_t, long> kSpeeds[] = {
+    {B50, 50},       {B75, 75},         {B110, 110},       {B134, 134},       {B150, 150},
+    {B200, 200},     {B300, 300},       {B600, 600},       {B1200, 1200},     {B1800, 1800},
+    {B2400, 2400},   {B4800, 4800},     {B9600, 9600},     {B19200, 19200},   {B38400, 38400},
+    {B57600, 57600}, {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B921600, 921600},
+};
 }  // namespace
 
 std::string unknownTerminalText(const char* term, bool noDatabase) {
@@ -64,6 +74,19 @@ std::string unknownTerminalText(const char* term, bool noDatabase) {
   return refused + "this system has no terminfo entry for it; install the package that has it " +
          "(Debian's " + package + ") or set TERM to a type the system has (TERM=xterm-256color " +
          "for most desktop terminals)";
+}
+
+long baudOfSpeed(speed_t code) {
+  for (const auto& [c, baud] : kSpeeds)
+    if (c == code) return baud;
+  return 0;
+}
+
+speed_t speedOfBaud(long baud) {
+  speed_t best = B50;
+  for (const auto& [c, b] : kSpeeds)
+    if (b <= baud) best = c;
+  return best;
 }
 
 const std::string& TermCaps::moveTo(int row, int col) const {
@@ -135,7 +158,7 @@ const std::string& TermCaps::background(int n) const {
   return it->second;
 }
 
-bool loadTermCaps(TermCaps* caps, std::string* error, const char* term) {
+bool loadTermCaps(TermCaps* caps, std::string* error, const char* term, long lineBaud) {
   int err = 0;
   const char* name = term ? term : std::getenv("TERM");
   if (!name || !*name) {
@@ -149,6 +172,9 @@ bool loadTermCaps(TermCaps* caps, std::string* error, const char* term) {
     return false;
   }
   if (before && before != cur_term) del_curterm(before);  // read again: the old entry goes
+  // Padding is a delay on the line, sent as so many NULs at its speed: the
+  // speed paints are paced for, where a pseudo-terminal says a nominal one.
+  if (lineBaud > 0) ospeed = static_cast<NCURSES_OSPEED>(speedOfBaud(lineBaud));
   caps->cup = pattern("cup");
   if (caps->cup.empty()) {
     if (error) *error = refused + ": it cannot place the cursor";
@@ -170,6 +196,7 @@ bool loadTermCaps(TermCaps* caps, std::string* error, const char* term) {
   caps->left = cap("cub1", "");
   caps->down = cap("cud1", "");
   caps->defaultColours = cap("op", "");
+  caps->erasesInColour = tigetflag(const_cast<char*>("bce")) > 0;
   // Only both together: a row's band moved left is put back together at its end.
   caps->dch = pattern("dch");
   caps->ich = pattern("ich");

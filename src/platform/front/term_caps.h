@@ -3,6 +3,8 @@
 // sent through tputs: a padding such as "$<5>" is turned into the delay
 // the terminal needs (or dropped where it needs none), never written as text.
 #pragma once
+#include <termios.h>
+
 #include <string>
 #include <unordered_map>
 
@@ -19,9 +21,10 @@ struct TermCaps {
   // One row down in the same column (or none). The front end writes its
   // bytes untranslated, so that a line feed stays one.
   std::string down;
-  std::string dch, ich;        // the patterns deleting and inserting n characters (or none)
-  std::string nextLine;        // to the first column of the next row (or none)
-  std::string defaultColours;  // both colours back to the terminal's own (or none)
+  std::string dch, ich;         // the patterns deleting and inserting n characters (or none)
+  std::string nextLine;         // to the first column of the next row (or none)
+  std::string defaultColours;   // both colours back to the terminal's own (or none)
+  bool erasesInColour = false;  // clearing fills in the background in force (bce)
   std::string setForeground, setBackground;  // patterns taking a colour number
   int colours = 0;                           // how many the terminal has (0: none)
   // The line-drawing set: terminfo's pairs of a VT100 name and what is sent
@@ -62,8 +65,15 @@ struct TermCaps {
 // when there is none, or when the terminal cannot place its cursor (a
 // "dumb" one), which a full-screen program cannot use. NO_COLOR in the
 // environment (set and not empty) leaves the colours out; reverse video and
-// bold stay.
-bool loadTermCaps(TermCaps* caps, std::string* error, const char* term = nullptr);
+// bold stay. Padding is worked out for a line of lineBaud (0: the speed the
+// standard output's terminal says).
+bool loadTermCaps(TermCaps* caps, std::string* error, const char* term = nullptr,
+                  long lineBaud = 0);
+
+// A terminal line's speed in baud from its termios code (0 for B0 or one
+// unknown), and the code of the fastest standard speed at most baud.
+long baudOfSpeed(speed_t code);
+speed_t speedOfBaud(long baud);
 
 // Why a terminal type cannot be used and what to do about it: TERM unset
 // (term null or empty), no terminfo database at all, or no entry for the type.

@@ -1,6 +1,7 @@
 #include "platform/front/term_picture.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace pc {
 
@@ -32,6 +33,51 @@ TermCell& cellAt(TermPicture& p, int col, int row) {
   return p.cells[static_cast<size_t>(row) * p.cols + col];
 }
 
+// A cell as a terminal without colours shows it: light grey (or white,
+// bold) on black, or reverse video; cells that look the same there are the
+// same cell (a blank is a blank, bold or not).
+TermCell withoutColours(const TermCell& cell) {
+  char32_t ch;
+  const Look look = lookOf(cell, 0, &ch);
+  return {ch,
+          static_cast<uint8_t>(look.reverse              ? 0
+                               : look.bold && ch != U' ' ? 15
+                                                         : 7),
+          static_cast<uint8_t>(look.reverse ? 7 : 0), false};
+}
+
+// The blank most cells of the picture are, where a cleared terminal can show
+// it: the terminal's own blank, or where clearing fills in the background
+// in force, any blank without bold or reverse video.
+TermCell clearedBlank(const TermPicture& want, const TermCaps& caps) {
+  if (!caps.erasesInColour || caps.colours == 0) return TermCell{};
+  struct Count {
+    TermCell cell;
+    size_t n;
+  };
+  Count seen[4] = {};
+  size_t kinds = 0;
+  for (const TermCell& c : want.cells) {
+    if (c.ch != U' ') continue;
+    size_t k = 0;
+    while (k < kinds && !(seen[k].cell == c)) ++k;
+    if (k == kinds) {
+      if (kinds == std::size(seen)) continue;
+      seen[kinds++] = {c, 0};
+    }
+    ++seen[k].n;
+  }
+  TermCell best{};
+  size_t most = 0;
+  for (size_t k = 0; k < kinds; ++k) {
+    char32_t ch;
+    const Look look = lookOf(seen[k].cell, caps.colours, &ch);
+    if (ch == U' ' && !look.reverse && !look.bold && seen[k].n > most)
+      best = seen[k].cell, most = seen[k].n;
+  }
+  return best;
+}
+
 }  // namespace
 
 std::string utf8(char32_t c) {
@@ -52,6 +98,107 @@ std::string utf8(char32_t c) {
     s += static_cast<char>(0x80 | (c & 0x3F));
   }
   return s;
+}
+
+namespace {
+// A cell of text changes there: a character other than a braille pattern or
+// a blank is written or erased, or changes its look.
+bool textChanges(const TermCell& want, const TermCell& shown) {
+  auto isText = [](char32_t c) { return c != U' ' && (c < 0x2800 || c > 0x28FF); };
+  return !(want == shown) && (isText(want.ch) || isText(shown.ch));
+}
+}  // namespace
+
+std::vector<size_t> textBytes(const TermPicture& want, const TermPicture& shown,
+                              const std::vector<size_t>& rowBytes) {
+  std::vector<size_t> text(static_cast<size_t>(want.rows), 0);
+  if (shown.cols != want.cols || shown.rows != want.rows || rowBytes.size() != text.size())
+    return text;
+  const size_t cols = static_cast<size_t>(want.cols);
+  for (size_t r = 0; r < text.size(); ++r) {
+    size_t changed = 0, texts = 0;
+    for (size_t i = r * cols; i < (r + 1) * cols; ++i) {
+      changed += !(want.cells[i] == shown.cells[i]);
+      texts += textChanges(want.cells[i], shown.cells[i]);
+    }
+    if (texts > 0) text[r] = std::max<size_t>(1, rowBytes[r] * texts / changed);
+  }
+  return text;
+}
+
+RowsChosen rowsWithin(const std::vector<size_t>& rowBytes, const std::vector<size_t>& textBytes,
+                      size_t textBudget, size_t budget, int* next, RowChoice choice) {
+  const int n = static_cast<int>(rowBytes.size());
+  RowsChosen chosen;
+  size_t used = 0;
+  for (int r = 0; r < n; ++r)
+    if (textBytes[r] > 0 && used + textBytes[r] <= textBudget) {
+      chosen.text.push_back(r);
+      used += textBytes[r];
+    }
+  const int from = n > 0 ? ((*next % n) + n) % n : 0;
+  int firstLeft = -1;  // the first row in turn that did not fit
+  for (int i = 0; i < n && choice != RowChoice::TextOnly; ++i) {
+    const int r = (from + i) % n;
+    const size_t cost = rowBytes[r] - std::min(rowBytes[r], textBytes[r]);
+    if (cost == 0 || textBytes[r] > 0) continue;
+    if (used + cost > budget) {
+      if (firstLeft < 0) firstLeft = r;
+      continue;
+    }
+    chosen.other.push_back(r);
+    used += cost;
+    *next = r + 1;
+  }
+  if (choice == RowChoice::Cut && chosen.other.empty() && firstLeft >= 0 && used < budget) {
+    chosen.cut = firstLeft;
+    chosen.cutShare = static_cast<double>(budget - used) / static_cast<double>(rowBytes[firstLeft]);
+    *next = firstLeft;  // the rest of it next time
+  }
+  if (chosen.text.empty() && chosen.other.empty() && chosen.cut < 0 &&
+      choice == RowChoice::TextOnly) {
+    // The cheapest text, so that painting moves on.
+    int best = -1;
+    for (int r = 0; r < n; ++r)
+      if (textBytes[r] > 0 && (best < 0 || textBytes[r] < textBytes[best])) best = r;
+    if (best >= 0) chosen.text.push_back(best);
+  }
+  std::sort(chosen.other.begin(), chosen.other.end());
+  return chosen;
+}
+
+void takeRowPart(TermPicture& onto, const TermPicture& want, int row, double share) {
+  const size_t cols = static_cast<size_t>(want.cols);
+  const size_t start = static_cast<size_t>(row) * cols;
+  size_t differ = 0;
+  for (size_t i = start; i < start + cols; ++i) differ += !(want.cells[i] == onto.cells[i]);
+  size_t take = std::max<size_t>(1, static_cast<size_t>(share * static_cast<double>(differ)));
+  for (size_t i = start; i < start + cols && take > 0; ++i)
+    if (!(want.cells[i] == onto.cells[i])) {
+      onto.cells[i] = want.cells[i];
+      --take;
+    }
+}
+
+void takeText(TermPicture& onto, const TermPicture& want, const std::vector<int>& rows) {
+  const size_t cols = static_cast<size_t>(want.cols);
+  for (int r : rows)
+    for (size_t i = r * cols; i < (r + 1) * cols; ++i)
+      if (textChanges(want.cells[i], onto.cells[i])) onto.cells[i] = want.cells[i];
+  onto.cursorCol = want.cursorCol;
+  onto.cursorRow = want.cursorRow;
+  onto.solidCursor = want.solidCursor;
+}
+
+void takeRows(TermPicture& onto, const TermPicture& want, const std::vector<int>& rows) {
+  const size_t cols = static_cast<size_t>(want.cols);
+  for (int r : rows)
+    std::copy(want.cells.begin() + static_cast<long>(r * cols),
+              want.cells.begin() + static_cast<long>((r + 1) * cols),
+              onto.cells.begin() + static_cast<long>(r * cols));
+  onto.cursorCol = want.cursorCol;
+  onto.cursorRow = want.cursorRow;
+  onto.solidCursor = want.solidCursor;
 }
 
 TermPicture blankPicture(int cols, int rows) {
@@ -185,6 +332,11 @@ TermPainter::Shift TermPainter::bestShift(const TermPicture& want, int row,
   Shift best;
   if (caps_->dch.empty()) return best;
   const TermCell* w = &want.cells[static_cast<size_t>(row) * want.cols];
+  // A move saves only cells that change: a row with fewer has none worth it.
+  int changed = 0;
+  for (int c = 0; c < want.cols && changed < kFewestCellsShifted; ++c)
+    changed += !(w[c] == shownRow[c]);
+  if (changed < kFewestCellsShifted) return best;
   int bestSaved = kFewestCellsShifted - 1;
   for (int by = 1; by <= kLongestShift && by < want.cols; ++by) {
     int from = 0, saved = 0;
@@ -252,14 +404,61 @@ std::string TermPainter::deletesFirst(const TermPicture& want, Pen& pen) {
   return out;
 }
 
-std::string TermPainter::paint(const TermPicture& want) {
-  std::string out;
-  const bool full = !valid_ || shown_.cols != want.cols || shown_.rows != want.rows;
-  if (full) {
-    out += caps_->plain + caps_->clearAll;
-    shown_ = blankPicture(want.cols, want.rows);  // a cleared terminal shows blanks
-    look_ = Look{};
+bool TermPainter::mostRowsChange(const TermPicture& want) const {
+  const size_t cols = static_cast<size_t>(want.cols);
+  int changed = 0;
+  for (int r = 0; r < want.rows; ++r)
+    changed += !std::equal(want.cells.begin() + static_cast<long>(r * cols),
+                           want.cells.begin() + static_cast<long>((r + 1) * cols),
+                           shown_.cells.begin() + static_cast<long>(r * cols));
+  return changed * 2 > want.rows;
+}
+
+bool TermPainter::clearingIsCheaper(const TermPicture& want, const TermCell& blank) const {
+  size_t changed = 0, drawn = 0;
+  for (size_t i = 0; i < want.cells.size(); ++i) {
+    changed += !(want.cells[i] == shown_.cells[i]);
+    drawn += !(want.cells[i] == blank);
   }
+  return changed > static_cast<size_t>(want.cols) && drawn * 2 < changed;
+}
+
+std::string TermPainter::paint(const TermPicture& wanted) {
+  const TermPicture* wp = &wanted;
+  if (caps_->colours == 0) {
+    plain_.cols = wanted.cols;
+    plain_.rows = wanted.rows;
+    plain_.cursorCol = wanted.cursorCol;
+    plain_.cursorRow = wanted.cursorRow;
+    plain_.solidCursor = wanted.solidCursor;
+    plain_.cells.resize(wanted.cells.size());
+    std::transform(wanted.cells.begin(), wanted.cells.end(), plain_.cells.begin(), withoutColours);
+    wp = &plain_;
+  }
+  const TermPicture& want = *wp;
+  std::string out;
+  bool full = !valid_ || shown_.cols != want.cols || shown_.rows != want.rows;
+  // Another screen, or one mostly blank where the terminal shows something
+  // else: cleared in the blank most of it is, then only the rest written.
+  TermCell blank{};
+  if (full || mostRowsChange(want)) {
+    blank = clearedBlank(want, *caps_);
+    if (!full) full = clearingIsCheaper(want, blank);
+  }
+  if (full) {
+    out += caps_->plain;
+    look_ = Look{};
+    char32_t ch;
+    const Look fill = lookOf(blank, caps_->colours, &ch);
+    out += lookChange(look_, fill);
+    look_ = fill;
+    out += caps_->clearAll;
+    shown_ = blankPicture(want.cols, want.rows);
+    std::fill(shown_.cells.begin(), shown_.cells.end(), blank);
+  }
+  cleared_ = full;
+  clearedIn_ = blank;
+  rowBytes_.assign(static_cast<size_t>(want.rows), 0);
   Pen pen{-1, -1, look_};
   bool wrote = false;
   const size_t cols = static_cast<size_t>(want.cols);
@@ -270,6 +469,7 @@ std::string TermPainter::paint(const TermPicture& want) {
     TermCell* shownRow = &shown_.cells[r * cols];
     const TermCell* w = &want.cells[r * cols];
     if (std::equal(w, w + cols, shownRow)) continue;
+    const size_t before = out.size();
     // Moved first: writing the cells instead is given up as soon as it
     // costs more.
     const Shift shift = full ? Shift{} : bestShift(want, r, shownRow);
@@ -292,6 +492,7 @@ std::string TermPainter::paint(const TermPicture& want) {
       shifts_[r] = shift;
     }
     out += plain;
+    rowBytes_[r] = out.size() - before;
     std::copy(plainRow_.begin(), plainRow_.end(), shownRow);
     pen = plainPen;
     wrote = true;
@@ -311,6 +512,7 @@ std::string TermPainter::paint(const TermPicture& want) {
   }
   look_ = pen.look;
   valid_ = true;
+  moved_ = std::any_of(shifts_.begin(), shifts_.end(), [](const Shift& s) { return s.by > 0; });
   const int cursor = want.cursorCol < 0 ? 0 : want.solidCursor ? 2 : 1;
   if (cursor &&
       (wrote || full || want.cursorRow != shown_.cursorRow || want.cursorCol != shown_.cursorCol))

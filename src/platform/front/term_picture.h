@@ -33,6 +33,16 @@ class TermPainter {
   // deletes done first, down the rows, where moving down and left makes
   // that cheaper.
   std::string paint(const TermPicture& want);
+  // What the terminal shows (after the last paint, as the painter sees it).
+  const TermPicture& shown() const { return shown_; }
+  // What the last paint wrote for each row of its picture (0 for a row it
+  // left as it was), and whether it began by clearing the terminal, in the
+  // blank clearedIn().
+  const std::vector<size_t>& rowBytes() const { return rowBytes_; }
+  bool cleared() const { return cleared_; }
+  // Whether the last paint had the terminal move parts of rows (a plot in motion).
+  bool moved() const { return moved_; }
+  const TermCell& clearedIn() const { return clearedIn_; }
 
  private:
   // Where the terminal's cursor stands (row -1: not known; col the number of
@@ -77,6 +87,11 @@ class TermPainter {
   // row's delete first, then the inserts and the cells, from before_ (which
   // then shows want) and the pen at the paint's start.
   std::string deletesFirst(const TermPicture& want, Pen& pen);
+  // Whether clearing the terminal in blank and writing the rest of want
+  // costs fewer cells than writing those that changed; worth asking only
+  // where most rows change (another screen).
+  bool mostRowsChange(const TermPicture& want) const;
+  bool clearingIsCheaper(const TermPicture& want, const TermCell& blank) const;
 
   const TermCaps* caps_;
   TermPicture shown_;
@@ -88,7 +103,7 @@ class TermPainter {
   template <typename T>
   struct Scratch : std::vector<T> {
     Scratch() = default;
-    Scratch(const Scratch&) {}
+    Scratch(const Scratch&) : std::vector<T>() {}
     Scratch& operator=(const Scratch&) { return *this; }
     Scratch(Scratch&&) = default;
     Scratch& operator=(Scratch&&) = default;
@@ -96,7 +111,53 @@ class TermPainter {
   Scratch<TermCell> plainRow_, shiftedRow_;  // rows tried both ways
   Scratch<TermCell> before_;                 // what the terminal showed before a paint
   Scratch<Shift> shifts_;                    // the rows' parts moved in a paint
+  struct ScratchPicture : TermPicture {
+    ScratchPicture() = default;
+    ScratchPicture(const ScratchPicture&) : TermPicture() {}
+    ScratchPicture& operator=(const ScratchPicture&) { return *this; }
+    ScratchPicture(ScratchPicture&&) = default;
+    ScratchPicture& operator=(ScratchPicture&&) = default;
+  };
+  ScratchPicture plain_;  // the picture as a terminal without colours shows it
+  Scratch<size_t> rowBytes_;
+  bool cleared_ = false;
+  bool moved_ = false;
+  TermCell clearedIn_;
 };
+
+// A paint that costs more than the line can take now goes a part at a time.
+// What the text of each row of want costs, a share of what the row costs in
+// a paint of the whole (TermPainter::rowBytes) by its cells: the cells that
+// change text against shown (a character other than a braille pattern or a
+// blank written or erased, or its look changed), the values, states,
+// dialogs and menus the operator reads, which go first; 0 for a row whose
+// text does not change.
+std::vector<size_t> textBytes(const TermPicture& want, const TermPicture& shown,
+                              const std::vector<size_t>& rowBytes);
+// The rows to paint: the text of rows first, in screen order, as much as
+// fits in textBudget bytes; then, unless TextOnly, the others (rows that
+// change by their dots and blanks alone) in turn within what budget leaves
+// after the text, by what each costs, from row *next on, which is moved on
+// past the last of them taken. Where none of those fits, with Cut the one
+// whose turn it is goes in part (its first cells, as much as the budget
+// leaves), so that every row is drawn in the end; where nothing fits at all
+// and TextOnly, the cheapest text. In screen order.
+enum class RowChoice { TextOnly, WithinBudget, Cut };
+struct RowsChosen {
+  std::vector<int> text, other;
+  int cut = -1;         // a row to paint in part, or -1
+  double cutShare = 0;  // the share of its changed cells to paint
+};
+RowsChosen rowsWithin(const std::vector<size_t>& rowBytes, const std::vector<size_t>& textBytes,
+                      size_t textBudget, size_t budget, int* next, RowChoice choice);
+// Puts these rows of want into onto (both of the same size), with want's
+// cursor; takeText puts only their text (the cells textBytes counts), and
+// leaves their dots and the blanks whose colour alone changes for later.
+void takeRows(TermPicture& onto, const TermPicture& want, const std::vector<int>& rows);
+void takeText(TermPicture& onto, const TermPicture& want, const std::vector<int>& rows);
+// Puts that share of the cells of a row of want that differ from onto into
+// it, from the left (at least one).
+void takeRowPart(TermPicture& onto, const TermPicture& want, int row, double share);
 
 std::string utf8(char32_t c);
 

@@ -1,8 +1,9 @@
 // The machine shown in a terminal: the visible part of the console centred
 // in the terminal, a status line below it when there is room, keys read as
 // raw bytes and decoded by the key decoder. Each show builds a picture of the
-// terminal's cells and writes only the cells that changed, in one write; the
-// terminal's escape sequences come from its terminfo entry.
+// terminal's cells and writes only the cells that changed, in one write,
+// when the terminal's line lets it go (paced_paint.h); the terminal's escape
+// sequences come from its terminfo entry.
 //
 // The terminal is left as it was found on every way out: normal shutdown,
 // SIGTERM/SIGHUP (the launcher halts the machine, which unwinds to
@@ -11,6 +12,8 @@
 #include <langinfo.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,6 +29,8 @@
 
 #include "platform/front/frontend.h"
 #include "platform/front/key_front_end.h"
+#include "platform/front/line_pace.h"
+#include "platform/front/paced_paint.h"
 #include "platform/front/screen_picture.h"
 #include "platform/front/status_line.h"
 #include "platform/front/term_caps.h"
@@ -43,9 +48,10 @@ namespace {
 volatile sig_atomic_t g_active = 0;  // the terminal is in our modes
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_continued = 0;
-termios g_saved;       // the modes as we found them
-termios g_ours;        // the modes we run with
-char g_resetSeq[512];  // plain attributes, cursor on, main screen back
+bool g_endedTooSmall = false;  // the operator ended the program on the too-small screen
+termios g_saved;               // the modes as we found them
+termios g_ours;                // the modes we run with
+char g_resetSeq[512];          // plain attributes, cursor on, main screen back
 size_t g_resetLen = 0;
 TermCaps g_caps;
 
@@ -163,9 +169,21 @@ std::string shortPath(const std::string& path) {
   return path.compare(0, here.size(), here) == 0 ? path.substr(here.size()) : path;
 }
 
+// The speed of the terminal's line where the terminal says it: a serial
+// line's own. A pseudo-terminal (a terminal window, SSH, tmux) and the
+// Linux console carry a speed nobody set, which says nothing: 0.
+long terminalLineBaud(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return 0;
+  const unsigned m = major(st.st_rdev), n = minor(st.st_rdev);
+  if ((m >= 136 && m <= 143) || (m == 4 && n < 64) || m == 5) return 0;
+  termios t{};
+  return ::tcgetattr(fd, &t) == 0 ? baudOfSpeed(cfgetospeed(&t)) : 0;
+}
+
 class TerminalBackend : public KeyFrontEnd {
  public:
-  explicit TerminalBackend(int zoom) : zoom_(zoom) {}
+  TerminalBackend(int zoom, long lineBaud) : zoom_(zoom), lineBaud_(lineBaud) {}
   ~TerminalBackend() override { shutdownFrontEnd(); }
   bool start(std::string* error);
   bool showsHeldWrites() const override { return true; }
@@ -173,10 +191,12 @@ class TerminalBackend : public KeyFrontEnd {
     if (hz > 0 && !speakerOn_) bell_ = true;
     speakerOn_ = hz > 0;
   }
-  // As if nothing had been painted yet: the pace lets the paint out at once.
+  // What the program drew goes at once, as a key's answer does (a box
+  // that waits for a key is on the screen before a key can answer it).
   void showNow() override {
-    nextPaintMs_ = lastPaintMs_ = -1;
+    showNow_ = true;
     render();
+    showNow_ = false;
   }
 
  protected:
@@ -186,7 +206,7 @@ class TerminalBackend : public KeyFrontEnd {
     int64_t keys = KeyFrontEnd::frontDeadlineMs();
     int64_t status = portStateChangeMs(nowMs());  // "no data" appears by itself
     int64_t best = keys;
-    for (int64_t t : {status, paintDueMs_, noticeUntilMs_})
+    for (int64_t t : {status, paints_.dueMs(), noticeUntilMs_})
       if (t >= 0 && (best < 0 || t < best)) best = t;
     return best;
   }
@@ -195,18 +215,16 @@ class TerminalBackend : public KeyFrontEnd {
     notice_ = path.empty() ? "F12: " + error : "F12: wrote " + shortPath(path);
     noticeUntilMs_ = nowMs() + kNoticeMs;
     lastStatusMs_ = -1;  // the status line is due now
-  }
-  // What the keys do is never held back (paced only), for a second.
-  void onInput(const unsigned char* bytes, int n) override {
-    lastKeyMs_ = nowMs();
-    KeyFrontEnd::onInput(bytes, n);
+    answer_.frontKey();  // and answers the key
   }
   // While the screen cannot be shown, the keys cannot be seen to do what
   // they do: Ctrl+C, Esc and q end the program, the others are dropped.
   bool frontKey(const DosKey& k) override {
     if (!tooSmall_) return false;
-    if (!k.extended && (k.code == 3 || k.code == key::Esc || k.code == 'q' || k.code == 'Q'))
+    if (!k.extended && (k.code == 3 || k.code == key::Esc || k.code == 'q' || k.code == 'Q')) {
+      g_endedTooSmall = true;
       requestHalt();
+    }
     return true;
   }
 
@@ -219,60 +237,31 @@ class TerminalBackend : public KeyFrontEnd {
   // Asks an xterm-like terminal to grow to the size the screen needs (once
   // for each size needed; terminals that do not grow ignore it).
   void askToGrow(int vc, int vr);
-
-  TermPainter painter_{&g_caps};
+  // Works out the paint that brings the terminal to what the machine shows
+  // now; false when there is nothing to paint.
+  bool workOutPaint(int64_t now);
+  // Puts the held paint out, or the part of it the line lets go (kind:
+  // what asked for it); false when it stays held.
+  bool putOut(int64_t now, PacedPaint::Kind kind);
+  PacedPaint paints_{&g_caps};
   int zoom_ = 1;
+  long lineBaud_ = 0;  // the terminal line's speed as given (0: the terminal's own, or 9600)
   unsigned long lastVersion_ = ~0ul;
   unsigned long lastBells_ = 0;
   std::string lastStatus_;
   // The port states change without the screen: they are looked at again at
-  // most this often while the screen stays as it is.
-  static constexpr int64_t kStatusRecheckMs = 250;
+  // most this often while the screen stays as it is ("no data" comes at a
+  // time known beforehand).
+  static constexpr int64_t kStatusRecheckMs = 1000;
   int64_t lastStatusMs_ = -1;
   int lastScreenCols_ = 0, lastScreenRows_ = 0;  // the size of the screen last turned into cells
-  // The terminal is paced as a 9600-baud line would carry it (a field user
-  // may watch over a slow link): after a paint of n bytes the next waits
-  // until those bytes would have gone, a quarter of a second at the most, and
-  // the changes made meanwhile go out together. Keys and small changes,
-  // which are few bytes, are drawn at once. While the screen keeps changing
-  // (a plot scrolling at every reading), a paint that costs more than three
-  // quarters of what the line carried since the last one is held back, half
-  // a second at the most: a later picture is often much cheaper (the plot
-  // moved by whole terminal cells, which the terminal moves itself), and the
-  // stream leaves a quarter of the line to the keys' answers and to whatever
-  // else shares a slow link. After half a second a paint is held only while
-  // it costs more than the whole line carried (a plot moved by part of a
-  // cell, all of it written again, where the next reading moves it by whole
-  // cells), three quarters of a second at the most.
-  static constexpr int64_t kPaceBytesPerSecond = 960;
-  static constexpr int64_t kStreamBytesPerSecond = kPaceBytesPerSecond * 3 / 4;
-  static constexpr int64_t kLongestPaceMs = 250;
-  static constexpr int64_t kLongestHoldMs = 500;
-  static constexpr int64_t kLongestCostlyHoldMs = 750;
-  static constexpr size_t kSmallPaint = 48;
-  // While the screen changes by itself (readings streaming in, no key for a
-  // second), paints are at least kStreamPaceMs apart (three or four a
-  // second: each is a wake-up of the terminal and, with the records held
-  // for it, of the disk) and a change held back
-  // goes out at most kStreamHoldMs after the last paint; in between, a paint
-  // waits for the next wake-up the machine has anyway (the next reading),
-  // so a stream of readings costs no wake-ups of its own.
-  static constexpr int64_t kStreamPaceMs = 250;
-  static constexpr int64_t kStreamHoldMs = 350;
-  int64_t nextPaintMs_ = -1;  // no paint before this (machine time)
-  int64_t paintDueMs_ = -1;   // a paint held back is due then, or -1
-  int64_t lastPaintMs_ = -1;
-  static constexpr int64_t kKeyAnswerMs = 1000;
-  int64_t lastKeyMs_ = -1;
-  // The paint worked out and held back: the painter after it, its bytes,
-  // and what it shows.
-  bool held_ = false;
-  TermPainter heldPainter_{&g_caps};
-  std::string heldOut_;
+  // Keys: the paint that answers one goes at once (line_pace.h), and so
+  // does the one the program asks for at once (showNow).
+  KeyAnswer answer_;
+  bool showNow_ = false;
+  // What the held paint shows.
   unsigned long heldVersion_ = 0;
   std::string heldStatus_;
-  // When a paint of so many bytes may go out (now: at once).
-  int64_t paintAllowedMs(size_t bytes, int64_t now) const;
   bool dirty_ = true;  // the whole terminal must be drawn again
   bool bell_ = false;
   bool speakerOn_ = false;
@@ -303,7 +292,11 @@ bool TerminalBackend::start(std::string* error) {
     *error = std::string("cannot read the terminal modes: ") + std::strerror(errno);
     return false;
   }
-  if (!loadTermCaps(&g_caps, error)) return false;
+  // Paints are paced for the line's speed, and the terminal's padding
+  // worked out for it.
+  const long baud = lineBaud_ > 0 ? lineBaud_ : terminalLineBaud(STDOUT_FILENO);
+  paints_.setLine(baud > 0 ? baud : 9600);
+  if (!loadTermCaps(&g_caps, error, nullptr, paints_.line().bytesPerSecond() * 10)) return false;
   std::string reset = g_caps.plain + g_caps.showCursor + g_caps.leaveScreen;
   g_resetLen = std::min(reset.size(), sizeof g_resetSeq);
   std::memcpy(g_resetSeq, reset.data(), g_resetLen);
@@ -390,15 +383,46 @@ const TermPicture& TerminalBackend::compose(const TermPicture& screen, const std
   return pic;
 }
 
-int64_t TerminalBackend::paintAllowedMs(size_t bytes, int64_t now) const {
-  if (bytes <= kSmallPaint || lastPaintMs_ < 0) return now;
-  if (lastKeyMs_ >= 0 && now < lastKeyMs_ + kKeyAnswerMs) return now;
-  const auto n = static_cast<int64_t>(bytes);
-  int64_t at = lastPaintMs_ + n * 1000 / kStreamBytesPerSecond;
-  if (at > lastPaintMs_ + kLongestHoldMs)
-    at = std::clamp(lastPaintMs_ + n * 1000 / kPaceBytesPerSecond, lastPaintMs_ + kLongestHoldMs,
-                    lastPaintMs_ + kLongestCostlyHoldMs);
-  return std::max(now, at);
+bool TerminalBackend::workOutPaint(int64_t now) {
+  const Console& c = console();
+  const TermPicture screen = terminalPicture(zoom_);
+  lastScreenCols_ = screen.cols;
+  lastScreenRows_ = screen.rows;
+  const bool statusRoom = rows_ > screen.rows && cols_ >= screen.cols;
+  std::string status = statusRoom ? statusLineText(cols_, now, notice_) : std::string();
+  lastStatusMs_ = now;
+  heldVersion_ = c.version;
+  heldStatus_ = std::move(status);
+  if (!dirty_ && !paints_.incomplete() && c.version == lastVersion_ && heldStatus_ == lastStatus_) {
+    paints_.drop();  // what was held shows what the terminal shows already
+    return false;
+  }
+  if (paints_.workOut(compose(screen, heldStatus_), dirty_, now)) return true;
+  lastVersion_ = heldVersion_;
+  lastStatus_ = heldStatus_;
+  return false;
+}
+
+bool TerminalBackend::putOut(int64_t now, PacedPaint::Kind kind) {
+  if (!paints_.ready(now, kind)) return false;
+  // What the screen shows is in its file first. Records the disk refused
+  // put the screen back to what is in the file: that is painted instead.
+  if (!flushHeldWrites()) {
+    paints_.drop();
+    render();
+    return true;
+  }
+  std::string out = paints_.take(kind);
+  dirty_ = false;
+  lastVersion_ = heldVersion_;
+  lastStatus_ = heldStatus_;
+  if (bell_) out += g_caps.ringBell;
+  bell_ = false;
+  if (out.empty()) return true;
+  writeAll(out.data(), out.size());
+  paints_.wrote(out.size(), now, kind);
+  heldWritesShown();
+  return true;
 }
 
 void TerminalBackend::render() {
@@ -414,91 +438,68 @@ void TerminalBackend::render() {
     noticeUntilMs_ = -1;
     lastStatusMs_ = -1;
   }
-  const bool statusDue = lastStatusMs_ < 0 || now >= lastStatusMs_ + kStatusRecheckMs;
-  if (!dirty_ && c.version == lastVersion_ && !bell_ && !statusDue && !held_) return;
-  // Only the status line may have changed: it is looked at without
-  // turning the screen into cells again.
-  if (!dirty_ && !bell_ && !held_ && c.version == lastVersion_ && lastScreenRows_ > 0) {
-    const bool statusRoom = rows_ > lastScreenRows_ && cols_ >= lastScreenCols_;
-    const std::string status = statusRoom ? statusLineText(cols_, now, notice_) : std::string();
-    if (status == lastStatus_) {
+  const KeyHistory keys = keyHistory();
+  const int64_t stateChange = lastStatusMs_ < 0 ? -1 : portStateChangeMs(lastStatusMs_);
+  const bool statusDue = lastStatusMs_ < 0 || now >= lastStatusMs_ + kStatusRecheckMs ||
+                         (stateChange >= 0 && now >= stateChange);
+  const bool held = paints_.held();
+  const bool changed =
+      dirty_ || paints_.incomplete() || c.version != (held ? heldVersion_ : lastVersion_);
+  if (!changed && !held && !bell_) {
+    // Only the status line may have changed: it is looked at without
+    // turning the screen into cells again.
+    if (!statusDue) {
+      answer_.looked(keys);
+      return;
+    }
+    if (lastScreenRows_ > 0) {
+      const bool statusRoom = rows_ > lastScreenRows_ && cols_ >= lastScreenCols_;
+      const std::string status = statusRoom ? statusLineText(cols_, now, notice_) : std::string();
       lastStatusMs_ = now;
-      paintDueMs_ = -1;
+      if (status == lastStatus_) {
+        answer_.looked(keys);
+        return;
+      }
+    }
+  }
+  // A terminal drawn anew (resized, continued) and a bell go at once and
+  // whole; a key's answer at once (paced_paint.h); anything else when the
+  // line lets it, and it is not even worked out before the pace lets a
+  // paint go (the picture is made once, when it may go, not at every
+  // reading).
+  const PacedPaint::Kind kind = dirty_ || bell_                  ? PacedPaint::Kind::Anew
+                                : showNow_ || answer_.owed(keys) ? PacedPaint::Kind::Answer
+                                                                 : PacedPaint::Kind::Stream;
+  if (kind == PacedPaint::Kind::Stream && !paints_.streamMayGo(now)) return;
+  // The picture is worked out again when it may have changed; a held one
+  // goes as it is.
+  if (changed || statusDue || !held) {
+    if (!workOutPaint(now)) {
+      if (bell_) {
+        writeAll(g_caps.ringBell.data(), g_caps.ringBell.size());
+        bell_ = false;
+      }
+      answer_.looked(keys);
       return;
     }
   }
-  // Held back: the picture is made once, when the pace lets it out.
-  if (!dirty_ && !bell_ && now < nextPaintMs_) {
-    paintDueMs_ = nextPaintMs_;
-    return;
-  }
-  const bool keyAnswer = lastKeyMs_ >= 0 && now < lastKeyMs_ + kKeyAnswerMs;
-  if (!dirty_ && !bell_ && !keyAnswer && lastPaintMs_ >= 0 && now < lastPaintMs_ + kStreamPaceMs) {
-    paintDueMs_ = std::max(nextPaintMs_, lastPaintMs_ + kStreamHoldMs);
-    return;
-  }
-  paintDueMs_ = -1;
-  const bool urgent = dirty_ || bell_;
-  if (!(held_ && !urgent && !statusDue && c.version == heldVersion_)) {
-    const TermPicture screen = terminalPicture(zoom_);
-    lastScreenCols_ = screen.cols;
-    lastScreenRows_ = screen.rows;
-    const bool statusRoom = rows_ > screen.rows && cols_ >= screen.cols;
-    std::string status = statusRoom ? statusLineText(cols_, now, notice_) : std::string();
-    lastStatusMs_ = now;
-    if (!dirty_ && c.version == lastVersion_ && status == lastStatus_ && !bell_) {
-      held_ = false;
-      return;
-    }
-    heldPainter_ = painter_;
-    if (dirty_) heldPainter_.invalidate();
-    heldOut_ = heldPainter_.paint(compose(screen, status));
-    heldVersion_ = c.version;
-    heldStatus_ = std::move(status);
-  }
-  if (!urgent) {
-    const int64_t allowed = paintAllowedMs(heldOut_.size(), now);
-    if (allowed > now) {
-      held_ = true;
-      paintDueMs_ = allowed;
-      return;
-    }
-  }
-  held_ = false;
-  // What the screen shows is in its file first. Records the disk refused
-  // put the screen back to what is in the file: that is painted instead.
-  if ((!heldOut_.empty() || bell_) && !flushHeldWrites()) {
-    heldOut_.clear();
-    render();
-    return;
-  }
-  dirty_ = false;
-  lastVersion_ = heldVersion_;
-  lastStatus_ = heldStatus_;
-  std::swap(painter_, heldPainter_);  // the old one's buffers serve the next paint
-  std::string out = std::move(heldOut_);
-  heldOut_.clear();
-  if (bell_) out += g_caps.ringBell;
-  bell_ = false;
-  if (!out.empty()) {
-    writeAll(out.data(), out.size());
-    heldWritesShown();
-  }
-  const int64_t pace = static_cast<int64_t>(out.size()) * 1000 / kPaceBytesPerSecond;
-  nextPaintMs_ = now + (pace < kLongestPaceMs ? pace : kLongestPaceMs);
-  lastPaintMs_ = now;
+  if (putOut(now, kind) && kind != PacedPaint::Kind::Stream) answer_.looked(keys);
 }
 
 }  // namespace
 
 std::unique_ptr<Backend> makeTerminalBackend(const LaunchOptions& options, std::string* error) {
-  auto b = std::make_unique<TerminalBackend>(options.zoom);
+  auto b = std::make_unique<TerminalBackend>(options.zoom, options.lineBaud);
   std::string why;
   if (!b->start(&why)) {
     if (error) *error = why;
     return nullptr;
   }
   return b;
+}
+
+int frontEndExitStatus() {
+  return g_endedTooSmall ? 1 : 0;
 }
 
 void shutdownFrontEnd() {

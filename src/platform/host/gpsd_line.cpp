@@ -143,6 +143,7 @@ class GpsdLine : public SerialEndpoint {
   int pollFd() const override {
     return stage_ == Stage::Connecting || stage_ == Stage::Connected ? fd_ : -1;
   }
+  uint64_t pollFdSerial() const override { return socketSerial_; }
   void polled(short revents) override {
     if (revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) readable_ = true;
   }
@@ -263,6 +264,7 @@ class GpsdLine : public SerialEndpoint {
     for (next_ = index; next_ < addresses_.size(); ++next_) {
       const SocketAddress& a = addresses_[next_];
       fd_ = ::socket(a.addr.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      socketSerial_ = newDescriptorSerial();
       if (fd_ < 0) {
         error = std::strerror(errno);
         continue;
@@ -365,6 +367,7 @@ class GpsdLine : public SerialEndpoint {
   Stage stage_ = Stage::Closed;
   std::string why_;  // why gpsd cannot be had now; empty: it answered
   int fd_ = -1;
+  uint64_t socketSerial_ = 0;  // a new one for each socket (pollFdSerial)
   bool readable_ = false;
   std::vector<SocketAddress> addresses_;
   bool numeric_ = false;

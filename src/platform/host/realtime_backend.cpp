@@ -41,29 +41,30 @@ void RealtimeBackend::wakeFromSignal() {
 }
 
 int64_t RealtimeBackend::nowMs() {
-  return (monotonicNs() - startNs_) / 1000000;
+  if (clockLooks_ > 0) {
+    --clockLooks_;
+    return clockMs_;
+  }
+  clockMs_ = (monotonicNs() - startNs_) / 1000000;
+  clockLooks_ = kLooksAClockRead;
+  return clockMs_;
 }
 
 // Local time moves with the machine's own clock, so that a time of day
 // taken at a machine time is the same whenever that machine time recurs (a
-// replayed trace gives the same time stamps); the host's clock is followed
-// again when the two part by more than half a second (a suspend, a clock
-// set, a change of summer time).
+// replayed trace gives the same time stamps); the host's clock is looked at
+// once a second of machine time and followed again when the two part by
+// more than half a second (a suspend, a clock set, a change of summer time).
 int64_t RealtimeBackend::localWallMs() {
+  const int64_t now = nowMs();
+  if (wallSet_ && now - wallCheckedMs_ < 1000 && now >= wallCheckedMs_) return wallBase_ + now;
+  wallCheckedMs_ = now;
   timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
   const std::time_t secs = ts.tv_sec;
-  // The offset from UTC changes on a whole second only: it is looked up
-  // once a second (the machine asks for the time many times a second).
-  if (!offsetSet_ || secs != offsetSecs_) {
-    std::tm tm{};
-    localtime_r(&secs, &tm);
-    offsetSecs_ = secs;
-    gmtOffset_ = tm.tm_gmtoff;
-    offsetSet_ = true;
-  }
-  const int64_t host = (static_cast<int64_t>(secs) + gmtOffset_) * 1000 + ts.tv_nsec / 1000000;
-  const int64_t now = nowMs();
+  std::tm tm{};
+  localtime_r(&secs, &tm);
+  const int64_t host = (static_cast<int64_t>(secs) + tm.tm_gmtoff) * 1000 + ts.tv_nsec / 1000000;
   if (!wallSet_ || host - (wallBase_ + now) > 500 || (wallBase_ + now) - host > 500) {
     wallBase_ = host - now;
     wallSet_ = true;
@@ -72,35 +73,42 @@ int64_t RealtimeBackend::localWallMs() {
 }
 
 void RealtimeBackend::idle(int64_t deadlineMs) {
+  clockLooks_ = 0;  // the time now, for the screen and the wait
   render();
-  int64_t now = nowMs();
+  const int64_t now = nowMs();
   int64_t until = deadlineMs;
   for (int64_t t : {nextDeviceEventMs(), frontDeadlineMs()})
     if (t >= 0 && (until < 0 || t < until)) until = t;
   int timeout = until < 0 ? -1 : static_cast<int>(until > now ? until - now : 0);
 
-  pollfd fds[8];
+  WaitSet::Watch watches[WaitSet::kMost];
   int n = 0;
-  if (g_wakePipe[0] >= 0) fds[n++] = {g_wakePipe[0], POLLIN, 0};
-  int in = inputFd();
-  if (in >= 0) fds[n++] = {in, POLLIN, 0};
+  if (g_wakePipe[0] >= 0) watches[n++] = {g_wakePipe[0], POLLIN, 0, true};
+  const int in = inputFd();
+  if (in >= 0) watches[n++] = {in, POLLIN, 0, false};
   const int firstPort = n;
-  n += portPollFds(fds + n, 4);
+  PortWait ports[4];
+  const int nPorts = portWaits(ports, 4);
+  for (int i = 0; i < nPorts; ++i)
+    watches[n++] = {ports[i].fd, ports[i].events, ports[i].serial, true};
+  waits_.watch(watches, n);
 
-  int r = ::poll(fds, static_cast<nfds_t>(n), timeout);
+  short revents[WaitSet::kMost];
+  const int r = waits_.wait(timeout, revents);
+  clockLooks_ = 0;  // the time of the wake-up, for all that it brings
   if (r <= 0) {
     afterWake();
     return;
   }
-  portsPolled(fds + firstPort, n - firstPort);
+  portsReady(revents + firstPort, nPorts);
   for (int i = 0; i < firstPort; ++i) {
-    if (!fds[i].revents) continue;
-    if (fds[i].fd == g_wakePipe[0]) {
+    if (!revents[i]) continue;
+    if (watches[i].fd == g_wakePipe[0]) {
       char buf[64];
       while (::read(g_wakePipe[0], buf, sizeof buf) > 0) {
       }
       onSignalWake();
-    } else if (fds[i].fd == in) {
+    } else if (watches[i].fd == in) {
       readInput(in);
     }
   }

@@ -1,10 +1,16 @@
-// The base of the real machines: host time, and waiting in poll() on the
+// The base of the real machines: host time, and waiting (wait_set.h) on the
 // keyboard input, the serial endpoints and a wake-up pipe (signals), until
 // the next deadline. Front ends derive from it to show the screen and to turn
 // the bytes of their input into keys.
+//
+// The clock is read once at a wake-up and that time serves everything the
+// machine does on it (the screen, the ports, the deadlines); a program that
+// keeps working without a wait (a flood of bytes) reads it anew after
+// kLooksAClockRead looks.
 #pragma once
 #include <cstdint>
 
+#include "platform/host/wait_set.h"
 #include "platform/machine/machine.h"
 
 namespace pc {
@@ -41,15 +47,17 @@ class RealtimeBackend : public Backend {
   virtual void onSignalWake() {}
 
  private:
+  static constexpr int kLooksAClockRead = 8;
+  WaitSet waits_;
+  int64_t clockMs_ = 0;
+  int clockLooks_ = 0;  // looks at the time left before the clock is read again
   // Reads what waits on the input (fd) and hands it on; false when nothing
   // came (its end, or an error).
   bool readInput(int fd);
   int64_t startNs_;
   int64_t wallBase_ = 0;  // local time at machine time 0
   bool wallSet_ = false;
-  int64_t offsetSecs_ = 0;  // the host second gmtOffset_ was looked up for
-  long gmtOffset_ = 0;
-  bool offsetSet_ = false;
+  int64_t wallCheckedMs_ = 0;  // the machine time the host's clock was last looked at
 };
 
 }  // namespace pc

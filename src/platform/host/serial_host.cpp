@@ -152,6 +152,7 @@ class HostLine : public SerialEndpoint {
   }
 
   int pollFd() const override { return fd_; }
+  uint64_t pollFdSerial() const override { return fdSerial_; }
   void polled(short revents) override {
     if (revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) readable_ = true;
   }
@@ -178,7 +179,14 @@ class HostLine : public SerialEndpoint {
     drainDueUs_ = 0;
   }
 
+  // A descriptor of the line's, opened now.
+  void adopt(int fd) {
+    fd_ = fd;
+    fdSerial_ = newDescriptorSerial();
+  }
+
   int fd_ = -1;
+  uint64_t fdSerial_ = 0;
   bool readable_ = false;
   int baud_ = 9600;
   int64_t drainDueUs_ = 0;
@@ -317,7 +325,7 @@ class DeviceLine : public HostLine {
       held(PortHolder::LockFile, [&] { return holder; });
       return;
     }
-    fd_ = fd;
+    adopt(fd);
     readable_ = true;
     health_ = {};
     pty_ = isPseudoTerminal(fd_);
@@ -422,7 +430,7 @@ class PtyLine : public HostLine {
       if (error) *error = std::string(what) + ": " + std::strerror(errno);
       return false;
     };
-    fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    adopt(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (fd_ < 0) return fail("cannot make a pseudo-terminal");
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
     if (::grantpt(fd_) != 0 || ::unlockpt(fd_) != 0)

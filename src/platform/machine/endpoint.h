@@ -92,9 +92,18 @@ class SerialEndpoint {
   // wait for that (tcdrain); simulated lines report pendingOutput() instead.
   virtual void drainOutput() {}
   virtual bool dsr(int64_t nowMs) = 0;
-  // A host file descriptor to wait on, or -1; what poll() said of it.
+  // A host file descriptor to wait on, or -1; what poll() said of it. The
+  // machine is woken only when more comes on it (edge-triggered): after
+  // polled(), read() takes all there is (until a host read comes short,
+  // as the kit reads while it has room) and write() offers the line all it
+  // takes.
   virtual int pollFd() const { return -1; }
   virtual void polled(short revents) { (void)revents; }
+  // A number that changes whenever pollFd() names a descriptor opened anew
+  // (which may have the number of one closed before), for waits that
+  // register descriptors with the kernel once: newDescriptorSerial() for
+  // each descriptor the endpoint opens.
+  virtual uint64_t pollFdSerial() const { return 0; }
   // Machine time (ms) at which something next changes on the line (a byte
   // arrives or leaves, DSR moves), or -1.
   virtual int64_t nextEventMs(int64_t nowMs) const {
@@ -144,12 +153,21 @@ void unbindAllPorts();
 void pumpPorts();
 // Earliest time an endpoint of an open port changes, or -1.
 int64_t nextDeviceEventMs();
-// Host descriptors of the open ports for poll(): POLLIN while the receive
-// buffer has room, POLLOUT while the transmit buffer waits for the line.
+// What the open ports wait on: each endpoint's host descriptor, for POLLIN
+// while the receive buffer has room and POLLOUT while the transmit buffer
+// waits for the line, and its serial (SerialEndpoint::pollFdSerial).
 // Returns how many were stored.
-int portPollFds(pollfd* fds, int max);
-// What poll() found on them (the descriptors of the last portPollFds(), in its order).
-void portsPolled(const pollfd* fds, int n);
+// A serial for a descriptor an endpoint has just opened (SerialEndpoint::pollFdSerial),
+// never given before.
+uint64_t newDescriptorSerial();
+struct PortWait {
+  int fd = -1;
+  short events = 0;
+  uint64_t serial = 0;
+};
+int portWaits(PortWait* waits, int max);
+// What came on them (poll()'s revents for the waits of the last portWaits(), in its order).
+void portsReady(const short* revents, int n);
 
 // How a port stands, in the words of the status line, the launcher and the
 // headless front end: "open", "no data", "ready", "waiting for the device",

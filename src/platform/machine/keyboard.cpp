@@ -8,7 +8,8 @@ namespace pc {
 
 namespace {
 std::deque<int> g_keys;
-}
+KeyHistory g_history;
+}  // namespace
 
 void pushKey(int code) {
   g_keys.push_back(code & 0xFF);
@@ -25,6 +26,9 @@ void flushKeys() {
 int keysWaiting() {
   return static_cast<int>(g_keys.size());
 }
+KeyHistory keyHistory() {
+  return g_history;
+}
 
 void dropTypedKeys() {
   backend().takeTypedKeys();
@@ -36,9 +40,12 @@ int getch() {
     if (!g_keys.empty()) {
       int k = g_keys.front();
       g_keys.pop_front();
+      ++g_history.taken;
+      g_history.askedSince = false;
       notIdle();
       return k;
     }
+    g_history.askedSince = true;
     rest(-1);
   }
 }
@@ -48,6 +55,7 @@ int kbhit() {
     notIdle();
     return 1;
   }
+  g_history.askedSince = true;
   idlePoll();
   return g_keys.empty() ? 0 : 1;
 }

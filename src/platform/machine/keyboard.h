@@ -26,4 +26,15 @@ int keysWaiting();
 // included: the next key read is one typed after this moment.
 void dropTypedKeys();
 
+// What the program has done with the keys, for a front end that answers a
+// key at once: how many it has taken (each byte getch returned), and
+// whether it has looked for one since it took the last and found none
+// (kbhit, or a getch that had to wait), which says that it is done with
+// what the last key asked for.
+struct KeyHistory {
+  unsigned long taken = 0;
+  bool askedSince = true;
+};
+KeyHistory keyHistory();
+
 }  // namespace pc

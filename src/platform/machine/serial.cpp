@@ -289,11 +289,17 @@ int64_t nextDeviceEventMs() {
 }
 
 namespace {
-// The port each descriptor of the last portPollFds() came from.
-Port* g_polled[4] = {};
+// The port each wait of the last portWaits() came from, and its descriptor.
+Port* g_waiting[4] = {};
+int g_waitingFd[4] = {-1, -1, -1, -1};
 }  // namespace
 
-int portPollFds(pollfd* fds, int max) {
+uint64_t newDescriptorSerial() {
+  static uint64_t given = 0;
+  return ++given;
+}
+
+int portWaits(PortWait* waits, int max) {
   int n = 0;
   for (auto& p : g_ports) {
     if (!p.open || !p.endpoint || n >= max || n >= 4) continue;
@@ -303,19 +309,20 @@ int portPollFds(pollfd* fds, int max) {
     short events =
         static_cast<short>((p.rx.size() < kRxCapacity ? POLLIN : 0) | (p.tx.empty() ? 0 : POLLOUT));
     if (fd >= 0 && events) {
-      g_polled[n] = &p;
-      fds[n++] = {fd, events, 0};
+      g_waiting[n] = &p;
+      g_waitingFd[n] = fd;
+      waits[n++] = {fd, events, p.endpoint->pollFdSerial()};
     }
   }
   return n;
 }
 
-void portsPolled(const pollfd* fds, int n) {
+void portsReady(const short* revents, int n) {
   for (int i = 0; i < n && i < 4; ++i) {
-    if (!fds[i].revents) continue;
-    Port& p = *g_polled[i];
-    if (p.open && p.endpoint && p.endpoint->pollFd() == fds[i].fd)
-      p.endpoint->polled(fds[i].revents);
+    if (!revents[i]) continue;
+    Port& p = *g_waiting[i];
+    if (p.open && p.endpoint && p.endpoint->pollFd() == g_waitingFd[i])
+      p.endpoint->polled(revents[i]);
   }
 }
 
