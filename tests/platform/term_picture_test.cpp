@@ -354,15 +354,19 @@ TEST(StatusLine, PortsFirstThenTheMachinesKeysAsRoomAllows) {
             "COM1 /dev/pts/7  COM2 sim:meter         Esc+n Fn F6 trig F7 mark F8 tick F9 auto");
   std::string short70 = pc::statusLineText(70, 0);  // keys that do not fit are left out
   EXPECT_EQ(short70, "COM1 /dev/pts/7  COM2 sim:meter       Esc+n Fn F6 trig F7 mark F8 tick");
-  std::string tiny = pc::statusLineText(24, 0);
-  EXPECT_EQ(tiny, "COM1 /dev/pts/7  COM2 si");
+  // Shorter still, devices lose their "/dev/", and the line is cut at the
+  // end of a word, never inside one.
+  EXPECT_EQ(pc::statusLineText(26, 0), "COM1 pts/7  COM2 sim:meter");
+  EXPECT_EQ(pc::statusLineText(24, 0), "COM1 pts/7  COM2");
   // A notice takes the keys' place, the states said briefly where it must.
   const std::string wrote = "F12: wrote screen-20260305-094000.png";
   EXPECT_EQ(pc::statusLineText(90, 0, wrote),
             "COM1 /dev/pts/7 ready  COM2 sim:meter ready" + std::string(10, ' ') + wrote);
   EXPECT_EQ(pc::statusLineText(80, 0, wrote),
             "COM1 /dev/pts/7  COM2 sim:meter" + std::string(12, ' ') + wrote);
-  EXPECT_EQ(pc::statusLineText(20, 0, wrote), wrote.substr(0, 20));
+  EXPECT_EQ(pc::statusLineText(20, 0, wrote), "F12: wrote");
+  // Where the status line has no row, the title says the states in full.
+  EXPECT_EQ(pc::statusTitleText("VX57alg", 0), "VX57alg: COM1 /dev/pts/7 ready  COM2 sim:meter ready");
   pc::unbindAllPorts();
 }
 
