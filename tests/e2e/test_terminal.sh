@@ -30,9 +30,9 @@ start() {  # name cols rows [env...] -- args
 t start-server \; set -g status off \; set -g exit-empty off \; set -g default-terminal screen ||
   fail "tmux cannot start"
 
-# 1. 80 x 24, the usual default: the terminal is asked for 80 x 25, and the
-#    screen says what is needed, what there is, how to change it and how to
-#    leave. Ctrl+C there ends the program at once; so do q and Esc, with
+# 1. 80 x 24, the usual default: the terminal is asked for 80 x 26 (the
+#    screen and the status line's row), and the screen says what is needed,
+#    what there is, how to change it and how to leave. Ctrl+C there ends the program at once; so do q and Esc, with
 #    status 1: the terminal could not be used.
 printf '"$@"\necho $? >"$STATUS"\n' >"$work/status.sh"
 for leave in C-c q Escape; do
@@ -40,7 +40,7 @@ for leave in C-c q Escape; do
   expect "Terminal too small: 40 x 25 needed, 80 x 24 here."
   shows "Make the window larger" || fail "the message does not say how to change the size"
   shows "Ctrl+C, Esc or q ends the program." || fail "the message does not say how to leave"
-  grep -qF $'\e[8;25;80t' "$work/small.out" || fail "the terminal was not asked to grow"
+  grep -qF $'\e[8;26;80t' "$work/small.out" || fail "the terminal was not asked to grow"
   key Down Enter  # dropped: nothing can be seen to choose
   key "$leave"
   wait_until gone 30 || fail "$leave did not end the program from the too-small screen"

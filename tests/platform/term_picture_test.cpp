@@ -333,6 +333,47 @@ TEST(TermPainter, ShowsTheCursorWhereThePictureHasIt) {
   EXPECT_EQ(painter.paint(pic), "<K>");
 }
 
+// Outside UTF-8 a box line is the line-drawing set's, switched into and
+// out of around it; a reset of the attributes may have left the set, so
+// the painter says which set it wants after one; the locale's own
+// characters are its bytes.
+TEST(TermPainter, InTheTerminalsOwnSet) {
+  pc::TermCaps caps = plainCaps();
+  caps.lineDrawingOn = "<A>";
+  caps.lineDrawingOff = "<a>";
+  caps.charset = pc::TermCharset("ISO-8859-1", "qqxx");
+  pc::TermPainter painter(&caps);
+  pc::TermPicture pic = pc::blankPicture(8, 2);
+  pc::placeText(pic, 0, 0, "a");
+  pic.cells[1] = {U'─', 7, 0};  // a box line
+  pic.cells[2] = {U'─', 7, 0};
+  pic.cells[3] = {U'é', 7, 0};  // e acute: Latin-1 has it
+  pic.cells[4] = {U'═', 0, 7};  // reverse video, a double line
+  std::string out = painter.paint(pic);
+  EXPECT_EQ(out.substr(0, out.find("<H>")), "<P><CLR>\x1b[1;1H<a>a<A>qq<a>\xE9<P><R><A>q") << out;
+  // The set in force is kept from paint to paint.
+  pic.cells[5] = {U'─', 0, 7};
+  EXPECT_EQ(painter.paint(pic), "\x1b[1;6Hq");
+  for (unsigned char b : out) EXPECT_FALSE(b >= 0x80 && b <= 0x9F) << int(b);
+}
+
+// Where writing the bottom right cell scrolls the screen, it is never
+// written; every other cell is.
+TEST(TermPainter, NeverTheBottomRightCellWhereItScrolls) {
+  pc::TermCaps caps = plainCaps();
+  caps.lastCellScrolls = true;
+  pc::TermPainter painter(&caps);
+  pc::TermPicture pic = pc::blankPicture(4, 2);
+  pc::placeText(pic, 0, 0, "abcd");
+  pc::placeText(pic, 0, 1, "efgh");
+  const std::string out = painter.paint(pic);
+  EXPECT_NE(out.find("abcd"), std::string::npos) << out;
+  EXPECT_NE(out.find("efg"), std::string::npos) << out;
+  EXPECT_EQ(out.find('h'), std::string::npos) << out;
+  pc::placeText(pic, 3, 1, "X");
+  EXPECT_EQ(painter.paint(pic), "");
+}
+
 TEST(StatusLine, PortsFirstThenTheMachinesKeysAsRoomAllows) {
   pc::resetMachine();
   pc::bindPort(0, std::make_unique<ScriptedLine>("/dev/pts/7"));
@@ -366,7 +407,8 @@ TEST(StatusLine, PortsFirstThenTheMachinesKeysAsRoomAllows) {
             "COM1 /dev/pts/7  COM2 sim:meter" + std::string(12, ' ') + wrote);
   EXPECT_EQ(pc::statusLineText(20, 0, wrote), "F12: wrote");
   // Where the status line has no row, the title says the states in full.
-  EXPECT_EQ(pc::statusTitleText("VX57alg", 0), "VX57alg: COM1 /dev/pts/7 ready  COM2 sim:meter ready");
+  EXPECT_EQ(pc::statusTitleText("VX57alg", 0),
+            "VX57alg: COM1 /dev/pts/7 ready  COM2 sim:meter ready");
   pc::unbindAllPorts();
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/front/term_charset.h"
+
 namespace pc {
 
 struct TermCaps {
@@ -38,6 +40,9 @@ struct TermCaps {
   // status line (tsl, fsl), or an xterm's title (empty: none).
   std::string titleStart, titleEnd;
   bool xterm = false;  // the type is an xterm's, which take xterm's own sequences
+  // What the terminal is sent for each character: the locale's set and the
+  // line-drawing set (UTF-8 unless the front end sets it from the locale).
+  TermCharset charset;
 
   // Cursor to a 0-based row and column.
   const std::string& moveTo(int row, int col) const;

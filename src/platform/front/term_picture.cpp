@@ -252,8 +252,30 @@ std::string TermPainter::lookChange(const Look& from, const Look& to) const {
   return some.size() < full.size() ? some : full;
 }
 
+void TermPainter::changeLook(Pen& pen, const Look& to, std::string& out) const {
+  const std::string change = lookChange(pen.look, to);
+  const std::string& plain = caps_->plain;
+  if (!plain.empty() && change.compare(0, plain.size(), plain) == 0) pen.acs = -1;
+  out += change;
+  pen.look = to;
+}
+
+void TermPainter::putChar(char32_t ch, int& acs, std::string& out) const {
+  const TermCharset& set = caps_->charset;
+  if (set.utf8()) {
+    out += utf8(ch);
+    return;
+  }
+  const TermGlyph g = set.glyph(ch);
+  if (acs != static_cast<int>(g.lineDrawing)) {
+    out += g.lineDrawing ? caps_->lineDrawingOn : caps_->lineDrawingOff;
+    acs = g.lineDrawing;
+  }
+  set.append(out, g);
+}
+
 std::string TermPainter::stepRight(const TermPicture& want, const TermCell* shownRow, int row,
-                                   int atCol, int col, const Look& look) const {
+                                   int atCol, int col, const Look& look, int acs) const {
   std::string best = caps_->moveTo(row, col);
   const std::string right = caps_->moveRight(col - atCol);
   if (!right.empty() && right.size() < best.size()) best = right;
@@ -264,7 +286,9 @@ std::string TermPainter::stepRight(const TermPicture& want, const TermCell* show
     char32_t ch;
     const Look own = lookOf(cell, caps_->colours, &ch);
     if (!(cell == shownRow[c]) || !showsIn(cell, ch, own, look)) return best;
-    again += utf8(ch);
+    const int before = acs;
+    putChar(ch, acs, again);
+    if (acs != before) return best;  // the set in force must stay what the pen says
   }
   return again.size() < best.size() ? again : best;
 }
@@ -273,7 +297,7 @@ std::string TermPainter::moveFrom(const Pen& pen, const TermPicture& want, const
                                   int row, int col) const {
   if (pen.row == row && pen.col == col) return "";
   if (pen.row == row && pen.col >= 0 && col > pen.col)
-    return stepRight(want, shownRow, row, pen.col, col, pen.look);
+    return stepRight(want, shownRow, row, pen.col, col, pen.look, pen.acs);
   std::string best = caps_->moveTo(row, col);
   // Moves from where the cursor is, unless it waits to wrap (where
   // terminals differ): left along the row, or down one and along.
@@ -283,7 +307,7 @@ std::string TermPainter::moveFrom(const Pen& pen, const TermPicture& want, const
       if (!left.empty() && left.size() < best.size()) best = left;
     } else if (row == pen.row + 1 && !caps_->down.empty() && caps_->down.size() < best.size()) {
       std::string down = caps_->down;
-      if (col > pen.col) down += stepRight(want, shownRow, row, pen.col, col, pen.look);
+      if (col > pen.col) down += stepRight(want, shownRow, row, pen.col, col, pen.look, pen.acs);
       const std::string left = col < pen.col ? caps_->moveLeft(pen.col - col) : "";
       if (col < pen.col && left.empty()) down = best;
       down += left;
@@ -294,7 +318,7 @@ std::string TermPainter::moveFrom(const Pen& pen, const TermPicture& want, const
   if (!caps_->nextLine.empty() && pen.row >= 0 && row == pen.row + 1 &&
       caps_->nextLine.size() < best.size()) {
     std::string down = caps_->nextLine;
-    if (col > 0) down += stepRight(want, shownRow, row, 0, col, pen.look);
+    if (col > 0) down += stepRight(want, shownRow, row, 0, col, pen.look, pen.acs);
     if (down.size() < best.size()) best = down;
   }
   return best;
@@ -305,6 +329,10 @@ void TermPainter::paintRow(const TermPicture& want, int row, TermCell* shownRow,
   const TermCell* w = &want.cells[static_cast<size_t>(row) * want.cols];
   for (int c = 0; c < want.cols; ++c) {
     if (w[c] == shownRow[c]) continue;
+    if (untouchable(want, row, c)) {
+      shownRow[c] = w[c];  // left as it is: the terminal would scroll
+      continue;
+    }
     if (out.size() > limit) return;
     char32_t ch;
     Look l = lookOf(w[c], caps_->colours, &ch);
@@ -320,10 +348,11 @@ void TermPainter::paintRow(const TermPicture& want, int row, TermCell* shownRow,
       if (!ownLook) l = pen.look;
     }
     out += moveFrom(pen, want, shownRow, row, c);
-    out += lookChange(pen.look, l);
-    out += utf8(ch);
+    changeLook(pen, l, out);
+    putChar(ch, pen.acs, out);
     shownRow[c] = w[c];
-    pen = {row, c + 1, l};
+    pen.row = row;
+    pen.col = c + 1;
   }
 }
 
@@ -370,7 +399,8 @@ void TermPainter::deleteStep(const TermPicture& want, int row, const Shift& shif
   out += caps_->deleteChars(by);
   std::copy(shownRow + shift.from + by, shownRow + cols, shownRow + shift.from);
   std::fill(shownRow + cols - by, shownRow + cols, kUnknownCell);
-  pen = {row, shift.from, pen.look};
+  pen.row = row;
+  pen.col = shift.from;
 }
 
 void TermPainter::insertStep(const TermPicture& want, int row, const Shift& shift,
@@ -382,7 +412,8 @@ void TermPainter::insertStep(const TermPicture& want, int row, const Shift& shif
   out += caps_->insertChars(by);
   std::copy_backward(shownRow + shift.to + 1, shownRow + cols - by, shownRow + cols);
   std::fill(shownRow + shift.to + 1, shownRow + shift.to + 1 + by, kUnknownCell);
-  pen = {row, shift.to + 1, pen.look};
+  pen.row = row;
+  pen.col = shift.to + 1;
 }
 
 std::string TermPainter::deletesFirst(const TermPicture& want, Pen& pen) {
@@ -448,10 +479,13 @@ std::string TermPainter::paint(const TermPicture& wanted) {
   if (full) {
     out += caps_->plain;
     look_ = Look{};
+    acs_ = -1;
     char32_t ch;
     const Look fill = lookOf(blank, caps_->colours, &ch);
-    out += lookChange(look_, fill);
+    Pen filled{-1, -1, look_, acs_};
+    changeLook(filled, fill, out);
     look_ = fill;
+    acs_ = filled.acs;
     out += caps_->clearAll;
     shown_ = blankPicture(want.cols, want.rows);
     std::fill(shown_.cells.begin(), shown_.cells.end(), blank);
@@ -459,7 +493,7 @@ std::string TermPainter::paint(const TermPicture& wanted) {
   cleared_ = full;
   clearedIn_ = blank;
   rowBytes_.assign(static_cast<size_t>(want.rows), 0);
-  Pen pen{-1, -1, look_};
+  Pen pen{-1, -1, look_, acs_};
   bool wrote = false;
   const size_t cols = static_cast<size_t>(want.cols);
   if (!full) before_.assign(shown_.cells.begin(), shown_.cells.end());
@@ -502,7 +536,7 @@ std::string TermPainter::paint(const TermPicture& wanted) {
   // line feed apart, then their ends, each a move down and back from the
   // last, where that is cheaper than going across each row twice.
   if (movedRows > 1) {
-    Pen first{-1, -1, look_};
+    Pen first{-1, -1, look_, acs_};
     std::string other = deletesFirst(want, first);
     if (other.size() < out.size()) {
       out.swap(other);
@@ -511,6 +545,7 @@ std::string TermPainter::paint(const TermPicture& wanted) {
     }
   }
   look_ = pen.look;
+  acs_ = pen.acs;
   valid_ = true;
   moved_ = std::any_of(shifts_.begin(), shifts_.end(), [](const Shift& s) { return s.by > 0; });
   const int cursor = want.cursorCol < 0 ? 0 : want.solidCursor ? 2 : 1;
