@@ -6,10 +6,12 @@ screen shows the last TEXT, writes the screen's rows, its title and the
 bytes the command wrote to OUT (OUT.screen, OUT.title, OUT.bytes) and ends
 the command.
 
-    on_emulator.py [--8bit] OUT COLS ROWS [TEXT KEYS]... TEXT -- COMMAND...
+    on_emulator.py [--8bit] [--xterm] OUT COLS ROWS [TEXT KEYS]... TEXT -- COMMAND...
 
 --8bit: the terminal takes a byte a character (a locale that is not
 UTF-8), and its character sets (the line-drawing one) as a VT100 does.
+--xterm: asked how Alt stands (DECRQM 1036), the terminal answers as a
+default xterm does: not sending Esc.
 
 Exits 0 when every TEXT showed, 1 when one did not within 20 seconds.
 """
@@ -29,8 +31,9 @@ import termios
 
 def main():
     args = sys.argv[1:]
-    eight_bit = args[0] == "--8bit"
-    if eight_bit:
+    eight_bit = "--8bit" in args[:2]
+    xterm = "--xterm" in args[:2]
+    while args[0] in ("--8bit", "--xterm"):
         args = args[1:]
     split = args.index("--")
     out, cols, rows = args[0], int(args[1]), int(args[2])
@@ -66,19 +69,36 @@ def main():
             if not chunk:
                 ok = False
                 break
+            if xterm and b"\x1b[?1036$p" in written[-16:] + chunk:
+                os.write(master, b"\x1b[?1036;2$y")
             written += chunk
             stream.feed(chunk)
         if not ok:
             break
         if keys:
             os.write(master, keys)
+    os.killpg(proc.pid, signal.SIGTERM)
+    # What the command writes on its way out (the terminal put back).
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([master], [], [], 0.2)
+        if not ready:
+            if proc.poll() is not None:
+                break
+            continue
+        try:
+            chunk = os.read(master, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        written += chunk
     with open(out + ".screen", "w", encoding="utf-8") as f:
         f.write("\n".join(screen.display) + "\n")
     with open(out + ".title", "w", encoding="utf-8") as f:
         f.write(screen.title + "\n")
     with open(out + ".bytes", "wb") as f:
         f.write(written)
-    os.killpg(proc.pid, signal.SIGTERM)
     try:
         proc.wait(timeout=10)
     except subprocess.TimeoutExpired:
