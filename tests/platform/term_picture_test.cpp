@@ -358,7 +358,8 @@ TEST(TermPainter, InTheTerminalsOwnSet) {
 }
 
 // Where writing the bottom right cell scrolls the screen, it is never
-// written; every other cell is.
+// written: its character goes in the column before and an inserted blank
+// pushes it there, or, where the terminal cannot insert, it is left out.
 TEST(TermPainter, NeverTheBottomRightCellWhereItScrolls) {
   pc::TermCaps caps = plainCaps();
   caps.lastCellScrolls = true;
@@ -372,6 +373,16 @@ TEST(TermPainter, NeverTheBottomRightCellWhereItScrolls) {
   EXPECT_EQ(out.find('h'), std::string::npos) << out;
   pc::placeText(pic, 3, 1, "X");
   EXPECT_EQ(painter.paint(pic), "");
+
+  pc::TermCaps insertCaps = plainCaps();
+  insertCaps.lastCellScrolls = true;
+  insertCaps.dch = "<D%p1%d>";
+  insertCaps.ich = "<I%p1%d>";
+  pc::TermPainter inserting(&insertCaps);
+  const std::string pushed = inserting.paint(pic);
+  EXPECT_EQ(pushed.substr(pushed.find("efg")), "efg\x1b[2;3HX\x1b[2;3H<I1>g<H>") << pushed;
+  pc::placeText(pic, 3, 1, "Y");
+  EXPECT_EQ(inserting.paint(pic), "\x1b[2;3HY\x1b[2;3H<I1>g");
 }
 
 TEST(StatusLine, PortsFirstThenTheMachinesKeysAsRoomAllows) {

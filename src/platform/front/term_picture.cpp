@@ -330,7 +330,7 @@ void TermPainter::paintRow(const TermPicture& want, int row, TermCell* shownRow,
   for (int c = 0; c < want.cols; ++c) {
     if (w[c] == shownRow[c]) continue;
     if (untouchable(want, row, c)) {
-      shownRow[c] = w[c];  // left as it is: the terminal would scroll
+      putLastCell(want, row, shownRow, pen, out);
       continue;
     }
     if (out.size() > limit) return;
@@ -354,6 +354,31 @@ void TermPainter::paintRow(const TermPicture& want, int row, TermCell* shownRow,
     pen.row = row;
     pen.col = c + 1;
   }
+}
+
+void TermPainter::putLastCell(const TermPicture& want, int row, TermCell* shownRow, Pen& pen,
+                              std::string& out) const {
+  const int c = want.cols - 1;
+  const TermCell* w = &want.cells[static_cast<size_t>(row) * want.cols];
+  shownRow[c] = w[c];  // where it cannot be put, it is left as it is
+  const std::string& insert = caps_->insertChars(1);
+  if (c < 1 || insert.empty()) return;
+  // Written in the column before it, pushed into it by a blank inserted
+  // there, and the column before written again.
+  for (int at : {c, c - 1}) {
+    char32_t ch;
+    const Look l = lookOf(w[at], caps_->colours, &ch);
+    out += moveFrom(pen, want, shownRow, row, c - 1);
+    changeLook(pen, l, out);
+    putChar(ch, pen.acs, out);
+    pen.row = row;
+    pen.col = c;
+    if (at == c) {
+      out += caps_->moveTo(row, c - 1) + insert;
+      pen.col = c - 1;
+    }
+  }
+  shownRow[c - 1] = w[c - 1];
 }
 
 TermPainter::Shift TermPainter::bestShift(const TermPicture& want, int row,

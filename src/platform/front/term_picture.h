@@ -68,6 +68,12 @@ class TermPainter {
   // Appends a character as the terminal's set has it, switching into or out
   // of the line-drawing set where it must.
   void putChar(char32_t ch, int& acs, std::string& out) const;
+  // Puts the bottom right cell of a terminal that scrolls when it is
+  // written, without writing it: its character is written in the column
+  // before and pushed into it by an insert (where the terminal has none,
+  // the cell stays as it is).
+  void putLastCell(const TermPicture& want, int row, TermCell* shownRow, Pen& pen,
+                   std::string& out) const;
   // Whether the cell must never be written: the bottom right one, where
   // writing it scrolls the screen.
   bool untouchable(const TermPicture& want, int row, int col) const {
