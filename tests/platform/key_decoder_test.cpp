@@ -175,6 +175,9 @@ const std::vector<Case>& cases() {
       {"X10 mouse", "\x1b[M !!", {}},
       {"urxvt mouse", "\x1b[32;10;5M", {}},
       {"device attributes", "\x1b[?1;2c", {}},
+      {"mode report", "\x1b[?1036;2$y", {}},
+      {"mode report then key", "\x1b[?1036;1$yy", {byte('y')}},
+      {"not a mode report", "\x1b[?1036$$y", {}},
       {"paste start", "\x1b[200~", {}},
       {"NUL", std::string(1, '\0'), {}},
       {"UTF-8", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", {}},
@@ -197,6 +200,24 @@ TEST(KeyDecoder, TerminalSequencesBecomeDosKeys) {
     SCOPED_TRACE(std::string(c.what) + ": " + printable(c.bytes));
     EXPECT_EQ(decodeAtOnce(c.bytes), c.keys);
     EXPECT_EQ(decodeByteByByte(c.bytes), c.keys);
+  }
+}
+
+// The terminal's answers about its modes come among the keys: told apart,
+// never taken for keys, whole or in pieces.
+TEST(KeyDecoder, ModeReportsAreToldApartFromKeys) {
+  const std::string bytes = "a\x1b[?1036;2$y\x1b[?2004;0$yb\x1b[?1;2$y\x1b[5;1$y";
+  for (bool byByte : {false, true}) {
+    SCOPED_TRACE(byByte);
+    KeyDecoder d;
+    std::vector<DosKey> out;
+    for (size_t i = 0; i < bytes.size(); i += byByte ? 1 : bytes.size())
+      d.feed(reinterpret_cast<const unsigned char*>(bytes.data()) + i,
+             byByte ? 1 : static_cast<int>(bytes.size()), static_cast<int64_t>(i), out);
+    EXPECT_EQ(out, (std::vector<DosKey>{byte('a'), byte('b')}));
+    EXPECT_EQ(d.takeModeReports(),
+              (std::vector<pc::ModeReport>{{1036, 2}, {2004, 0}, {1, 2}}));  // ANSI modes: not ours
+    EXPECT_TRUE(d.takeModeReports().empty());
   }
 }
 

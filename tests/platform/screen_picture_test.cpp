@@ -33,9 +33,46 @@ TEST(CellPicture, GlyphCellsBecomeTheirCharactersInTheirColours) {
   pic = pc::cellPicture(image, 4);
   ASSERT_EQ(pic.cols, 16);
   ASSERT_EQ(pic.rows, 2);
-  EXPECT_EQ(pic.at(4, 0).ch, U'\u2554');
-  for (int col = 5; col < 8; ++col) EXPECT_EQ(pic.at(col, 0), (pc::TermCell{U' ', 15, 0}));
-  EXPECT_EQ(pic.at(4, 1), (pc::TermCell{U' ', 15, 0}));
+  EXPECT_EQ(pic.at(0, 0).ch, U'A');
+  for (int col = 1; col < 4; ++col) EXPECT_EQ(pic.at(col, 0), (pc::TermCell{U' ', 15, 0}));
+  EXPECT_EQ(pic.at(0, 1), (pc::TermCell{U' ', 15, 0}));
+}
+
+// Zoomed, a glyph drawn out to its cell's edges would show in the first
+// terminal cell of its block alone, broken up: a border line that is the
+// pixels of '_' as "_ _ _", the Enter key's glyph as "\u25C4 \u2518". Such
+// cells are their dots; text stays text.
+TEST(CellPicture, ZoomedGlyphsThatJoinTheirNeighboursAreDrawnAsTheirDots) {
+  pc::IndexedImage image(40, 8);
+  const unsigned char row[] = {'_', '_', 0x11, 0xD9, 'g'};  // a border, the Enter glyph, text
+  for (int i = 0; i < 5; ++i) pc::drawCell(image, 8 * i, 0, row[i], 15, 0);
+  EXPECT_EQ(pc::cellPicture(image, 1).at(0, 0).ch, U'_');  // one terminal cell: as it is
+  EXPECT_EQ(pc::cellPicture(image, 1).at(3, 0).ch, U'\u2518');
+  struct Case {
+    int zoom;
+    char32_t underscore;  // the left terminal cell of a '_' (its bottom row of pixels)
+  };
+  for (const Case& c : {Case{2, kBraille + 0x40 + 0x80}, Case{3, U' '}, Case{4, U' '}}) {
+    SCOPED_TRACE(c.zoom);
+    const pc::TermPicture pic = pc::cellPicture(image, c.zoom);
+    const pc::ZoomCells z = pc::zoomCells(c.zoom);
+    EXPECT_EQ(pic.at(0, 0).ch, c.underscore);
+    const pc::TermCell& bottom = pic.at(z.cols - 1, z.rows - 1);  // the block's last row of dots
+    EXPECT_EQ(bottom.ch, kBraille + 0x40 + 0x80);
+    for (int screenCell = 0; screenCell < 4; ++screenCell)
+      for (int i = 0; i < z.cols; ++i) {
+        const char32_t ch = pic.at(screenCell * z.cols + i, 0).ch;
+        EXPECT_TRUE(ch == U' ' || (ch >= kBraille && ch < kBraille + 0x100))
+            << "cell " << screenCell << ": " << static_cast<uint32_t>(ch);
+      }
+    // Text keeps its character in the top left, blanks after it.
+    EXPECT_EQ(pic.at(4 * z.cols, 0).ch, U'g');
+    EXPECT_EQ(pic.at(4 * z.cols + 1, 0).ch, U' ');
+  }
+  // The Enter glyph at zoom 2: the triangle's tip at the left, its stroke
+  // reaching the right edge of the pair, no blank between the two.
+  const pc::TermPicture pic = pc::cellPicture(image, 2);
+  for (int col = 4; col < 8; ++col) EXPECT_NE(pic.at(col, 0).ch, U' ') << col;
 }
 
 TEST(CellPicture, OtherCellsAreBrailleWithADotForEachBlockOfPixelsThatHasInk) {

@@ -69,19 +69,54 @@ TEST(TermCaps, NoPaddingIsWrittenAsText) {
   EXPECT_EQ(vt100.reverse, "\x1b[7m");
 }
 
-TEST(TermCaps, TerminalsThatCannotPlaceTheCursorAreRefused) {
+// A type the system has no entry for, or none at all, is refused with why
+// and what to do: which package to install, or a TERM to set.
+TEST(TermCaps, TerminalsThatCannotPlaceTheCursorOrAreUnknownAreRefusedWithWhatToDo) {
   struct Case {
-    const char* term;
-    std::string error;
+    const char* term;  // nullptr: TERM not set
+    std::vector<std::string> said;
   };
-  for (const Case& c :
-       {Case{"dumb", "cannot use the terminal type 'dumb': it cannot place the cursor"},
-        Case{"no-such-terminal", "cannot use the terminal type 'no-such-terminal'"}}) {
-    SCOPED_TRACE(c.term);
+  const Case cases[] = {
+      {"dumb", {"cannot use the terminal type 'dumb': it cannot place the cursor"}},
+      {"no-such-terminal",
+       {"cannot use the terminal type 'no-such-terminal': this system has no terminfo entry for "
+        "it",
+        "Debian's ncurses-term", "TERM=xterm-256color"}},
+      {"xterm-kitty-no-such", {"no terminfo entry", "Debian's kitty-terminfo"}},
+      {"", {"cannot use the terminal: TERM is not set", "TERM=xterm-256color"}},
+      {nullptr, {"cannot use the terminal: TERM is not set", "TERM=vt100"}},
+  };
+  const char* saved = getenv("TERM");
+  const std::string savedTerm = saved ? saved : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term ? c.term : "(unset)");
+    if (!c.term) unsetenv("TERM");
     pc::TermCaps caps;
     std::string error;
     EXPECT_FALSE(pc::loadTermCaps(&caps, &error, c.term));
-    EXPECT_EQ(error, c.error);
+    for (const std::string& s : c.said) EXPECT_NE(error.find(s), std::string::npos) << error;
+    if (saved) setenv("TERM", savedTerm.c_str(), 1);
+  }
+}
+
+// Where writing the bottom right cell scrolls (automatic margins without
+// xenl), and the line-drawing set with its switches.
+TEST(TermCaps, TheBottomRightCellAndTheLineDrawingSet) {
+  struct Case {
+    const char* term;
+    bool lastCellScrolls;
+    const char* lineDrawingOn;
+  };
+  for (const Case& c : {Case{"ansi", true, "\x1b[11m"}, Case{"xterm", false, "\x1b(0"},
+                        Case{"vt100", false, "\x0e"}, Case{"linux", false, "\x0e"}}) {
+    if (!known(c.term)) continue;
+    SCOPED_TRACE(c.term);
+    pc::TermCaps caps;
+    std::string error;
+    ASSERT_TRUE(pc::loadTermCaps(&caps, &error, c.term)) << error;
+    EXPECT_EQ(caps.lastCellScrolls, c.lastCellScrolls);
+    EXPECT_EQ(caps.lineDrawingOn, c.lineDrawingOn);
+    EXPECT_NE(caps.lineDrawingPairs.find('q'), std::string::npos);  // the horizontal line
   }
 }
 

@@ -333,6 +333,58 @@ TEST(TermPainter, ShowsTheCursorWhereThePictureHasIt) {
   EXPECT_EQ(painter.paint(pic), "<K>");
 }
 
+// Outside UTF-8 a box line is the line-drawing set's, switched into and
+// out of around it; a reset of the attributes may have left the set, so
+// the painter says which set it wants after one; the locale's own
+// characters are its bytes.
+TEST(TermPainter, InTheTerminalsOwnSet) {
+  pc::TermCaps caps = plainCaps();
+  caps.lineDrawingOn = "<A>";
+  caps.lineDrawingOff = "<a>";
+  caps.charset = pc::TermCharset("ISO-8859-1", "qqxx");
+  pc::TermPainter painter(&caps);
+  pc::TermPicture pic = pc::blankPicture(8, 2);
+  pc::placeText(pic, 0, 0, "a");
+  pic.cells[1] = {U'─', 7, 0};  // a box line
+  pic.cells[2] = {U'─', 7, 0};
+  pic.cells[3] = {U'é', 7, 0};  // e acute: Latin-1 has it
+  pic.cells[4] = {U'═', 0, 7};  // reverse video, a double line
+  std::string out = painter.paint(pic);
+  EXPECT_EQ(out.substr(0, out.find("<H>")), "<P><CLR>\x1b[1;1H<a>a<A>qq<a>\xE9<P><R><A>q") << out;
+  // The set in force is kept from paint to paint.
+  pic.cells[5] = {U'─', 0, 7};
+  EXPECT_EQ(painter.paint(pic), "\x1b[1;6Hq");
+  for (unsigned char b : out) EXPECT_FALSE(b >= 0x80 && b <= 0x9F) << int(b);
+}
+
+// Where writing the bottom right cell scrolls the screen, it is never
+// written: its character goes in the column before and an inserted blank
+// pushes it there, or, where the terminal cannot insert, it is left out.
+TEST(TermPainter, NeverTheBottomRightCellWhereItScrolls) {
+  pc::TermCaps caps = plainCaps();
+  caps.lastCellScrolls = true;
+  pc::TermPainter painter(&caps);
+  pc::TermPicture pic = pc::blankPicture(4, 2);
+  pc::placeText(pic, 0, 0, "abcd");
+  pc::placeText(pic, 0, 1, "efgh");
+  const std::string out = painter.paint(pic);
+  EXPECT_NE(out.find("abcd"), std::string::npos) << out;
+  EXPECT_NE(out.find("efg"), std::string::npos) << out;
+  EXPECT_EQ(out.find('h'), std::string::npos) << out;
+  pc::placeText(pic, 3, 1, "X");
+  EXPECT_EQ(painter.paint(pic), "");
+
+  pc::TermCaps insertCaps = plainCaps();
+  insertCaps.lastCellScrolls = true;
+  insertCaps.dch = "<D%p1%d>";
+  insertCaps.ich = "<I%p1%d>";
+  pc::TermPainter inserting(&insertCaps);
+  const std::string pushed = inserting.paint(pic);
+  EXPECT_EQ(pushed.substr(pushed.find("efg")), "efg\x1b[2;3HX\x1b[2;3H<I1>g<H>") << pushed;
+  pc::placeText(pic, 3, 1, "Y");
+  EXPECT_EQ(inserting.paint(pic), "\x1b[2;3HY\x1b[2;3H<I1>g");
+}
+
 TEST(StatusLine, PortsFirstThenTheMachinesKeysAsRoomAllows) {
   pc::resetMachine();
   pc::bindPort(0, std::make_unique<ScriptedLine>("/dev/pts/7"));
@@ -354,15 +406,20 @@ TEST(StatusLine, PortsFirstThenTheMachinesKeysAsRoomAllows) {
             "COM1 /dev/pts/7  COM2 sim:meter         Esc+n Fn F6 trig F7 mark F8 tick F9 auto");
   std::string short70 = pc::statusLineText(70, 0);  // keys that do not fit are left out
   EXPECT_EQ(short70, "COM1 /dev/pts/7  COM2 sim:meter       Esc+n Fn F6 trig F7 mark F8 tick");
-  std::string tiny = pc::statusLineText(24, 0);
-  EXPECT_EQ(tiny, "COM1 /dev/pts/7  COM2 si");
+  // Shorter still, devices lose their "/dev/", and the line is cut at the
+  // end of a word, never inside one.
+  EXPECT_EQ(pc::statusLineText(26, 0), "COM1 pts/7  COM2 sim:meter");
+  EXPECT_EQ(pc::statusLineText(24, 0), "COM1 pts/7  COM2");
   // A notice takes the keys' place, the states said briefly where it must.
   const std::string wrote = "F12: wrote screen-20260305-094000.png";
   EXPECT_EQ(pc::statusLineText(90, 0, wrote),
             "COM1 /dev/pts/7 ready  COM2 sim:meter ready" + std::string(10, ' ') + wrote);
   EXPECT_EQ(pc::statusLineText(80, 0, wrote),
             "COM1 /dev/pts/7  COM2 sim:meter" + std::string(12, ' ') + wrote);
-  EXPECT_EQ(pc::statusLineText(20, 0, wrote), wrote.substr(0, 20));
+  EXPECT_EQ(pc::statusLineText(20, 0, wrote), "F12: wrote");
+  // Where the status line has no row, the title says the states in full.
+  EXPECT_EQ(pc::statusTitleText("VX57alg", 0),
+            "VX57alg: COM1 /dev/pts/7 ready  COM2 sim:meter ready");
   pc::unbindAllPorts();
 }
 

@@ -8,12 +8,15 @@
 namespace pc {
 
 struct LaunchOptions {
-  std::string com[4];  // endpoint texts from --com1= .. --com4=
+  std::string com[4];     // endpoint texts from --com1= .. --com4=
+  bool comNamed[4] = {};  // the operator named the port's endpoint (else a default)
   bool headless = false;
   int zoom = 1;  // terminal cells a screen cell gets in graphics mode (screen_picture.h)
   // The terminal line's speed in baud, which paints are paced for; 0: the
   // terminal's own where it has one (a serial line), else 9600.
   long lineBaud = 0;
+  // The program's name, for the terminal's title.
+  std::string program;
 };
 
 // A real-time machine shown in the terminal (ncursesw).

@@ -208,7 +208,14 @@ void KeyDecoder::startSequence(State s, bool alt) {
   state_ = s;
   alt_ = alt;
   odd_ = false;
+  intermediate_ = 0;
   params_.clear();
+}
+
+std::vector<ModeReport> KeyDecoder::takeModeReports() {
+  std::vector<ModeReport> taken;
+  taken.swap(reports_);
+  return taken;
 }
 
 void KeyDecoder::ground(unsigned char b, std::vector<DosKey>& out) {
@@ -301,12 +308,15 @@ void KeyDecoder::step(unsigned char b, std::vector<DosKey>& out) {
   if (state_ == State::Csi && b == '[' && params_.empty() && !odd_) {
     state_ = State::CsiBracket;  // the Linux console's F1-F5: ESC [ [ A .. E
   } else if (b >= 0x30 && b <= 0x3F) {
-    if (params_.size() < 16)
+    if (params_.size() < 16 && !intermediate_)
       params_ += static_cast<char>(b);
     else
       odd_ = true;
-  } else if (b == '$' && state_ == State::Csi && !params_.empty()) {
+  } else if (b == '$' && state_ == State::Csi && !params_.empty() &&
+             params_.find_first_of("?;") == std::string::npos) {
     finishCsi(b, out);  // rxvt ends shifted keys with '$'
+  } else if (b == '$' && state_ == State::Csi && !intermediate_) {
+    intermediate_ = '$';
   } else if (b >= 0x20 && b <= 0x2F) {
     odd_ = true;
   } else if (b >= 0x40 && b <= 0x7E) {
@@ -332,6 +342,12 @@ void KeyDecoder::finishCsi(unsigned char final, std::vector<DosKey>& out) {
   }
   int first, second;
   bool hasSecond;
+  if (intermediate_) {
+    if (final == 'y' && !odd_ && !params_.empty() && params_[0] == '?' &&
+        parseParams(params_.substr(1), first, second, hasSecond) && hasSecond)
+      reports_.push_back({first, second});
+    return;
+  }
   if (odd_ || !parseParams(params_, first, second, hasSecond)) return;
   int mods = modsFromParam(second);
   if (mods < 0) return;

@@ -27,6 +27,14 @@ struct DosKey {
 // The scan code of F12, which the front ends keep for themselves.
 constexpr int kScanF12 = 134;
 
+// A terminal's answer to a question about one of its modes (DECRQM, "CSI ?
+// mode ; value $ y"): value 1 set, 2 reset, 3 set for good, 4 reset for
+// good, 0 a mode it does not know.
+struct ModeReport {
+  int mode = 0, value = 0;
+  bool operator==(const ModeReport&) const = default;
+};
+
 class KeyDecoder {
  public:
   // How long an Esc waits for the rest of a sequence; bytes that come later
@@ -43,6 +51,8 @@ class KeyDecoder {
   // Settles the pending bytes once their deadline has passed: a lone Esc
   // becomes the Esc key, an unfinished sequence is dropped.
   void expire(int64_t nowMs, std::vector<DosKey>& out);
+  // The mode reports among the bytes fed since the last call (never keys).
+  std::vector<ModeReport> takeModeReports();
 
  private:
   enum class State { Ground, Esc, EscEsc, Csi, CsiBracket, Ss3, Mouse, Utf8 };
@@ -53,12 +63,14 @@ class KeyDecoder {
   void finishSs3(unsigned char final, std::vector<DosKey>& out);
 
   State state_ = State::Ground;
-  int64_t nowMs_ = 0;     // when the bytes being stepped came
-  int64_t escMs_ = 0;     // when the Esc that opened the pending bytes came
-  bool afterCr_ = false;  // the last byte was a CR: an LF or NUL now is part of it
-  bool alt_ = false;      // the sequence came after an extra Esc (Alt held)
-  bool odd_ = false;      // intermediate bytes or overlong parameters: not ours
+  int64_t nowMs_ = 0;      // when the bytes being stepped came
+  int64_t escMs_ = 0;      // when the Esc that opened the pending bytes came
+  bool afterCr_ = false;   // the last byte was a CR: an LF or NUL now is part of it
+  bool alt_ = false;       // the sequence came after an extra Esc (Alt held)
+  bool odd_ = false;       // intermediate bytes or overlong parameters: not ours
+  char intermediate_ = 0;  // a '$' after private parameters: a mode report's
   std::string params_;
+  std::vector<ModeReport> reports_;
   int remaining_ = 0;  // bytes still to swallow (mouse report, UTF-8 character)
   int64_t lastByteMs_ = 0;
 };

@@ -53,6 +53,7 @@ void KeyFrontEnd::deliver(const std::vector<DosKey>& keys) {
 void KeyFrontEnd::onInput(const unsigned char* bytes, int n) {
   keys_.clear();
   decoder_.feed(bytes, n, nowMs(), keys_);
+  for (const ModeReport& report : decoder_.takeModeReports()) modeReported(report);
   deliver(keys_);
 }
 

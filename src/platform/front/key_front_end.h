@@ -41,6 +41,8 @@ class KeyFrontEnd : public RealtimeBackend {
     (void)k;
     return false;
   }
+  // The terminal answered a question about one of its modes.
+  virtual void modeReported(const ModeReport& report) { (void)report; }
 
   int inputFd_ = 0;
   bool inputOpen_ = true;

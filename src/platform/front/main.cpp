@@ -148,6 +148,7 @@ bool parse(int argc, char** argv, Launch& launch, int* code) {
     launch.opt.com[i] = v.text(kCom1 + i);
     const cmdline::Setting* s = v.find(kCom1 + i);
     launch.given[i] = s && s->origin != cmdline::Origin::Default;
+    launch.opt.comNamed[i] = launch.given[i];
   }
   const cmdline::Setting* dir = v.find(kDir);
   if (dir && dir->origin != cmdline::Origin::Default) launch.dir = dir->value;
@@ -155,6 +156,7 @@ bool parse(int argc, char** argv, Launch& launch, int* code) {
   launch.opt.headless = v.flag(kHeadless);
   launch.opt.zoom = static_cast<int>(v.integer(kZoom, 1));
   launch.opt.lineBaud = v.integer(kTerminalBaud, 0);
+  launch.opt.program = editionName;
   return true;
 }
 

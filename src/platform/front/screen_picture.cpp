@@ -92,10 +92,14 @@ IndexedImage screenImage() {
 
 namespace {
 
-// The terminal cells of the screen cell (c, r) of the image.
+// The terminal cells of the screen cell (c, r) of the image. With several
+// terminal cells a screen cell, a glyph that joins the cells beside it (a
+// border line that happens to be '_', a box line) would show in the first
+// alone, broken up: it is drawn as its pixels instead.
 void cellCells(const IndexedImage& image, int c, int r, ZoomCells z, TermPicture& pic) {
   const int col0 = c * z.cols, row0 = r * z.rows;
-  if (auto g = glyphInCell(image, c * 8, r * 8)) {
+  const auto g = glyphInCell(image, c * 8, r * 8);
+  if (g && (z.cols * z.rows == 1 || !cp437JoinsNeighbours(g->ch))) {
     for (int j = 0; j < z.rows; ++j)
       for (int i = 0; i < z.cols; ++i) {
         TermCell& t = pic.cells[static_cast<size_t>(row0 + j) * pic.cols + col0 + i];

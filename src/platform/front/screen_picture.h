@@ -7,6 +7,9 @@
 // mode each 8 x 8 cell that holds exactly a glyph of the font in two colours
 // is drawn as that character (in the top left terminal cell of its block),
 // any other cell as braille dots of its pixels, 2 x 4 dots a terminal cell.
+// With more than one terminal cell a screen cell, a glyph drawn out to the
+// cell's edges (box lines, blocks, '_', the pictures of control codes,
+// cp437JoinsNeighbours) is drawn as its dots too, so that it stays whole.
 // The zoom sets how many terminal cells a screen cell gets:
 //
 //   zoom  terminal cells  pixels a dot  Allegro (320 x 200)  Pro4000 (192 x 128)

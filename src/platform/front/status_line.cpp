@@ -11,14 +11,17 @@ namespace {
 constexpr int kGap = 2;  // blanks at least between the ports and the keys
 
 // Briefly said, a port that is well ("ready", "open") shows no state: only
-// what needs the user's eye does.
-std::string portsText(int64_t nowMs, bool brief) {
+// what needs the user's eye does. Shortest, a device is named without
+// "/dev/" too.
+std::string portsText(int64_t nowMs, bool brief, bool shortNames = false) {
   std::string ports;
   for (int i = 0; i < 4; ++i) {
     SerialEndpoint* ep = portEndpoint(i);
     if (!ep) continue;
     if (!ports.empty()) ports += "  ";
-    ports += "COM" + std::to_string(i + 1) + " " + ep->label();
+    std::string label = ep->label();
+    if (shortNames && label.rfind("/dev/", 0) == 0) label.erase(0, 5);
+    ports += "COM" + std::to_string(i + 1) + " " + label;
     const PortState state = portState(i, nowMs);
     if (!(brief && state.well)) ports += " " + (brief ? state.brief : state.text);
   }
@@ -39,6 +42,17 @@ std::string keysText(bool brief, int width) {
   }
   return keys;
 }
+
+// The text cut to width at the end of a word, never inside one ("waiti"),
+// unless its first word alone is wider.
+std::string cutAtWord(const std::string& text, int width) {
+  const auto w = static_cast<size_t>(width > 0 ? width : 0);
+  if (text.size() <= w) return text;
+  size_t end = text[w] == ' ' ? w : text.rfind(' ', w);
+  if (end == std::string::npos) return text.substr(0, w);
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return end > 0 ? text.substr(0, end) : text.substr(0, w);
+}
 }  // namespace
 
 // "COM1 /dev/pts/3 open  COM2 /dev/ttyS1 waiting for the device    F6 trigger F7 marker ..."
@@ -56,7 +70,7 @@ std::string statusLineText(int width, int64_t nowMs, const std::string& notice) 
         return ports + std::string(static_cast<size_t>(w) - ports.size() - notice.size(), ' ') +
                notice;
     }
-    return notice.substr(0, static_cast<size_t>(w));
+    return cutAtWord(notice, w);
   }
   for (int level = 0; level < 3; ++level) {
     std::string ports = portsText(nowMs, level == 2);
@@ -69,7 +83,12 @@ std::string statusLineText(int width, int64_t nowMs, const std::string& notice) 
       line += std::string(static_cast<size_t>(room) - keys.size() + kGap, ' ') + keys;
     return line;
   }
-  return portsText(nowMs, true).substr(0, static_cast<size_t>(w));
+  return cutAtWord(portsText(nowMs, true, true), w);
+}
+
+std::string statusTitleText(const std::string& program, int64_t nowMs) {
+  const std::string ports = portsText(nowMs, false);
+  return program + (ports.empty() ? "" : ": " + ports);
 }
 
 }  // namespace pc

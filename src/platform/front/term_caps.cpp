@@ -51,6 +51,31 @@ constexpr std::pair<speed_t, long> kSpeeds[] = {
 };
 }  // namespace
 
+std::string unknownTerminalText(const char* term, bool noDatabase) {
+  if (!term || !*term)
+    return "cannot use the terminal: TERM is not set, so its type is not known; set it to the "
+           "terminal's type (TERM=xterm-256color for most desktop terminals, TERM=vt100 for a "
+           "serial one)";
+  const std::string type = term;
+  const std::string refused = "cannot use the terminal type '" + type + "': ";
+  if (noDatabase)
+    return refused +
+           "this system has no terminfo database (Debian's ncurses-base has it; install it)";
+  // The terminals whose entries Debian ships apart from ncurses-term's.
+  struct Package {
+    const char* prefix;
+    const char* package;
+  };
+  static constexpr Package kPackages[] = {{"xterm-kitty", "kitty-terminfo"},
+                                          {"foot", "foot-terminfo"}};
+  std::string package = "ncurses-term";
+  for (const Package& p : kPackages)
+    if (type.rfind(p.prefix, 0) == 0) package = p.package;
+  return refused + "this system has no terminfo entry for it; install the package that has it " +
+         "(Debian's " + package + ") or set TERM to a type the system has (TERM=xterm-256color " +
+         "for most desktop terminals)";
+}
+
 long baudOfSpeed(speed_t code) {
   for (const auto& [c, baud] : kSpeeds)
     if (c == code) return baud;
@@ -136,11 +161,14 @@ const std::string& TermCaps::background(int n) const {
 bool loadTermCaps(TermCaps* caps, std::string* error, const char* term, long lineBaud) {
   int err = 0;
   const char* name = term ? term : std::getenv("TERM");
-  const std::string refused =
-      std::string("cannot use the terminal type '") + (name ? name : "") + "'";
+  if (!name || !*name) {
+    if (error) *error = unknownTerminalText(name, false);
+    return false;
+  }
+  const std::string refused = std::string("cannot use the terminal type '") + name + "'";
   TERMINAL* before = cur_term;
-  if (setupterm(term, STDOUT_FILENO, &err) != OK) {
-    if (error) *error = refused;
+  if (setupterm(name, STDOUT_FILENO, &err) != OK) {
+    if (error) *error = unknownTerminalText(name, err == -1);
     return false;
   }
   if (before && before != cur_term) del_curterm(before);  // read again: the old entry goes
@@ -184,6 +212,25 @@ bool loadTermCaps(TermCaps* caps, std::string* error, const char* term, long lin
                           !caps->setBackground.empty()
                       ? n
                       : 0;
+  caps->lineDrawingOn = cap("smacs", "");
+  caps->lineDrawingOff = cap("rmacs", "");
+  caps->lineDrawingPairs =
+      caps->lineDrawingOn.empty() || caps->lineDrawingOff.empty() ? "" : pattern("acsc");
+  caps->enableLineDrawing = cap("enacs", "");
+  caps->lastCellScrolls =
+      tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
+  caps->xterm = std::string(name).rfind("xterm", 0) == 0;
+  caps->titleStart = caps->titleEnd = "";
+  const std::string toStatus = pattern("tsl"), fromStatus = cap("fsl", "");
+  if (tigetflag(const_cast<char*>("hs")) > 0 && !toStatus.empty() && !fromStatus.empty()) {
+    char* s = tiparm(toStatus.c_str(), 0);
+    caps->titleStart = s ? padded(s) : "";
+    caps->titleEnd = fromStatus;
+  }
+  if (caps->titleStart.empty() && caps->xterm) {
+    caps->titleStart = "\x1b]2;";
+    caps->titleEnd = "\a";
+  }
   return true;
 }
 

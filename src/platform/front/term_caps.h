@@ -8,6 +8,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/front/term_charset.h"
+
 namespace pc {
 
 struct TermCaps {
@@ -27,6 +29,20 @@ struct TermCaps {
   bool erasesInColour = false;  // clearing fills in the background in force (bce)
   std::string setForeground, setBackground;  // patterns taking a colour number
   int colours = 0;                           // how many the terminal has (0: none)
+  // The line-drawing set: terminfo's pairs of a VT100 name and what is sent
+  // for it (acsc), the switches into and out of it, and what makes it
+  // usable at all (enacs; often none).
+  std::string lineDrawingPairs, lineDrawingOn, lineDrawingOff, enableLineDrawing;
+  // Writing the bottom right cell scrolls the screen: the terminal wraps at
+  // once after the last column (automatic margins without xenl, as ANSI.SYS).
+  bool lastCellScrolls = false;
+  // The sequences around a title, where the terminal has one: terminfo's
+  // status line (tsl, fsl), or an xterm's title (empty: none).
+  std::string titleStart, titleEnd;
+  bool xterm = false;  // the type is an xterm's, which take xterm's own sequences
+  // What the terminal is sent for each character: the locale's set and the
+  // line-drawing set (UTF-8 unless the front end sets it from the locale).
+  TermCharset charset;
 
   // Cursor to a 0-based row and column.
   const std::string& moveTo(int row, int col) const;
@@ -63,5 +79,9 @@ bool loadTermCaps(TermCaps* caps, std::string* error, const char* term = nullptr
 // unknown), and the code of the fastest standard speed at most baud.
 long baudOfSpeed(speed_t code);
 speed_t speedOfBaud(long baud);
+
+// Why a terminal type cannot be used and what to do about it: TERM unset
+// (term null or empty), no terminfo database at all, or no entry for the type.
+std::string unknownTerminalText(const char* term, bool noDatabase);
 
 }  // namespace pc

@@ -3,52 +3,11 @@
 #include <algorithm>
 #include <iterator>
 
-#include "platform/machine/font8x8.h"
-
 namespace pc {
 
 namespace {
 
-// Relative brightness of a CGA colour (0..1000).
-int luminance(uint8_t colour) {
-  uint32_t rgb = kCgaPalette[colour & 15];
-  return static_cast<int>(
-      (299 * (rgb >> 16 & 0xFF) + 587 * (rgb >> 8 & 0xFF) + 114 * (rgb & 0xFF)) / 255);
-}
-
-// How a cell is shown: in the computer's colours where the terminal has
-// colours, with bold and reverse video otherwise. A background lighter than
-// the text is reverse video either way, so that highlighted items look the
-// same on both; the terminal's own colours stand for light grey text on
-// black, except in solid cells. Text in the colour of its background is not
-// shown.
 using Look = TermLook;
-
-int terminalColour(uint8_t cga, bool asText, bool solid, int colours) {
-  if (!solid && (asText ? cga == 7 : cga == 0)) return -1;
-  // CGA order (blue first) to the terminal's (red first), bright ones above 7.
-  static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  const int c = kAnsi[cga & 7];
-  return (cga & 8) && colours >= 16 ? c + 8 : c;
-}
-
-Look lookOf(const TermCell& cell, int colours, char32_t* shown) {
-  Look look;
-  *shown = cell.ch;
-  look.reverse = luminance(cell.bg) > luminance(cell.fg);
-  if (cell.fg == cell.bg) {
-    *shown = U' ';
-    look.reverse = cell.bg != 0;
-  }
-  if (!look.reverse && (cell.fg & 8) && colours < 16) look.bold = true;
-  if (colours >= 8) {
-    // Reverse video swaps the colours back.
-    const uint8_t text = look.reverse ? cell.bg : cell.fg, back = look.reverse ? cell.fg : cell.bg;
-    look.fg = terminalColour(text, true, cell.solid, colours);
-    look.bg = terminalColour(back, false, cell.solid, colours);
-  }
-  return look;
-}
 
 // A move costs its bytes; a gap of a few cells may be cheaper written again.
 constexpr int kLongestGapRewritten = 8;
@@ -293,8 +252,30 @@ std::string TermPainter::lookChange(const Look& from, const Look& to) const {
   return some.size() < full.size() ? some : full;
 }
 
+void TermPainter::changeLook(Pen& pen, const Look& to, std::string& out) const {
+  const std::string change = lookChange(pen.look, to);
+  const std::string& plain = caps_->plain;
+  if (!plain.empty() && change.compare(0, plain.size(), plain) == 0) pen.acs = -1;
+  out += change;
+  pen.look = to;
+}
+
+void TermPainter::putChar(char32_t ch, int& acs, std::string& out) const {
+  const TermCharset& set = caps_->charset;
+  if (set.utf8()) {
+    out += utf8(ch);
+    return;
+  }
+  const TermGlyph g = set.glyph(ch);
+  if (acs != static_cast<int>(g.lineDrawing)) {
+    out += g.lineDrawing ? caps_->lineDrawingOn : caps_->lineDrawingOff;
+    acs = g.lineDrawing;
+  }
+  set.append(out, g);
+}
+
 std::string TermPainter::stepRight(const TermPicture& want, const TermCell* shownRow, int row,
-                                   int atCol, int col, const Look& look) const {
+                                   int atCol, int col, const Look& look, int acs) const {
   std::string best = caps_->moveTo(row, col);
   const std::string right = caps_->moveRight(col - atCol);
   if (!right.empty() && right.size() < best.size()) best = right;
@@ -305,7 +286,9 @@ std::string TermPainter::stepRight(const TermPicture& want, const TermCell* show
     char32_t ch;
     const Look own = lookOf(cell, caps_->colours, &ch);
     if (!(cell == shownRow[c]) || !showsIn(cell, ch, own, look)) return best;
-    again += utf8(ch);
+    const int before = acs;
+    putChar(ch, acs, again);
+    if (acs != before) return best;  // the set in force must stay what the pen says
   }
   return again.size() < best.size() ? again : best;
 }
@@ -314,7 +297,7 @@ std::string TermPainter::moveFrom(const Pen& pen, const TermPicture& want, const
                                   int row, int col) const {
   if (pen.row == row && pen.col == col) return "";
   if (pen.row == row && pen.col >= 0 && col > pen.col)
-    return stepRight(want, shownRow, row, pen.col, col, pen.look);
+    return stepRight(want, shownRow, row, pen.col, col, pen.look, pen.acs);
   std::string best = caps_->moveTo(row, col);
   // Moves from where the cursor is, unless it waits to wrap (where
   // terminals differ): left along the row, or down one and along.
@@ -324,7 +307,7 @@ std::string TermPainter::moveFrom(const Pen& pen, const TermPicture& want, const
       if (!left.empty() && left.size() < best.size()) best = left;
     } else if (row == pen.row + 1 && !caps_->down.empty() && caps_->down.size() < best.size()) {
       std::string down = caps_->down;
-      if (col > pen.col) down += stepRight(want, shownRow, row, pen.col, col, pen.look);
+      if (col > pen.col) down += stepRight(want, shownRow, row, pen.col, col, pen.look, pen.acs);
       const std::string left = col < pen.col ? caps_->moveLeft(pen.col - col) : "";
       if (col < pen.col && left.empty()) down = best;
       down += left;
@@ -335,7 +318,7 @@ std::string TermPainter::moveFrom(const Pen& pen, const TermPicture& want, const
   if (!caps_->nextLine.empty() && pen.row >= 0 && row == pen.row + 1 &&
       caps_->nextLine.size() < best.size()) {
     std::string down = caps_->nextLine;
-    if (col > 0) down += stepRight(want, shownRow, row, 0, col, pen.look);
+    if (col > 0) down += stepRight(want, shownRow, row, 0, col, pen.look, pen.acs);
     if (down.size() < best.size()) best = down;
   }
   return best;
@@ -346,6 +329,10 @@ void TermPainter::paintRow(const TermPicture& want, int row, TermCell* shownRow,
   const TermCell* w = &want.cells[static_cast<size_t>(row) * want.cols];
   for (int c = 0; c < want.cols; ++c) {
     if (w[c] == shownRow[c]) continue;
+    if (untouchable(want, row, c)) {
+      putLastCell(want, row, shownRow, pen, out);
+      continue;
+    }
     if (out.size() > limit) return;
     char32_t ch;
     Look l = lookOf(w[c], caps_->colours, &ch);
@@ -361,11 +348,37 @@ void TermPainter::paintRow(const TermPicture& want, int row, TermCell* shownRow,
       if (!ownLook) l = pen.look;
     }
     out += moveFrom(pen, want, shownRow, row, c);
-    out += lookChange(pen.look, l);
-    out += utf8(ch);
+    changeLook(pen, l, out);
+    putChar(ch, pen.acs, out);
     shownRow[c] = w[c];
-    pen = {row, c + 1, l};
+    pen.row = row;
+    pen.col = c + 1;
   }
+}
+
+void TermPainter::putLastCell(const TermPicture& want, int row, TermCell* shownRow, Pen& pen,
+                              std::string& out) const {
+  const int c = want.cols - 1;
+  const TermCell* w = &want.cells[static_cast<size_t>(row) * want.cols];
+  shownRow[c] = w[c];  // where it cannot be put, it is left as it is
+  const std::string& insert = caps_->insertChars(1);
+  if (c < 1 || insert.empty()) return;
+  // Written in the column before it, pushed into it by a blank inserted
+  // there, and the column before written again.
+  for (int at : {c, c - 1}) {
+    char32_t ch;
+    const Look l = lookOf(w[at], caps_->colours, &ch);
+    out += moveFrom(pen, want, shownRow, row, c - 1);
+    changeLook(pen, l, out);
+    putChar(ch, pen.acs, out);
+    pen.row = row;
+    pen.col = c;
+    if (at == c) {
+      out += caps_->moveTo(row, c - 1) + insert;
+      pen.col = c - 1;
+    }
+  }
+  shownRow[c - 1] = w[c - 1];
 }
 
 TermPainter::Shift TermPainter::bestShift(const TermPicture& want, int row,
@@ -411,7 +424,8 @@ void TermPainter::deleteStep(const TermPicture& want, int row, const Shift& shif
   out += caps_->deleteChars(by);
   std::copy(shownRow + shift.from + by, shownRow + cols, shownRow + shift.from);
   std::fill(shownRow + cols - by, shownRow + cols, kUnknownCell);
-  pen = {row, shift.from, pen.look};
+  pen.row = row;
+  pen.col = shift.from;
 }
 
 void TermPainter::insertStep(const TermPicture& want, int row, const Shift& shift,
@@ -423,7 +437,8 @@ void TermPainter::insertStep(const TermPicture& want, int row, const Shift& shif
   out += caps_->insertChars(by);
   std::copy_backward(shownRow + shift.to + 1, shownRow + cols - by, shownRow + cols);
   std::fill(shownRow + shift.to + 1, shownRow + shift.to + 1 + by, kUnknownCell);
-  pen = {row, shift.to + 1, pen.look};
+  pen.row = row;
+  pen.col = shift.to + 1;
 }
 
 std::string TermPainter::deletesFirst(const TermPicture& want, Pen& pen) {
@@ -489,10 +504,13 @@ std::string TermPainter::paint(const TermPicture& wanted) {
   if (full) {
     out += caps_->plain;
     look_ = Look{};
+    acs_ = -1;
     char32_t ch;
     const Look fill = lookOf(blank, caps_->colours, &ch);
-    out += lookChange(look_, fill);
+    Pen filled{-1, -1, look_, acs_};
+    changeLook(filled, fill, out);
     look_ = fill;
+    acs_ = filled.acs;
     out += caps_->clearAll;
     shown_ = blankPicture(want.cols, want.rows);
     std::fill(shown_.cells.begin(), shown_.cells.end(), blank);
@@ -500,7 +518,7 @@ std::string TermPainter::paint(const TermPicture& wanted) {
   cleared_ = full;
   clearedIn_ = blank;
   rowBytes_.assign(static_cast<size_t>(want.rows), 0);
-  Pen pen{-1, -1, look_};
+  Pen pen{-1, -1, look_, acs_};
   bool wrote = false;
   const size_t cols = static_cast<size_t>(want.cols);
   if (!full) before_.assign(shown_.cells.begin(), shown_.cells.end());
@@ -543,7 +561,7 @@ std::string TermPainter::paint(const TermPicture& wanted) {
   // line feed apart, then their ends, each a move down and back from the
   // last, where that is cheaper than going across each row twice.
   if (movedRows > 1) {
-    Pen first{-1, -1, look_};
+    Pen first{-1, -1, look_, acs_};
     std::string other = deletesFirst(want, first);
     if (other.size() < out.size()) {
       out.swap(other);
@@ -552,6 +570,7 @@ std::string TermPainter::paint(const TermPicture& wanted) {
     }
   }
   look_ = pen.look;
+  acs_ = pen.acs;
   valid_ = true;
   moved_ = std::any_of(shifts_.begin(), shifts_.end(), [](const Shift& s) { return s.by > 0; });
   const int cursor = want.cursorCol < 0 ? 0 : want.solidCursor ? 2 : 1;

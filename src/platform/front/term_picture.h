@@ -8,6 +8,7 @@
 
 #include "platform/front/screen_picture.h"
 #include "platform/front/term_caps.h"
+#include "platform/front/term_look.h"
 
 namespace pc {
 
@@ -17,13 +18,6 @@ TermPicture blankPicture(int cols, int rows);
 void placePicture(TermPicture& onto, const TermPicture& what, int col0, int row0);
 // ASCII text from (col, row), cut at the right edge.
 void placeText(TermPicture& onto, int col, int row, const std::string& s);
-
-// How a cell is shown: the terminal's attributes and colour numbers.
-struct TermLook {
-  bool reverse = false, bold = false;
-  int fg = -1, bg = -1;  // the terminal's colour numbers; -1: its own
-  bool operator==(const TermLook&) const = default;
-};
 
 class TermPainter {
  public:
@@ -53,9 +47,12 @@ class TermPainter {
  private:
   // Where the terminal's cursor stands (row -1: not known; col the number of
   // columns: waiting to wrap after the last one) and the look in force.
+  // acs: whether the terminal is in its line-drawing set (-1: not known,
+  // as after the attributes were reset, which may take it out).
   struct Pen {
     int row = -1, col = -1;
     TermLook look;
+    int acs = -1;
   };
   // A part of a row, columns from..to, that shows what the terminal shows
   // by columns to the right.
@@ -65,6 +62,23 @@ class TermPainter {
 
   // The fewest bytes from the look in force to `to`.
   std::string lookChange(const TermLook& from, const TermLook& to) const;
+  // Changes the pen's look to `to`, and says when that may have taken the
+  // terminal out of its line-drawing set.
+  void changeLook(Pen& pen, const TermLook& to, std::string& out) const;
+  // Appends a character as the terminal's set has it, switching into or out
+  // of the line-drawing set where it must.
+  void putChar(char32_t ch, int& acs, std::string& out) const;
+  // Puts the bottom right cell of a terminal that scrolls when it is
+  // written, without writing it: its character is written in the column
+  // before and pushed into it by an insert (where the terminal has none,
+  // the cell stays as it is).
+  void putLastCell(const TermPicture& want, int row, TermCell* shownRow, Pen& pen,
+                   std::string& out) const;
+  // Whether the cell must never be written: the bottom right one, where
+  // writing it scrolls the screen.
+  bool untouchable(const TermPicture& want, int row, int col) const {
+    return caps_->lastCellScrolls && row == want.rows - 1 && col == want.cols - 1;
+  }
   // The fewest bytes that take the cursor from the pen to (row, col) of a
   // row the terminal shows as shownRow.
   std::string moveFrom(const Pen& pen, const TermPicture& want, const TermCell* shownRow, int row,
@@ -72,7 +86,7 @@ class TermPainter {
   // The fewest bytes that take the cursor from (row, atCol) to (row, col):
   // a move, or the cells in between written again as they are.
   std::string stepRight(const TermPicture& want, const TermCell* shownRow, int row, int atCol,
-                        int col, const TermLook& look) const;
+                        int col, const TermLook& look, int acs) const;
   // Writes the cells of the row that differ from shownRow, which then shows
   // want; or gives up (shownRow and pen part way) once out is longer than limit.
   void paintRow(const TermPicture& want, int row, TermCell* shownRow, Pen& pen, std::string& out,
@@ -102,6 +116,7 @@ class TermPainter {
   const TermCaps* caps_;
   TermPicture shown_;
   TermLook look_;  // in force on the terminal (after a full paint: plain)
+  int acs_ = -1;   // in the line-drawing set (Pen::acs)
   bool valid_ = false;
   int shownCursor_ = -2;  // 0 hidden, 1 normal, 2 solid; -2 unknown
   // A paint's working room: a copy of the painter keeps its own, which it

@@ -9,7 +9,7 @@
 // SIGTERM/SIGHUP (the launcher halts the machine, which unwinds to
 // shutdownFrontEnd), exit(), and crash signals, which restore it with
 // async-signal-safe calls before the signal is raised again.
-#include <langinfo.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,8 @@
 #include "platform/front/screen_picture.h"
 #include "platform/front/status_line.h"
 #include "platform/front/term_caps.h"
+#include "platform/front/term_charset.h"
+#include "platform/front/term_modes.h"
 #include "platform/front/term_picture.h"
 #include "platform/machine/console.h"
 #include "platform/machine/endpoint.h"
@@ -51,9 +54,24 @@ volatile sig_atomic_t g_continued = 0;
 bool g_endedTooSmall = false;  // the operator ended the program on the too-small screen
 termios g_saved;               // the modes as we found them
 termios g_ours;                // the modes we run with
-char g_resetSeq[512];          // plain attributes, cursor on, main screen back
+char g_resetSeq[512];          // plain attributes, cursor on, main screen back, ...
 size_t g_resetLen = 0;
 TermCaps g_caps;
+// What the end puts back besides: the modes asked for, and xterm's title.
+std::string g_modesBack;
+bool g_titlePushed = false;
+
+// The way back, kept where a signal handler can write it: the attributes
+// and the character set plain, the cursor on, the main screen, the modes
+// and the title as they were.
+void setResetSequence() {
+  std::string reset = g_caps.plain;
+  if (!g_caps.charset.utf8()) reset += g_caps.lineDrawingOff;
+  reset += g_caps.showCursor + g_caps.leaveScreen + g_modesBack;
+  if (g_titlePushed) reset += kPopTitle;
+  g_resetLen = std::min(reset.size(), sizeof g_resetSeq);
+  std::memcpy(g_resetSeq, reset.data(), g_resetLen);
+}
 
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction g_oldCrash[std::size(kCrashSignals)];
@@ -124,11 +142,6 @@ void removeHandlers() {
   sigaction(SIGCONT, &g_oldCont, nullptr);
 }
 
-bool utf8Locale() {
-  const char* cs = nl_langinfo(CODESET);
-  return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
-}
-
 // What the terminal shows while it is too small for the field computer's
 // screen: the size needed, the size there is, how to change it and how to
 // leave, folded at the words into the width there is.
@@ -183,7 +196,10 @@ long terminalLineBaud(int fd) {
 
 class TerminalBackend : public KeyFrontEnd {
  public:
-  TerminalBackend(int zoom, long lineBaud) : zoom_(zoom), lineBaud_(lineBaud) {}
+  explicit TerminalBackend(const LaunchOptions& options)
+      : zoom_(options.zoom), lineBaud_(options.lineBaud), program_(options.program) {
+    std::copy(std::begin(options.comNamed), std::end(options.comNamed), named_);
+  }
   ~TerminalBackend() override { shutdownFrontEnd(); }
   bool start(std::string* error);
   bool showsHeldWrites() const override { return true; }
@@ -202,6 +218,7 @@ class TerminalBackend : public KeyFrontEnd {
  protected:
   void render() override;
   void onSignalWake() override;
+  void modeReported(const ModeReport& report) override;
   int64_t frontDeadlineMs() override {
     int64_t keys = KeyFrontEnd::frontDeadlineMs();
     int64_t status = portStateChangeMs(nowMs());  // "no data" appears by itself
@@ -237,6 +254,17 @@ class TerminalBackend : public KeyFrontEnd {
   // Asks an xterm-like terminal to grow to the size the screen needs (once
   // for each size needed; terminals that do not grow ignore it).
   void askToGrow(int vc, int vr);
+  // The screen starts on the first paint: where the status line has no row
+  // and a port needs the operator's eye, a line before it says so and
+  // waits a few seconds, or for a key.
+  void enterScreen(bool statusRoom);
+  // The status line's text (empty where it has no row), and the title's
+  // (empty where the terminal has none, or none is needed: a title is
+  // set once the status line has had no row, and kept up to date since).
+  std::string statusText(int64_t now, bool statusRoom) const;
+  std::string titleText(int64_t now, bool statusRoom);
+  // The title's sequence where it changed (xterm's own title pushed first).
+  std::string titleUpdate();
   // Works out the paint that brings the terminal to what the machine shows
   // now; false when there is nothing to paint.
   bool workOutPaint(int64_t now);
@@ -246,6 +274,11 @@ class TerminalBackend : public KeyFrontEnd {
   PacedPaint paints_{&g_caps};
   int zoom_ = 1;
   long lineBaud_ = 0;  // the terminal line's speed as given (0: the terminal's own, or 9600)
+  std::string program_;
+  bool named_[4] = {};    // the operator named the port's device
+  bool entered_ = false;  // the screen has started
+  bool titled_ = false;   // the title says the states
+  std::string heldTitle_, lastTitle_;
   unsigned long lastVersion_ = ~0ul;
   unsigned long lastBells_ = 0;
   std::string lastStatus_;
@@ -285,8 +318,9 @@ bool TerminalBackend::start(std::string* error) {
   }
   // Only the character set follows the environment: numbers and dates that
   // the program formats must not change with the operator's locale.
+  // The terminal is sent characters in the locale's set: UTF-8, or one
+  // byte each (Latin-1, ASCII, ...) with box lines from its line-drawing set.
   std::setlocale(LC_CTYPE, "");
-  if (!utf8Locale()) std::setlocale(LC_CTYPE, "C.UTF-8");
 
   if (::tcgetattr(STDIN_FILENO, &g_saved) != 0) {
     *error = std::string("cannot read the terminal modes: ") + std::strerror(errno);
@@ -297,9 +331,10 @@ bool TerminalBackend::start(std::string* error) {
   const long baud = lineBaud_ > 0 ? lineBaud_ : terminalLineBaud(STDOUT_FILENO);
   paints_.setLine(baud > 0 ? baud : 9600);
   if (!loadTermCaps(&g_caps, error, nullptr, paints_.line().bytesPerSecond() * 10)) return false;
-  std::string reset = g_caps.plain + g_caps.showCursor + g_caps.leaveScreen;
-  g_resetLen = std::min(reset.size(), sizeof g_resetSeq);
-  std::memcpy(g_resetSeq, reset.data(), g_resetLen);
+  g_caps.charset = TermCharset(localeCodeset(), g_caps.lineDrawingPairs);
+  g_modesBack.clear();
+  g_titlePushed = false;
+  setResetSequence();
 
   // Bytes exactly as typed: no signals from Ctrl+C or Ctrl+Z, no flow
   // control, no CR/LF translation, no echo. Bytes exactly as written, too:
@@ -321,11 +356,96 @@ bool TerminalBackend::start(std::string* error) {
     std::atexit([] { shutdownFrontEnd(); });
     atExitSet = true;
   }
-  std::string enter = g_caps.enterScreen + g_caps.hideCursor;
-  writeAll(enter.data(), enter.size());
+  // An xterm is asked whether Alt sends Esc before its key; the answer
+  // (a key to the decoder) sets it where it does not.
+  if (g_caps.xterm) {
+    const std::string ask = askMode(kMetaSendsEscape);
+    writeAll(ask.data(), ask.size());
+  }
   readSize();
   inputFd_ = STDIN_FILENO;
   return true;
+}
+
+void TerminalBackend::modeReported(const ModeReport& report) {
+  if (report.mode != kMetaSendsEscape || !g_active) return;
+  const ModeChange change = setMode(report.mode, report.value);
+  if (change.now.empty() || g_modesBack.find(change.atEnd) != std::string::npos) return;
+  writeAll(change.now.data(), change.now.size());
+  g_modesBack += change.atEnd;
+  setResetSequence();
+}
+
+void TerminalBackend::enterScreen(bool statusRoom) {
+  entered_ = true;
+  std::string ports;
+  for (int i = 0; i < 4 && !statusRoom; ++i) {
+    SerialEndpoint* ep = portEndpoint(i);
+    if (!ep || !named_[i]) continue;
+    const PortState state = portState(i, nowMs());
+    if (state.well) continue;
+    ports += (ports.empty() ? "" : ", ") + ("COM" + std::to_string(i + 1)) + " " + ep->label() +
+             " " + state.text;
+  }
+  if (!ports.empty()) {
+    constexpr int kWaitSeconds = 4;
+    const std::string line = ports + " (the screen starts in " + std::to_string(kWaitSeconds) +
+                             " seconds, or at a key)\r\n";
+    writeAll(line.data(), line.size());
+    // Bytes before the deadline end the wait as a key does; a terminal's
+    // answer about a mode among them is taken as such, not as a key.
+    KeyDecoder decoder;
+    std::vector<DosKey> keys;
+    // The host's clock: the machine's stands still until the screen runs.
+    auto hostMs = [] {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(
+                 std::chrono::steady_clock::now().time_since_epoch())
+          .count();
+    };
+    const int64_t until = hostMs() + kWaitSeconds * 1000;
+    for (int64_t now = hostMs(); now < until && keys.empty(); now = hostMs()) {
+      pollfd in{STDIN_FILENO, POLLIN, 0};
+      const int left = static_cast<int>(until - now);
+      if (::poll(&in, 1, left) <= 0) continue;
+      unsigned char buf[64];
+      const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+      if (n <= 0) break;
+      decoder.feed(buf, static_cast<int>(n), now, keys);
+      for (const ModeReport& report : decoder.takeModeReports()) modeReported(report);
+      decoder.expire(now + KeyDecoder::kEscDigitWaitMs, keys);
+    }
+  }
+  std::string enter = g_caps.enterScreen + g_caps.hideCursor;
+  if (!g_caps.charset.utf8()) enter += g_caps.enableLineDrawing;
+  writeAll(enter.data(), enter.size());
+  dirty_ = true;
+}
+
+std::string TerminalBackend::statusText(int64_t now, bool statusRoom) const {
+  if (!statusRoom) return "";
+  // Where writing the bottom right cell scrolls, the status line on the
+  // last row leaves it out.
+  const bool lastRow = (rows_ - lastScreenRows_) / 2 + lastScreenRows_ == rows_ - 1;
+  const int width = g_caps.lastCellScrolls && lastRow ? cols_ - 1 : cols_;
+  return statusLineText(width, now, notice_);
+}
+
+std::string TerminalBackend::titleText(int64_t now, bool statusRoom) {
+  if (g_caps.titleStart.empty()) return "";
+  titled_ = titled_ || !statusRoom;
+  return titled_ ? statusTitleText(program_, now) : "";
+}
+
+std::string TerminalBackend::titleUpdate() {
+  if (heldTitle_ == lastTitle_) return "";
+  lastTitle_ = heldTitle_;
+  std::string out;
+  if (g_caps.xterm && !g_titlePushed) {
+    out += kPushTitle;
+    g_titlePushed = true;
+    setResetSequence();
+  }
+  return out + titleSequence(g_caps, heldTitle_, g_caps.charset.utf8());
 }
 
 void TerminalBackend::readSize() {
@@ -342,8 +462,11 @@ void TerminalBackend::onSignalWake() {
     // Someone stopped us and the shell may have changed the modes meanwhile.
     g_continued = 0;
     ::tcsetattr(STDIN_FILENO, TCSANOW, &g_ours);
-    std::string enter = g_caps.enterScreen;
-    writeAll(enter.data(), enter.size());
+    if (entered_) {
+      std::string enter = g_caps.enterScreen;
+      if (!g_caps.charset.utf8()) enter += g_caps.enableLineDrawing;
+      writeAll(enter.data(), enter.size());
+    }
     dirty_ = true;
   }
   if (g_resized) {
@@ -354,7 +477,8 @@ void TerminalBackend::onSignalWake() {
 }
 
 void TerminalBackend::askToGrow(int vc, int vr) {
-  const int cols = std::max(cols_, vc), rows = std::max(rows_, vr);
+  // The screen and the status line's row below it.
+  const int cols = std::max(cols_, vc), rows = std::max(rows_, vr + 1);
   if (cols == askedCols_ && rows == askedRows_) return;
   askedCols_ = cols;
   askedRows_ = rows;
@@ -371,8 +495,8 @@ const TermPicture& TerminalBackend::compose(const TermPicture& screen, const std
   pic.solidCursor = false;
   const int vc = screen.cols, vr = screen.rows;
   tooSmall_ = cols_ < vc || rows_ < vr;
+  if (cols_ < vc || rows_ <= vr) askToGrow(vc, vr);
   if (tooSmall_) {
-    askToGrow(vc, vr);
     const auto lines = tooSmallText(vc, vr, cols_, rows_, zoom_ > 1 && graphicsActive());
     for (size_t i = 0; i < lines.size(); ++i) placeText(pic, 0, static_cast<int>(i), lines[i]);
     return pic;
@@ -389,10 +513,13 @@ bool TerminalBackend::workOutPaint(int64_t now) {
   lastScreenCols_ = screen.cols;
   lastScreenRows_ = screen.rows;
   const bool statusRoom = rows_ > screen.rows && cols_ >= screen.cols;
-  std::string status = statusRoom ? statusLineText(cols_, now, notice_) : std::string();
+  if (!entered_) enterScreen(statusRoom);
   lastStatusMs_ = now;
   heldVersion_ = c.version;
-  heldStatus_ = std::move(status);
+  heldStatus_ = statusText(now, statusRoom);
+  heldTitle_ = titleText(now, statusRoom);
+  // The title goes by itself: it is not part of the picture.
+  if (const std::string title = titleUpdate(); !title.empty()) writeAll(title.data(), title.size());
   if (!dirty_ && !paints_.incomplete() && c.version == lastVersion_ && heldStatus_ == lastStatus_) {
     paints_.drop();  // what was held shows what the terminal shows already
     return false;
@@ -454,8 +581,11 @@ void TerminalBackend::render() {
     }
     if (lastScreenRows_ > 0) {
       const bool statusRoom = rows_ > lastScreenRows_ && cols_ >= lastScreenCols_;
-      const std::string status = statusRoom ? statusLineText(cols_, now, notice_) : std::string();
+      const std::string status = statusText(now, statusRoom);
       lastStatusMs_ = now;
+      heldTitle_ = titleText(now, statusRoom);
+      if (const std::string title = titleUpdate(); !title.empty())
+        writeAll(title.data(), title.size());
       if (status == lastStatus_) {
         answer_.looked(keys);
         return;
@@ -489,7 +619,7 @@ void TerminalBackend::render() {
 }  // namespace
 
 std::unique_ptr<Backend> makeTerminalBackend(const LaunchOptions& options, std::string* error) {
-  auto b = std::make_unique<TerminalBackend>(options.zoom, options.lineBaud);
+  auto b = std::make_unique<TerminalBackend>(options);
   std::string why;
   if (!b->start(&why)) {
     if (error) *error = why;

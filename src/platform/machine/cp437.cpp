@@ -35,4 +35,9 @@ char32_t cp437ToUnicode(unsigned char ch) {
   return kTable[ch];
 }
 
+bool cp437JoinsNeighbours(unsigned char ch) {
+  return (ch >= 0x01 && ch <= 0x1F) || ch == '_' || ch == 0x7F || (ch >= 0xB0 && ch <= 0xDF) ||
+         ch == 0xF4 || ch == 0xF5;
+}
+
 }  // namespace pc
