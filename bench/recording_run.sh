@@ -33,6 +33,9 @@
 #
 #   bash bench/recording_run.sh [PROGRAM] [SECONDS] [RUNS]
 #   SYNC_SECS=60 bash bench/recording_run.sh
+#   SYNCS=off bash bench/recording_run.sh
+# SYNCS=off makes the data syncs no-ops in the runs against cat as well, to
+# tell the logger's own work from what the kernel does for the syncs.
 # Exits 1 when a goal is missed.
 set -u
 prog=$(realpath "${1:-build/VX57alg}")
@@ -44,6 +47,10 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 e2e_session bench
 [ -n "${KEEP:-}" ] && trap "t kill-server >/dev/null 2>&1; echo kept $work" EXIT
 player=""
+printf 'int fdatasync(int fd) { (void)fd; return 0; }\n' >"$work/nosync.c"
+${CC:-cc} -shared -fPIC -o "$work/nosync.so" "$work/nosync.c" || { echo "recording_run: cannot build the no-sync shim"; exit 2; }
+measured_env=""
+[ "${SYNCS:-on}" = off ] && measured_env="LD_PRELOAD=$work/nosync.so" && echo "the data syncs are no-ops in the runs against cat (SYNCS=off)"
 cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }
 switches() { awk '/ctxt_switches/ {n += $2} END {print n}' "/proc/$1/status"; }
 goal=0
@@ -60,7 +67,9 @@ session() {
   mkdir -p "$dir"
   # Survey setup 0: Auto, 0.05 s time increment.
   printf '0\r\n2\r\n0\r\n0.200000\r\n0.050000\r\n1\r\n0\r\n1.000000\r\n0\r\n3\r\n0.000000\r\n1.000000\r\n' >"$dir/SUR570.INI"
-  t new-session -d -s bench -x 40 -y 25 -c "$dir" "exec '$prog' --com1=pty:$dir/meter"
+  local preload=""
+  [ -n "$measure" ] && preload=$measured_env
+  t new-session -d -s bench -x 40 -y 25 -c "$dir" "exec env $preload '$prog' --com1=pty:$dir/meter"
   for ((i = 0; i < 100; i++)); do [ -e "$dir/meter" ] && break; sleep 0.1; done
   if [ -n "$measure" ]; then
     python3 "$here/tests/e2e/meter_player.py" "$dir/meter" "$dir/sent.log" "$rate" "$dir/cat.pid" &
@@ -241,8 +250,7 @@ sync_session() {
 
 session "$work/full" 106 "$((secs / 2))"
 
-if command -v strace >/dev/null && printf 'int fdatasync(int fd) { (void)fd; return 0; }\n' >"$work/nosync.c" &&
-  ${CC:-cc} -shared -fPIC -o "$work/nosync.so" "$work/nosync.c"; then
+if command -v strace >/dev/null; then
   sync_session "$work/sync" sync
   sync_session "$work/nosync" nosync
   python3 - "$work/sync" "$work/nosync" "$sync_secs" <<'PY' || goal=1
