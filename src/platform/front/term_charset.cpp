@@ -118,26 +118,6 @@ bool printableByte(unsigned char b) {
   return (b >= 0x20 && b <= 0x7E) || b >= 0xA0;
 }
 
-std::string utf8Bytes(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | c >> 6);
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | c >> 12);
-    s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | c >> 18);
-    s += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
-}
-
 // The one byte a character is in a character set, where it is one that
 // the terminal shows; -1 otherwise.
 class SingleBytes {
@@ -242,7 +222,7 @@ TermGlyph TermCharset::glyph(char32_t ch) const {
 
 void TermCharset::append(std::string& out, const TermGlyph& g) const {
   if (utf8_)
-    out += utf8Bytes(g.ch);
+    out += pc::utf8(g.ch);
   else
     out += static_cast<char>(g.ch);
 }
@@ -250,6 +230,26 @@ void TermCharset::append(std::string& out, const TermGlyph& g) const {
 std::string localeCodeset() {
   const char* cs = nl_langinfo(CODESET);
   return cs ? cs : "";
+}
+
+std::string utf8(char32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | c >> 6);
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    s += static_cast<char>(0xE0 | c >> 12);
+    s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | c >> 18);
+    s += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return s;
 }
 
 }  // namespace pc

@@ -46,6 +46,9 @@ class TermCharset {
   TermGlyph braille_[256];
 };
 
+// A character in UTF-8.
+std::string utf8(char32_t c);
+
 // The character set of the locale the environment sets for LC_CTYPE
 // (setlocale must have been called for it).
 std::string localeCodeset();

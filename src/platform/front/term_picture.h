@@ -180,6 +180,4 @@ void takeText(TermPicture& onto, const TermPicture& want, const std::vector<int>
 // it, from the left (at least one).
 void takeRowPart(TermPicture& onto, const TermPicture& want, int row, double share);
 
-std::string utf8(char32_t c);
-
 }  // namespace pc
