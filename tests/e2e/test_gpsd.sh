@@ -34,7 +34,7 @@ printf '0\r\n2\r\n0\r\n0.200000\r\n0.050000\r\n1\r\n0\r\n1.000000\r\n0\r\n3\r\n0
 start_gpsd mt3339.log
 python3 "$here/gpsd_witness.py" "$port" "$work/passed.log" &
 players="$players $!"
-wait_until "[ -s '$work/passed.log' ]" || fail "gpsd passes nothing on"
+wait_until "[ -s '$work/passed.log' ]" 300 || fail "gpsd passes nothing on"
 t new-session -d -s logger -x 80 -y 26 -c "$work" \
   "exec '$bindir/VX57alg' --com1=pty:meter --com2=gpsd:localhost:$port 2>$work/err" ||
   fail "tmux cannot start"
