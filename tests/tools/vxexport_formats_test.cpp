@@ -281,6 +281,7 @@ TEST(VxExportFormats, GdalDriversByNameWithTheGeoPackagesLayers) {
   const Refused refused[] = {
       {{"-f", "NoSuchDriver", "-o", d.dir + "/x.y"}, 2, "no format named 'NoSuchDriver'"},
       {{"-f", "PostgreSQL", "-o", d.dir + "/x.y"}, 2, "ESRI Shapefile"},  // lists the drivers
+      {{"-f", "DXF", "-o", d.dir + "/x.dxf"}, 2, "DXF format cannot hold the readings' values"},
       {{"-f", "ESRI Shapefile", "-o", d.dir + "/x.gpkg"}, 2, "ESRI Shapefile files end in .shp"},
       {{"-f", "KML", "--crs", "local", "-o", d.dir + "/x.kml"}, 2, "not local coordinates"},
       {{"-f", "FlatGeobuf", "-o", "/dev/null"}, 1, "writes 3 files"},

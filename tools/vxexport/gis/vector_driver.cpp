@@ -24,6 +24,12 @@ bool writesVectorFiles(GDALDriver* d) {
          *item(d, GDAL_DMD_EXTENSIONS);
 }
 
+// A driver whose layers take fields of the writer's choosing: the readings'
+// columns are their fields (DXF and DGN have fixed ones of their own).
+bool holdsFields(GDALDriver* d) {
+  return EQUAL(item(d, GDAL_DCAP_CREATE_FIELD), "YES");
+}
+
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -56,16 +62,23 @@ bool findVectorDriver(const std::string& name, VectorDriver* driver, std::string
   gdalStart();
   GDALDriverManager* m = GetGDALDriverManager();
   GDALDriver* d = m->GetDriverByName(name.c_str());
-  if (d && writesVectorFiles(d)) {
+  if (d && writesVectorFiles(d) && holdsFields(d)) {
     *driver = describe(d);
     return true;
   }
   std::string known;
   for (int i = 0; i < m->GetDriverCount(); ++i)
-    if (GDALDriver* k = m->GetDriver(i); writesVectorFiles(k))
+    if (GDALDriver* k = m->GetDriver(i); writesVectorFiles(k) && holdsFields(k))
       known += std::string(known.empty() ? "" : ", ") + k->GetDescription();
-  *error = "no format named '" + name + "' (csv, geojson, svg, xyz, gpkg, geotiff or map, " +
-           "or one of GDAL's vector formats: " + known + ")";
+  const std::string formats =
+      "csv, geojson, svg, xyz, gpkg, geotiff or map, or one of GDAL's "
+      "vector formats: " +
+      known;
+  if (d && writesVectorFiles(d))
+    *error = "GDAL's " + name +
+             " format cannot hold the readings' values as fields; choose another (" + formats + ")";
+  else
+    *error = "no format named '" + name + "' (" + formats + ")";
   return false;
 }
 
