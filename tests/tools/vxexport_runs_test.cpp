@@ -165,6 +165,29 @@ TEST(VxExportRuns, TheUtmZoneOfTheSurveysCentre) {
   }
 }
 
+// A map in a system whose unit is not the metre says its unit on its axes
+// and scale bar, never "m".
+TEST(VxExportRuns, AMapSaysTheUnitOfItsSystem) {
+  Folder f;
+  spit(f / "a.R57", walk(33.5, -110.0).bytes);  // Arizona
+  const struct {
+    const char* crs;
+    const char* unit;
+  } cases[] = {{"EPSG:2222", "ft"}, {"EPSG:2232", "US ft"}, {"EPSG:26912", "m"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.crs);
+    const Ran r = vxexport({"--crs", c.crs, "-f", "map", "-o", f / "a.svg", f / "a.R57"});
+    ASSERT_EQ(r.status, 0) << r.messages;
+    const std::string svg = slurp(f / "a.svg");
+    EXPECT_NE(svg.find(std::string("easting (") + c.unit + ")"), std::string::npos);
+    EXPECT_NE(svg.find(std::string("northing (") + c.unit + ")"), std::string::npos);
+    EXPECT_NE(svg.find(std::string(" ") + c.unit + "</text>"), std::string::npos);  // scale bar
+    if (std::string(c.unit) != "m") {
+      EXPECT_EQ(svg.find(" m</text>"), std::string::npos);
+    }
+  }
+}
+
 // The GeoJSON of a survey in every system: RFC 7946's WGS 84 geometry, the
 // system's own coordinates as properties, null for a row without a fix.
 TEST(VxExportRuns, GeoJsonGeometryIsAlwaysWgs84) {

@@ -25,11 +25,13 @@ int utmEpsg(double latitude, double longitude);
 class Projection {
  public:
   virtual ~Projection() = default;
-  // Easting and northing in metres; false where the transform fails.
+  // Easting and northing in the system's unit; false where the transform
+  // fails.
   virtual bool forward(double latitude, double longitude, double* easting,
                        double* northing) const = 0;
   virtual int epsg() const = 0;
   virtual const std::string& name() const = 0;  // "WGS 84 / UTM zone 32N"
+  virtual const std::string& unit() const = 0;  // of easting and northing: "m", "ft", "US ft"
 };
 
 // Local coordinates: a line walked north or south lies at x = its name read

@@ -412,7 +412,9 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
       const SurveySpacing spacing =
           o.radius <= 0 || linear ? surveySpacing(*points) : SurveySpacing();
       req.radius = o.radius > 0 ? o.radius : defaultRadius(spacing, o.cell);
-      if (o.radius <= 0) msg.say("--radius", radiusText(req.radius, spacing, o.cell));
+      if (o.radius <= 0)
+        msg.say("--radius",
+                radiusText(req.radius, spacing, o.cell, sys.proj ? sys.proj->unit() : "m"));
       // Triangles between lines span a line spacing or two.
       req.overlap = std::max(4.0 * spacing.lines, 16.0 * o.cell);
       req.epsg = sys.crs.kind == CrsChoice::Kind::Local ? 0 : sys.epsg;
@@ -428,6 +430,7 @@ int runExport(const Options& o, std::FILE* out, std::FILE* messages, bool progre
       req.channel = o.channel;
       req.system = sys.text;
       req.local = sys.crs.kind == CrsChoice::Kind::Local;
+      if (sys.proj) req.unit = sys.proj->unit();
       if (!drawMap(*points, cols, req, output, &why)) {
         msg.say(o.channel.empty() ? "map" : "--channel", why);
         return abandon(o.channel.empty() ? 1 : 2);

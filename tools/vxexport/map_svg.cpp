@@ -117,9 +117,9 @@ bool drawMap(const SurveyPoints& pts, const ChannelColumns& cols, const MapReque
   if (req.local) {
     localAxes(pts, &c);
   } else {
-    c.xAxis = "easting (m)";
-    c.yAxis = "northing (m)";
-    c.lengthUnit = "m";
+    c.xAxis = "easting (" + req.unit + ")";
+    c.yAxis = "northing (" + req.unit + ")";
+    c.lengthUnit = req.unit;
   }
   c.northText = req.local ? "+y" : "N";
   for (const auto& l : pts.lines)

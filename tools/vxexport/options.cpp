@@ -84,22 +84,23 @@ cmdline::Program makeProgram() {
       {.id = kCell,
        .name = "cell",
        .kind = Kind::Decimal,
-       .metavar = "METRES",
+       .metavar = "LENGTH",
        .min = 0,
        .max = 1e7,
        .aboveMin = true,
-       .accepts = "a positive number of metres",
-       .help = "the cell size of the grid (geotiff)"},
+       .accepts = "a positive number (a length in the system's unit)",
+       .help = "the cell size of the grid (geotiff), in the system's unit (metres, or feet in a "
+               "system in feet)"},
       {.id = kRadius,
        .name = "radius",
        .kind = Kind::Decimal,
-       .metavar = "METRES",
+       .metavar = "LENGTH",
        .min = 0,
        .max = 1e7,
        .aboveMin = true,
-       .accepts = "a positive number of metres",
-       .help = "how far from a cell readings count (default three quarters of the survey's line "
-               "spacing)",
+       .accepts = "a positive number (a length in the system's unit)",
+       .help = "how far from a cell readings count, in the system's unit (default three quarters "
+               "of the survey's line spacing)",
        .manual = "The radius taken is said on standard error; cells with no reading within it "
                  "are no-data."},
       {.id = kAlgorithm,
@@ -264,7 +265,7 @@ Parsed parseOptions(int argc, const char* const* argv, Options& o, std::string* 
     return Parsed::Bad;
   }
   if (o.format == Format::GeoTiff && o.cell == 0.0) {
-    *error = "--format geotiff needs --cell METRES";
+    *error = "--format geotiff needs --cell LENGTH (the cell size, in the system's unit)";
     return Parsed::Bad;
   }
   if (o.format == Format::GeoTiff && o.crs.given && !o.crs.planar()) {

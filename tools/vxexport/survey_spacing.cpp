@@ -125,7 +125,8 @@ double defaultRadius(const SurveySpacing& s, double cell) {
   return std::max({0.75 * s.lines, 2.0 * s.readings, cell});
 }
 
-std::string radiusText(double radius, const SurveySpacing& s, double cell) {
+std::string radiusText(double radius, const SurveySpacing& s, double cell,
+                       const std::string& unit) {
   char b[200];
   const char* from = s.lines <= 0               ? "three cells, for a survey of one line"
                      : radius == 0.75 * s.lines ? "three quarters of the line spacing of"
@@ -135,9 +136,10 @@ std::string radiusText(double radius, const SurveySpacing& s, double cell) {
   if (s.lines <= 0 && radius != 3.0 * cell)
     from = "twice the step between readings, for a survey of one line";
   if (s.lines > 0)
-    std::snprintf(b, sizeof b, "%.3g m, %s %.3g m (give --radius to choose another)", radius, from,
-                  s.lines);
+    std::snprintf(b, sizeof b, "%.3g %s, %s %.3g %s (give --radius to choose another)", radius,
+                  unit.c_str(), from, s.lines, unit.c_str());
   else
-    std::snprintf(b, sizeof b, "%.3g m, %s (give --radius to choose another)", radius, from);
+    std::snprintf(b, sizeof b, "%.3g %s, %s (give --radius to choose another)", radius,
+                  unit.c_str(), from);
   return b;
 }

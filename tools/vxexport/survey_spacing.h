@@ -24,4 +24,5 @@ SurveySpacing surveySpacing(const SurveyPoints& points);
 double defaultRadius(const SurveySpacing& s, double cell);
 // What the default radius is and where it comes from, for a message:
 // "3.75 m, from the line spacing of 5 m (--radius to choose)".
-std::string radiusText(double radius, const SurveySpacing& s, double cell);
+std::string radiusText(double radius, const SurveySpacing& s, double cell,
+                       const std::string& unit = "m");

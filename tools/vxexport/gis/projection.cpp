@@ -29,6 +29,7 @@ struct Transform {
   PJ* pj = nullptr;
   int epsg = 0;
   std::string name;
+  std::string unit = "m";
   Transform() = default;
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
@@ -36,6 +37,25 @@ struct Transform {
     if (pj) proj_destroy(pj);
   }
 };
+
+// The unit of a projected system's easting, as a map labels its axes and
+// scale bar: "m", "ft" (the international foot), "US ft" (the US survey
+// foot), else PROJ's name of it.
+std::string lengthUnit(PJ_CONTEXT* ctx, PJ* crs) {
+  std::string unit = "m";
+  PJ* cs = proj_crs_get_coordinate_system(ctx, crs);
+  const char* name = nullptr;
+  const char* code = nullptr;
+  if (cs &&
+      proj_cs_get_axis_info(ctx, cs, 0, nullptr, nullptr, nullptr, nullptr, &name, nullptr,
+                            &code) &&
+      name) {
+    const std::string c = code ? code : "";
+    unit = c == "9001" ? "m" : c == "9002" ? "ft" : c == "9003" ? "US ft" : name;
+  }
+  if (cs) proj_destroy(cs);
+  return unit;
+}
 
 std::shared_ptr<Transform> makeTransform(int epsg, std::string* error) {
   auto t = std::make_shared<Transform>();
@@ -54,6 +74,7 @@ std::shared_ptr<Transform> makeTransform(int epsg, std::string* error) {
     return nullptr;
   }
   t->name = proj_get_name(crs) ? proj_get_name(crs) : code;
+  t->unit = lengthUnit(ctx, crs);
   proj_destroy(crs);
   PJ* op = proj_create_crs_to_crs(ctx, "EPSG:4326", code.c_str(), nullptr);
   // Longitude before latitude in, easting before northing out, whatever
@@ -90,6 +111,7 @@ class ProjProjection : public Projection {
   bool forward(double latitude, double longitude, double* easting, double* northing) const override;
   int epsg() const override { return t_->epsg; }
   const std::string& name() const override { return t_->name; }
+  const std::string& unit() const override { return t_->unit; }
 
  private:
   std::shared_ptr<Transform> t_;
