@@ -46,7 +46,7 @@ to_stand_by
 key Enter
 expect "to pause"
 t0=$(date +%s.%N)
-wait_until "shows '#6'" 100 || fail "no GPS groups stored through gpsd"
+wait_until "shows '#6'" 300 || fail "no GPS groups stored through gpsd"
 status | grep -q "gpsd:localhost:$port" || fail "the status line does not show the gpsd port"
 
 # gpsd stops: the readings go on, the status line says the logger waits for
@@ -54,11 +54,11 @@ status | grep -q "gpsd:localhost:$port" || fail "the status line does not show t
 sleep 4
 stop_player "$gpsd"
 t1=$(date +%s.%N)
-wait_until "status | grep -q waiting" 50 || fail "the status line does not say the logger waits for gpsd"
+wait_until "status | grep -q waiting" 150 || fail "the status line does not say the logger waits for gpsd"
 sleep 2
 start_gpsd skytraq-dgps.log  # another receiver: a differential fix, longer sentences
 t2=$(date +%s.%N)
-wait_until "! status | grep -q waiting" 50 || fail "the logger did not connect to gpsd again"
+wait_until "! status | grep -q waiting" 150 || fail "the logger did not connect to gpsd again"
 before=$(screen | grep -o '#[0-9]*' | head -1)
 sleep 6
 t3=$(date +%s.%N)

@@ -109,20 +109,29 @@ def main():
             fail("the channel picker offers %s" % options)
         b.eval("document.getElementById('fit').click()")
         time.sleep(0.4)
+        # Readings spread over the survey: one whose two channels stand at the
+        # same place on their scales keeps its colour, so not every one
+        # need change, but some must, on the canvas as in the page's state.
         probe = """(() => {
-          const n = Math.floor(vxlive.state().placed / 2), r = vxlive.reading(n);
-          const c = document.getElementById('map'), d = devicePixelRatio;
-          const p = c.getContext('2d').getImageData(Math.round(r.screen.x * d), Math.round(r.screen.y * d), 1, 1).data;
-          return {n, colour: r.colour, pixel: Array.from(p.slice(0, 3)), channel: vxlive.state().channel};
+          const placed = vxlive.state().placed, c = document.getElementById('map'), d = devicePixelRatio;
+          const dots = [];
+          for (let k = 1; k < 16; ++k) {
+            const n = Math.floor(placed * k / 16), r = vxlive.reading(n);
+            const p = c.getContext('2d').getImageData(Math.round(r.screen.x * d), Math.round(r.screen.y * d), 1, 1).data;
+            dots.push({n, colour: r.colour, pixel: Array.from(p.slice(0, 3))});
+          }
+          return {dots, channel: vxlive.state().channel};
         })()"""
         before = b.eval(probe)
         b.eval("(() => { const s = document.getElementById('channel'); s.value = '%s'; "
                "s.dispatchEvent(new Event('change')); })()" % options[1])
         time.sleep(0.4)
-        after = b.eval(probe.replace("Math.floor(vxlive.state().placed / 2)", str(before["n"])))
+        after = b.eval(probe.replace("Math.floor(placed * k / 16)", "[%s][k - 1]" % ",".join(str(d["n"]) for d in before["dots"])))
         if after["channel"] == before["channel"]:
             fail("the picker did not change the channel: %s" % after)
-        if after["colour"] == before["colour"] or after["pixel"] == before["pixel"]:
+        changed = [a for a, o in zip(after["dots"], before["dots"])
+                   if a["colour"] != o["colour"] and a["pixel"] != o["pixel"]]
+        if not changed:
             fail("the dots kept their colours: %s then %s" % (before, after))
         b.screenshot(os.path.join(out, "vxlive-laptop.png"))
 

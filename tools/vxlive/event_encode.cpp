@@ -88,13 +88,17 @@ void encodeEntry(const SurveyLog::View& v, const Entry& e, std::string& out) {
       out += "]]";
       break;
     }
-    case EntryKind::System:
+    case EntryKind::System: {
       out += "[\"s\",";
       out += e.placing == Placing::Local ? '1' : '0';
       out += ',';
       putJsonString(out, textOf(v, e));
+      out += ',';
+      const bool unit = e.number >= 0 && static_cast<size_t>(e.number) < v.texts.size();
+      putJsonString(out, unit ? v.texts[static_cast<size_t>(e.number)] : std::string("m"));
       out += ']';
       break;
+    }
     case EntryKind::Line:
       out += "[\"l\",";
       putInt(out, e.line);

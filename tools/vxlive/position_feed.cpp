@@ -44,6 +44,7 @@ bool chooseLiveSystem(const CrsChoice& asked, const FixExtent& survey, LiveSyste
     std::unique_ptr<Projection> p = openProjection(s.epsg, error);
     if (!p) return false;
     s.name = p->name() + " (EPSG:" + std::to_string(s.epsg) + ")";
+    s.unit = p->unit();
   }
   *system = s;
   return true;

@@ -33,7 +33,8 @@ struct LiveSystem {
   // choose another (its first fix, its centre in another zone), the map is
   // drawn anew in that one.
   bool fromFixes = false;
-  std::string name;  // as vxexport's map names it
+  std::string name;        // as vxexport's map names it
+  std::string unit = "m";  // of its coordinates, as vxexport's map says it ("ft", "US ft")
 };
 
 // How rows are placed: vxexport's --max-gap and --fix-quality.

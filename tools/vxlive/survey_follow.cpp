@@ -353,6 +353,7 @@ void SurveyFollower::restart() {
     e.kind = EntryKind::System;
     e.placing = system_.kind == CrsChoice::Kind::Local ? Placing::Local : Placing::None;
     e.text = batch.text(system_.name);
+    e.number = batch.text(system_.unit);
     batch.add(e);
   }
   if (onSystem) onSystem(system_);

@@ -24,7 +24,8 @@
 enum class EntryKind : uint8_t {
   File,        // a file of the survey: text its name
   Columns,     // the channel columns grew (a file of another model)
-  System,      // the coordinate system: text its name; how 1 for local metres
+  System,      // the coordinate system: text its name, number the text of its unit ("m"); how 1 for
+               // local metres
   Line,        // a survey line begins: text its name, code its direction
   Reading,     // a reading: number, line, station, time, values, position
   Comment,     // a comment: number, line, time, text, position

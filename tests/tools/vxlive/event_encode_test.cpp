@@ -91,6 +91,12 @@ TEST(EventEncode, EachEntryAsThePageReadsIt) {
   g.at = 99;
   EXPECT_EQ(one(log, g), "[\"g\",3.000,4.000,4,99]");
 
+  Entry s;
+  s.kind = EntryKind::System;
+  s.text = log.text("NAD83 / Colorado Central (ftUS) (EPSG:2232)");
+  s.number = log.text("US ft");
+  EXPECT_EQ(one(log, s), "[\"s\",0,\"NAD83 / Colorado Central (ftUS) (EPSG:2232)\",\"US ft\"]");
+
   Entry k;
   k.kind = EntryKind::Columns;
   EXPECT_EQ(one(log, k),

@@ -275,6 +275,12 @@ TEST(PositionFeed, SettledRowsAreToldOnceWaitingOnesAgainWhenTheyMove) {
   EXPECT_EQ(system.epsg, 32632);  // 7.1 E
   EXPECT_TRUE(system.fromFixes);
   EXPECT_EQ(system.name, "WGS 84 / UTM zone 32N (EPSG:32632)");
+  EXPECT_EQ(system.unit, "m");
+  // A system in feet is said to be, as vxexport's map says it.
+  CrsChoice feet;
+  std::string error;
+  ASSERT_TRUE(parseCrs("EPSG:2232", &feet, &error));
+  EXPECT_EQ(systemOf({&f.bytes}, feet).unit, "US ft");
   Recorder rec;
   PositionFeed feed(system, FeedRules(), "010300A.R57", rec);
   GrowingSurvey file;

@@ -30,7 +30,7 @@
   // --- the survey, as the stream has told it ---------------------------------
   let S;
   const fresh = () => ({
-    generation: 0, columns: [], local: false, system: '', files: new Map(), lines: new Map(),
+    generation: 0, columns: [], local: false, system: '', unit: 'm', files: new Map(), lines: new Map(),
     cap: 0, count: 0, placed: 0, present: null, X: null, Y: null, P: null, L: null, ST: null,
     T: null, V: [], comments: new Map(), newest: -1, newestTime: -Infinity, fix: null,
     fixTime: -Infinity, here: null, arrival: 0, fixArrival: -1, hereArrival: -1,
@@ -368,7 +368,9 @@
     ctx.fillStyle = '#333333';
     ctx.font = '12px system-ui, sans-serif';
     ctx.textAlign = 'center';
-    const text = (len >= 1000 ? len / 1000 + ' km' : (len < 1 ? len.toPrecision(1) : len) + ' m');
+    const unit = S.unit || 'm';
+    const text = unit === 'm' && len >= 1000 ? len / 1000 + ' km'
+      : (len < 1 ? len.toPrecision(1) : len) + ' ' + unit;
     ctx.fillText(text, x + px / 2, y - 8);
     ctx.textAlign = 'left';
   }
@@ -663,6 +665,7 @@
       case 's':
         S.local = e[1] === 1;
         S.system = e[2];
+        S.unit = e[3] || 'm';
         document.getElementById('system').textContent = e[2];
         break;
       case 'f':
