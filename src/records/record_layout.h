@@ -28,6 +28,9 @@ enum class RecordKind : char {
 // The kind of a record by its first character; the identification record is
 // told by its place (the first record) and is never returned here.
 RecordKind recordKind(char first);
+// The place of a line record in its group: 0 for "L", 1 "B", 2 "A", 3 "Z";
+// -1 for any other kind.
+int lineOrder(RecordKind k);
 // The place of a reading in its station: 1 for "T", 2..6 for "2".."6", else 0.
 int placeInStation(char first);
 inline bool isReadingKind(char first) {

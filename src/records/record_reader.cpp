@@ -47,21 +47,6 @@ std::string describeByte(char c) {
   return b;
 }
 
-int lineOrder(RecordKind k) {
-  switch (k) {
-    case RecordKind::LineName:
-      return 0;
-    case RecordKind::StartStation:
-      return 1;
-    case RecordKind::Direction:
-      return 2;
-    case RecordKind::LineTime:
-      return 3;
-    default:
-      return -1;
-  }
-}
-
 void parseLinePart(const char* rec, LineGroup& g) {
   switch (recordKind(rec[0])) {
     case RecordKind::LineName:
@@ -93,6 +78,21 @@ void parseLinePart(const char* rec, LineGroup& g) {
 }
 
 }  // namespace
+
+int lineOrder(RecordKind k) {
+  switch (k) {
+    case RecordKind::LineName:
+      return 0;
+    case RecordKind::StartStation:
+      return 1;
+    case RecordKind::Direction:
+      return 2;
+    case RecordKind::LineTime:
+      return 3;
+    default:
+      return -1;
+  }
+}
 
 RecordKind recordKind(char first) {
   switch (first) {

@@ -19,21 +19,9 @@ bool gpsRecord(const char* rec) {
          (k == RecordKind::GpsFirst || k == RecordKind::GpsPiece || k == RecordKind::GpsStamp);
 }
 
-// The place of a line record in its group (L, B, A, Z), or -1.
+// The place of a whole line record in its group (L, B, A, Z), or -1.
 int lineRecord(const char* rec) {
-  if (rec[kRecordLength - 1] != '\n') return -1;
-  switch (recordKind(rec[0])) {
-    case RecordKind::LineName:
-      return 0;
-    case RecordKind::StartStation:
-      return 1;
-    case RecordKind::Direction:
-      return 2;
-    case RecordKind::LineTime:
-      return 3;
-    default:
-      return -1;
-  }
+  return rec[kRecordLength - 1] == '\n' ? lineOrder(recordKind(rec[0])) : -1;
 }
 }  // namespace
 
