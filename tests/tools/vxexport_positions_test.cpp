@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "column_encode.h"
 #include "positions.h"
 
 namespace {
@@ -88,20 +89,6 @@ Event comment(LoggerTime at, int line = 1) {
 }
 Event station(LoggerTime at, int line = 1) {
   return {Event::Station, line, at};
-}
-
-const char* name(Position::How h) {
-  switch (h) {
-    case Position::How::Interpolated:
-      return "interpolated";
-    case Position::How::Nearest:
-      return "nearest";
-    case Position::How::Extrapolated:
-      return "extrapolated";
-    case Position::How::None:
-      break;
-  }
-  return "none";
 }
 
 // Walks at a metre a second east (a fix at each second, east = seconds),
@@ -229,7 +216,7 @@ TEST(Positions, TheRulesOnShortWalks) {
     const std::vector<Placed> rows = feed(c.events);
     ASSERT_LT(c.row, rows.size());
     const Placed& r = rows[c.row];
-    EXPECT_STREQ(name(r.how), name(c.how));
+    EXPECT_EQ(positionName(r.how), positionName(c.how));
     if (c.how != H::None) {
       EXPECT_NEAR(r.east, c.east, 1e-6);
       EXPECT_NEAR(r.north, c.north, 1e-6);
@@ -516,8 +503,8 @@ TEST(Positions, TheOrderOfGroupsInTheFileChangesNoPosition) {
       SCOPED_TRACE(i);
       ASSERT_EQ(inOrder[i].record, want[i].record);
       ASSERT_EQ(late[i].record, want[i].record);
-      ASSERT_STREQ(name(inOrder[i].how), name(want[i].how));
-      ASSERT_STREQ(name(late[i].how), name(want[i].how));
+      ASSERT_EQ(positionName(inOrder[i].how), positionName(want[i].how));
+      ASSERT_EQ(positionName(late[i].how), positionName(want[i].how));
       if (want[i].how == Position::How::None) continue;
       ASSERT_NEAR(inOrder[i].east, want[i].east, 1e-6);
       ASSERT_NEAR(inOrder[i].north, want[i].north, 1e-6);
