@@ -25,6 +25,7 @@
 #include "records/record_format.h"
 #include "records/record_reader.h"
 #include "sim/pc_peer.h"
+#include "tools/export_in_memory.h"
 
 namespace {
 
@@ -198,21 +199,9 @@ TEST(CutFile, VxExport) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     std::fwrite(c.bytes.data(), 1, c.bytes.size(), file);
     std::fclose(file);
-    const char* argv[] = {"vxexport", path.c_str()};
-    Options o;
-    std::string error;
-    ASSERT_EQ(parseOptions(2, argv, o, &error), Parsed::Run);
-    char *out = nullptr, *msg = nullptr;
-    size_t outLen = 0, msgLen = 0;
-    std::FILE* outF = open_memstream(&out, &outLen);
-    std::FILE* msgF = open_memstream(&msg, &msgLen);
-    bool failed = false;
-    const int status = runExport(o, outF, msgF, false, &failed);
-    std::fclose(outF);
-    std::fclose(msgF);
-    const std::string csv(out, outLen), messages(msg, msgLen);
-    std::free(out);
-    std::free(msg);
+    const InMemoryExport r = exportInMemory(exportOptions({path}));
+    const std::string &csv = r.out, &messages = r.messages;
+    const int status = r.status;
     int readings = 0;
     for (size_t at = csv.find(",reading,"); at != std::string::npos;
          at = csv.find(",reading,", at + 1))

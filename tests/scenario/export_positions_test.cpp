@@ -23,18 +23,9 @@
 #include "settings/survey_file.h"
 #include "sim/gps_receiver.h"
 #include "sim/meter.h"
+#include "tools/export_in_memory.h"
 
 namespace {
-
-std::vector<std::string> fields(const std::string& line) {
-  std::vector<std::string> out(1);
-  for (char c : line)
-    if (c == ',')
-      out.emplace_back();
-    else
-      out.back().push_back(c);
-  return out;
-}
 
 // Three lines of the survey setup's direction, walked back and forth, the
 // receiver on a line of `baudIndex` (Logger Setup's list: 0 1200 .. 4
@@ -79,24 +70,12 @@ std::string recordAndExport(int baudIndex, int direction, std::string* messages)
   std::FILE* f = std::fopen(path.c_str(), "wb");
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
-  const char* argv[] = {"vxexport", "--crs", "utm", path.c_str()};
-  Options o;
-  EXPECT_EQ(parseOptions(4, argv, o, &error), Parsed::Run) << error;
-  char *out = nullptr, *msg = nullptr;
-  size_t outLen = 0, msgLen = 0;
-  std::FILE* outF = open_memstream(&out, &outLen);
-  std::FILE* msgF = open_memstream(&msg, &msgLen);
-  bool failed = false;
-  EXPECT_EQ(runExport(o, outF, msgF, false, &failed), 0);
-  std::fclose(outF);
-  std::fclose(msgF);
-  const std::string csv(out, outLen);
-  messages->assign(msg, msgLen);
-  std::free(out);
-  std::free(msg);
+  const InMemoryExport r = exportInMemory(exportOptions({"--crs", "utm", path}));
+  EXPECT_EQ(r.status, 0);
+  *messages = r.messages;
   std::remove(path.c_str());
   rmdir(dir);
-  return csv;
+  return r.out;
 }
 
 TEST(ExportPositions, EveryReadingOnItsOwnLineAtEverySpeed) {
@@ -111,7 +90,7 @@ TEST(ExportPositions, EveryReadingOnItsOwnLineAtEverySpeed) {
     std::istringstream csv(recordAndExport(run.baud, run.direction, &messages));
     std::string l;
     std::getline(csv, l);
-    const std::vector<std::string> head = fields(l);
+    const std::vector<std::string> head = csvFields(l);
     auto col = [&](const std::string& n) {
       for (size_t i = 0; i < head.size(); ++i)
         if (head[i] == n) return i;
@@ -127,7 +106,7 @@ TEST(ExportPositions, EveryReadingOnItsOwnLineAtEverySpeed) {
     };
     std::map<int, std::vector<Reading>> lines;
     while (std::getline(csv, l)) {
-      const std::vector<std::string> r = fields(l);
+      const std::vector<std::string> r = csvFields(l);
       if (r[kind] != "reading") continue;
       const std::string& hms = r[time];
       const double t = std::stoi(hms.substr(0, 2)) * 3600 + std::stoi(hms.substr(3, 2)) * 60 +

@@ -26,18 +26,9 @@
 #include "settings/survey_file.h"
 #include "sim/gps_receiver.h"
 #include "sim/meter.h"
+#include "tools/export_in_memory.h"
 
 namespace {
-
-std::vector<std::string> fields(const std::string& line) {
-  std::vector<std::string> out(1);
-  for (char c : line)
-    if (c == ',')
-      out.emplace_back();
-    else
-      out.back().push_back(c);
-  return out;
-}
 
 // vxexport --crs utm of a data file made on the machine: its CSV.
 std::string exportUtm(const LoggingRig& rig, const std::string& name) {
@@ -48,25 +39,11 @@ std::string exportUtm(const LoggingRig& rig, const std::string& name) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
-  const char* argv[] = {"vxexport", "--crs", "utm", path.c_str()};
-  Options o;
-  std::string error;
-  EXPECT_EQ(parseOptions(4, argv, o, &error), Parsed::Run) << error;
-  char *out = nullptr, *msg = nullptr;
-  size_t outLen = 0, msgLen = 0;
-  std::FILE* outF = open_memstream(&out, &outLen);
-  std::FILE* msgF = open_memstream(&msg, &msgLen);
-  bool failed = false;
-  const int status = runExport(o, outF, msgF, false, &failed);
-  std::fclose(outF);
-  std::fclose(msgF);
-  const std::string csv(out, outLen), messages(msg, msgLen);
-  std::free(out);
-  std::free(msg);
+  const InMemoryExport r = exportInMemory(exportOptions({"--crs", "utm", path}));
   std::remove(path.c_str());
   rmdir(dir);
-  EXPECT_EQ(status, 0) << messages;
-  return csv;
+  EXPECT_EQ(r.status, 0) << r.messages;
+  return r.out;
 }
 
 // Each line of an export: where it lies across the survey, the stretch it
@@ -79,7 +56,7 @@ std::map<int, Line> linesOf(const std::string& csv, bool eastWest) {
   std::istringstream in(csv);
   std::string l;
   std::getline(in, l);
-  const std::vector<std::string> head = fields(l);
+  const std::vector<std::string> head = csvFields(l);
   auto col = [&](const std::string& n) {
     for (size_t i = 0; i < head.size(); ++i)
       if (head[i] == n) return i;
@@ -91,7 +68,7 @@ std::map<int, Line> linesOf(const std::string& csv, bool eastWest) {
   const size_t across = col(eastWest ? "northing" : "easting");
   std::vector<std::vector<std::string>> rows;
   while (std::getline(in, l)) {
-    std::vector<std::string> r = fields(l);
+    std::vector<std::string> r = csvFields(l);
     if (r[kind] == "reading" && !r[along].empty()) rows.push_back(r);
   }
   size_t value = 0;  // the first channel with values

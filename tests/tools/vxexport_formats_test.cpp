@@ -38,6 +38,7 @@
 #include "station_unit.h"
 #include "survey_points.h"
 #include "survey_spacing.h"
+#include "tools/export_in_memory.h"
 
 namespace {
 
@@ -82,56 +83,14 @@ class Folder {
   std::string dir;
 };
 
-struct Outcome {
-  int status = -1;
-  std::string messages;
-};
-
-// vxexport as its main() runs it: options, then the output path's rules.
-Outcome exportRun(std::vector<std::string> args) {
-  std::vector<const char*> argv = {"vxexport"};
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  Options o;
-  std::string error;
-  Outcome r;
-  if (parseOptions(static_cast<int>(argv.size()), argv.data(), o, &error) != Parsed::Run) {
-    r.status = 2;
-    r.messages = error;
-    return r;
-  }
-  char* msg = nullptr;
-  size_t len = 0;
-  std::FILE* m = open_memstream(&msg, &len);
-  r.status = exportToOutput(o, m, false);
-  std::fclose(m);
-  r.messages.assign(msg, len);
-  std::free(msg);
-  return r;
-}
-
 // The text of an export to memory (the plain formats).
 std::string exportText(const std::string& path, std::vector<std::string> args,
                        std::string* messages = nullptr) {
-  std::vector<const char*> argv = {"vxexport"};
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  argv.push_back(path.c_str());
-  Options o;
-  std::string error;
-  EXPECT_EQ(parseOptions(static_cast<int>(argv.size()), argv.data(), o, &error), Parsed::Run)
-      << error;
-  char *out = nullptr, *msg = nullptr;
-  size_t outLen = 0, msgLen = 0;
-  std::FILE* outF = open_memstream(&out, &outLen);
-  std::FILE* msgF = open_memstream(&msg, &msgLen);
-  bool failed = false;
-  EXPECT_EQ(runExport(o, outF, msgF, false, &failed), 0);
-  std::fclose(outF);
-  std::fclose(msgF);
-  std::string text(out, outLen);
-  if (messages) messages->assign(msg, msgLen);
-  std::free(out);
-  std::free(msg);
-  return text;
+  args.push_back(path);
+  const InMemoryExport r = exportInMemory(exportOptions(args));
+  EXPECT_EQ(r.status, 0);
+  if (messages) *messages = r.messages;
+  return r.out;
 }
 
 GDALDataset* openVector(const std::string& path) {
@@ -163,7 +122,7 @@ DataFileBuilder twoLines() {
 TEST(VxExportFormats, GeoPackageTimesAreDateTimesTheGpsOnesInUtc) {
   Folder d;
   const std::string in = d.put(twoLines()), out = d.dir + "/survey.gpkg";
-  const Outcome r = exportRun({"-f", "GPKG", "--crs", "utm", "-o", out, in});
+  const InMemoryExport r = exportAsProgram({"-f", "GPKG", "--crs", "utm", "-o", out, in});
   ASSERT_EQ(r.status, 0) << r.messages;
   GDALDataset* ds = openVector(out);
   ASSERT_NE(ds, nullptr);
@@ -226,7 +185,7 @@ TEST(VxExportFormats, GdalDriversByNameWithTheGeoPackagesLayers) {
   const std::string in = d.put(twoLines());
   // A shapefile: three of them, beside each other, with field names of ten
   // characters at most, distinct, as the README lists them.
-  Outcome r = exportRun({"-f", "ESRI Shapefile", "-o", d.dir + "/survey.shp", in});
+  InMemoryExport r = exportAsProgram({"-f", "ESRI Shapefile", "-o", d.dir + "/survey.shp", in});
   ASSERT_EQ(r.status, 0) << r.messages;
   for (const char* layer : {"survey", "survey_lines", "survey_comments"}) {
     SCOPED_TRACE(layer);
@@ -258,15 +217,16 @@ TEST(VxExportFormats, GdalDriversByNameWithTheGeoPackagesLayers) {
     EXPECT_EQ(access((d.dir + "/survey_lines" + ext).c_str(), F_OK), 0) << ext;
 
   // KML, in any case, and an output without an extension gets the driver's.
-  r = exportRun({"-f", "kml", "-o", d.dir + "/survey", in});
+  r = exportAsProgram({"-f", "kml", "-o", d.dir + "/survey", in});
   ASSERT_EQ(r.status, 0) << r.messages;
   GDALDataset* kml = openVector(d.dir + "/survey.kml");
   ASSERT_NE(kml, nullptr);
   EXPECT_EQ(kml->GetLayerCount(), 3);
   GDALClose(kml);
   // FlatGeobuf, by its own name; GTiff for the grid.
-  EXPECT_EQ(exportRun({"-f", "FlatGeobuf", "--crs", "utm", "-o", d.dir + "/s.fgb", in}).status, 0);
-  EXPECT_EQ(exportRun({"-f", "GTiff", "--cell", "1", "-o", d.dir + "/s.tif", in}).status, 0);
+  EXPECT_EQ(
+      exportAsProgram({"-f", "FlatGeobuf", "--crs", "utm", "-o", d.dir + "/s.fgb", in}).status, 0);
+  EXPECT_EQ(exportAsProgram({"-f", "GTiff", "--cell", "1", "-o", d.dir + "/s.tif", in}).status, 0);
   const std::vector<std::string> made = d.files();
   for (const char* f : {"s.fgb", "s_lines.fgb", "s_comments.fgb", "s.tif", "survey.kml"})
     EXPECT_NE(std::find(made.begin(), made.end(), f), made.end()) << f;
@@ -290,7 +250,7 @@ TEST(VxExportFormats, GdalDriversByNameWithTheGeoPackagesLayers) {
   for (const Refused& c : refused) {
     std::vector<std::string> args = c.args;
     args.push_back(in);
-    r = exportRun(args);
+    r = exportAsProgram(args);
     EXPECT_EQ(r.status, c.status) << args[1] << ": " << r.messages;
     EXPECT_NE(r.messages.find(c.says), std::string::npos) << r.messages;
   }

@@ -28,6 +28,7 @@
 #include "options.h"
 #include "output_file.h"
 #include "positioned_records.h"
+#include "tools/export_in_memory.h"
 #include "tools/survey_image.h"
 
 namespace {
@@ -53,43 +54,6 @@ struct Folder {
   std::string operator/(const std::string& name) const { return dir + "/" + name; }
 };
 
-struct Ran {
-  int status = -1;
-  std::string messages;
-};
-
-// vxexport ARGS... as the command line gives them (the output with -o).
-Ran vxexport(std::vector<std::string> args, size_t fileSizeLimit = 0) {
-  std::vector<const char*> argv = {"vxexport"};
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  Options o;
-  std::string error;
-  Ran r;
-  if (parseOptions(static_cast<int>(argv.size()), argv.data(), o, &error) != Parsed::Run) {
-    r.status = 2;
-    r.messages = error;
-    return r;
-  }
-  char* msg = nullptr;
-  size_t msgLen = 0;
-  std::FILE* messages = open_memstream(&msg, &msgLen);
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  void (*oldXfsz)(int) = std::signal(SIGXFSZ, SIG_IGN);
-  if (fileSizeLimit > 0) {
-    rlimit small = saved;
-    small.rlim_cur = fileSizeLimit;
-    setrlimit(RLIMIT_FSIZE, &small);
-  }
-  r.status = exportToOutput(o, messages, false);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldXfsz);
-  std::fclose(messages);
-  r.messages.assign(msg, msgLen);
-  std::free(msg);
-  return r;
-}
-
 // A line walked east at a metre a second from (lat, lon), a fix at each reading.
 Survey walk(double lat, double lon, int readings = 10) {
   Survey s(true);
@@ -113,7 +77,7 @@ TEST(VxExportRuns, TheUtmZoneOfTheSurveysCentre) {
   spit(f / "a.R57", walk(51.0, 5.99).bytes);
   spit(f / "b.R57", walk(51.0, 6.05).bytes);
   spit(f / "c.R57", walk(51.0, 6.5).bytes);
-  Ran r = vxexport(
+  InMemoryExport r = exportAsProgram(
       {"--crs", "utm", "-f", "xyz", "-o", f / "out.xyz", f / "a.R57", f / "b.R57", f / "c.R57"});
   EXPECT_EQ(r.status, 0) << r.messages;
   EXPECT_EQ(r.messages, "");
@@ -123,7 +87,7 @@ TEST(VxExportRuns, TheUtmZoneOfTheSurveysCentre) {
   spit(f / "d.R57", walk(51.0, 4.0).bytes);
   spit(f / "e.R57", walk(51.0, 9.0).bytes);
   spit(f / "g.R57", walk(51.0, 9.5).bytes);
-  r = vxexport({"--crs", "utm", "-o", f / "out.csv", f / "d.R57", f / "e.R57", f / "g.R57"});
+  r = exportAsProgram({"--crs", "utm", "-o", f / "out.csv", f / "d.R57", f / "e.R57", f / "g.R57"});
   EXPECT_EQ(r.status, 0) << r.messages;
   EXPECT_NE(r.messages.find("d.R57: fixes up to 2.0 degrees of longitude outside UTM zone 32N "
                             "(EPSG:32632), the zone of the survey's centre"),
@@ -135,7 +99,7 @@ TEST(VxExportRuns, TheUtmZoneOfTheSurveysCentre) {
   // Files 1,000 km apart: refused, each named with its zone; nothing written.
   spit(f / "far.R57", walk(51.0, 21.0).bytes);
   spit(f / "out.csv", "older\n");
-  r = vxexport({"--crs", "utm", "-o", f / "out.csv", f / "a.R57", f / "far.R57"});
+  r = exportAsProgram({"--crs", "utm", "-o", f / "out.csv", f / "a.R57", f / "far.R57"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.messages.find("too wide for one UTM zone"), std::string::npos) << r.messages;
   EXPECT_NE(r.messages.find("a.R57 in UTM zone 31N (EPSG:32631)"), std::string::npos) << r.messages;
@@ -147,7 +111,8 @@ TEST(VxExportRuns, TheUtmZoneOfTheSurveysCentre) {
   // or 1S, not the middle of the world).
   spit(f / "west.R57", walk(-16.0, 179.995).bytes);
   spit(f / "east.R57", walk(-16.0, -179.98).bytes);
-  r = vxexport({"--crs", "utm", "-f", "xyz", "-o", f / "fiji.xyz", f / "west.R57", f / "east.R57"});
+  r = exportAsProgram(
+      {"--crs", "utm", "-f", "xyz", "-o", f / "fiji.xyz", f / "west.R57", f / "east.R57"});
   EXPECT_EQ(r.status, 0) << r.messages;
   EXPECT_NE(slurp(f / "fiji.xyz").find("UTM zone 1S (EPSG:32701)"), std::string::npos)
       << slurp(f / "fiji.xyz").substr(0, 300);
@@ -158,7 +123,7 @@ TEST(VxExportRuns, TheUtmZoneOfTheSurveysCentre) {
     SCOPED_TRACE(format);
     const std::string out = f / (std::string("nofix.") + format);
     spit(out, "older\n");
-    r = vxexport({"--crs", "utm", "-f", format, "-o", out, f / "nofix.R57", f / "a.R57"});
+    r = exportAsProgram({"--crs", "utm", "-f", format, "-o", out, f / "nofix.R57", f / "a.R57"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.messages.find("nofix.R57: no GPS fix"), std::string::npos) << r.messages;
     EXPECT_EQ(slurp(out), "older\n");
@@ -176,7 +141,8 @@ TEST(VxExportRuns, AMapSaysTheUnitOfItsSystem) {
   } cases[] = {{"EPSG:2222", "ft"}, {"EPSG:2232", "US ft"}, {"EPSG:26912", "m"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.crs);
-    const Ran r = vxexport({"--crs", c.crs, "-f", "map", "-o", f / "a.svg", f / "a.R57"});
+    const InMemoryExport r =
+        exportAsProgram({"--crs", c.crs, "-f", "map", "-o", f / "a.svg", f / "a.R57"});
     ASSERT_EQ(r.status, 0) << r.messages;
     const std::string svg = slurp(f / "a.svg");
     EXPECT_NE(svg.find(std::string("easting (") + c.unit + ")"), std::string::npos);
@@ -201,7 +167,8 @@ TEST(VxExportRuns, GeoJsonGeometryIsAlwaysWgs84) {
   spit(f / "s.R57", s.bytes);
   for (const char* crs : {"wgs84", "utm", "local"}) {
     SCOPED_TRACE(crs);
-    const Ran r = vxexport({"-f", "geojson", "--crs", crs, "-o", f / "s.geojson", f / "s.R57"});
+    const InMemoryExport r =
+        exportAsProgram({"-f", "geojson", "--crs", crs, "-o", f / "s.geojson", f / "s.R57"});
     ASSERT_EQ(r.status, 0) << r.messages;
     const std::string text = slurp(f / "s.geojson");
     EXPECT_EQ(text.find("\"crs\""), std::string::npos);
@@ -226,7 +193,8 @@ TEST(VxExportRuns, LocalCoordinatesAreAnUndefinedCartesianSystem) {
   s.line("2", 0, 4, -1);
   for (int i = 0; i < 5; ++i) s.reading(20 + i);
   spit(f / "s.R57", s.bytes);
-  Ran r = vxexport({"-f", "gpkg", "--crs", "local", "-o", f / "s.gpkg", f / "s.R57"});
+  InMemoryExport r =
+      exportAsProgram({"-f", "gpkg", "--crs", "local", "-o", f / "s.gpkg", f / "s.R57"});
   ASSERT_EQ(r.status, 0) << r.messages;
   auto* ds = static_cast<GDALDataset*>(
       GDALOpenEx((f / "s.gpkg").c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
@@ -248,7 +216,8 @@ TEST(VxExportRuns, LocalCoordinatesAreAnUndefinedCartesianSystem) {
   EXPECT_FALSE(srs->IsGeographic());
   GDALClose(ds);
 
-  r = vxexport({"-f", "geotiff", "--cell", "1", "--crs", "local", "-o", f / "s.tif", f / "s.R57"});
+  r = exportAsProgram(
+      {"-f", "geotiff", "--cell", "1", "--crs", "local", "-o", f / "s.tif", f / "s.R57"});
   ASSERT_EQ(r.status, 0) << r.messages;
   auto* grid = static_cast<GDALDataset*>(GDALOpen((f / "s.tif").c_str(), GA_ReadOnly));
   ASSERT_NE(grid, nullptr);
@@ -270,7 +239,7 @@ TEST(VxExportRuns, FixQualities) {
   s.quality = 4;
   s.reading(19, 46.0, 7.0009);
   spit(f / "s.R57", s.bytes);
-  Ran r = vxexport({"-o", f / "plain.csv", f / "s.R57"});
+  InMemoryExport r = exportAsProgram({"-o", f / "plain.csv", f / "s.R57"});
   EXPECT_EQ(r.status, 0) << r.messages;
   EXPECT_NE(r.messages.find("7 of fix quality 8 (simulator) (--fix-quality)"), std::string::npos)
       << r.messages;
@@ -286,13 +255,13 @@ TEST(VxExportRuns, FixQualities) {
   EXPECT_EQ(tail(rows[5]), ",,,,");                        // far from one
   EXPECT_EQ(tail(rows[10]), "50.00,4,8,1.1,interpolated");
 
-  r = vxexport({"--fix-quality", "1-5,8", "-o", f / "all.csv", f / "s.R57"});
+  r = exportAsProgram({"--fix-quality", "1-5,8", "-o", f / "all.csv", f / "s.R57"});
   EXPECT_EQ(r.status, 0) << r.messages;
   rows = csvRows(slurp(f / "all.csv"));
   ASSERT_EQ(rows.size(), 11u);
   EXPECT_EQ(tail(rows[5]), "50.00,8,8,1.1,interpolated");
   for (const char* bad : {"0", "1-", "5-1", "16", "1,,2", "x"})
-    EXPECT_EQ(vxexport({"--fix-quality", bad, f / "s.R57"}).status, 2) << bad;
+    EXPECT_EQ(exportAsProgram({"--fix-quality", bad, f / "s.R57"}).status, 2) << bad;
 }
 
 // Every format, run by either program, refuses an output that is one of
@@ -312,17 +281,17 @@ TEST(VxExportRuns, NoFormatHarmsAnInputOrAnOlderOutput) {
       std::vector<std::string> args = how;
       if (std::string(format) != "geotiff") args.erase(args.begin() + 2, args.begin() + 4);
       args.insert(args.end(), more.begin(), more.end());
-      return vxexport(args);
+      return exportAsProgram(args);
     };
     for (const char* out : {"b.R57", "link"}) {
-      const Ran r = run({"-o", f / out, f / "b.R57"});
+      const InMemoryExport r = run({"-o", f / out, f / "b.R57"});
       EXPECT_EQ(r.status, 1);
       EXPECT_NE(r.messages.find("is also an input file"), std::string::npos) << r.messages;
       EXPECT_EQ(slurp(f / "b.R57"), data);
     }
     // A failed run (a file without a fix in a UTM export) over an older output.
     spit(f / "old", "older\n");
-    Ran r = run({"--crs", "utm", "-o", f / "old", f / "b.R57", f / "nofix.R57"});
+    InMemoryExport r = run({"--crs", "utm", "-o", f / "old", f / "b.R57", f / "nofix.R57"});
     EXPECT_EQ(r.status, 1) << r.messages;
     EXPECT_NE(r.messages.find("old: not written; the older file is left as it was"),
               std::string::npos)
@@ -359,7 +328,7 @@ TEST(VxExportRuns, VectorDriversFilesAreWrittenAsTheGeoPackageIs) {
   ASSERT_EQ(symlink("b.R57", (f / "in.fgb").c_str()), 0);
   ASSERT_EQ(symlink("b.R57", (f / "s_lines.fgb").c_str()), 0);
   for (const char* out : {"in.fgb", "s.fgb"}) {
-    const Ran r = vxexport({"-f", "FlatGeobuf", "-o", f / out, f / "b.R57"});
+    const InMemoryExport r = exportAsProgram({"-f", "FlatGeobuf", "-o", f / out, f / "b.R57"});
     EXPECT_EQ(r.status, 1) << out;
     EXPECT_NE(r.messages.find("is also an input file"), std::string::npos) << r.messages;
     EXPECT_EQ(slurp(f / "b.R57"), data);
@@ -375,7 +344,8 @@ TEST(VxExportRuns, VectorDriversFilesAreWrittenAsTheGeoPackageIs) {
   ASSERT_EQ(symlink("elsewhere/lines.fgb", (f / "s_lines.fgb").c_str()), 0);
   ASSERT_EQ(symlink("elsewhere/new.fgb", (f / "t.fgb").c_str()), 0);
   for (const char* out : {"s.fgb", "t.fgb"}) {
-    const Ran r = vxexport({"-f", "FlatGeobuf", "--crs", "utm", "-o", f / out, f / "b.R57"});
+    const InMemoryExport r =
+        exportAsProgram({"-f", "FlatGeobuf", "--crs", "utm", "-o", f / out, f / "b.R57"});
     ASSERT_EQ(r.status, 0) << out << ": " << r.messages;
   }
   auto features = [](const std::string& path) {
@@ -437,13 +407,13 @@ TEST(VxExportRuns, AFullDiskIsOneLineAndKeepsTheOlderOutput) {
     SCOPED_TRACE(format);
     // The disk holds half of what the file needs (the radius given, so
     // that the only messages are the failure's).
-    ASSERT_EQ(
-        vxexport({"-f", format, "--cell", "0.1", "--radius", "2", "-o", f / "whole", f / "s.R57"})
-            .status,
-        0);
+    ASSERT_EQ(exportAsProgram(
+                  {"-f", format, "--cell", "0.1", "--radius", "2", "-o", f / "whole", f / "s.R57"})
+                  .status,
+              0);
     const size_t needed = slurp(f / "whole").size();
     spit(f / "out", "older\n");
-    const Ran r = vxexport(
+    const InMemoryExport r = exportAsProgram(
         {"-f", format, "--cell", "0.1", "--radius", "2", "-o", f / "out", f / "s.R57"}, needed / 2);
     EXPECT_EQ(r.status, 1);
     const size_t first = r.messages.find('\n');
@@ -455,7 +425,7 @@ TEST(VxExportRuns, AFullDiskIsOneLineAndKeepsTheOlderOutput) {
     EXPECT_EQ(slurp(f / "out"), "older\n");
   }
   // On a device that refuses every write, the reason, at once.
-  const Ran full = vxexport({"-f", "svg", "-o", "/dev/full", f / "s.R57"});
+  const InMemoryExport full = exportAsProgram({"-f", "svg", "-o", "/dev/full", f / "s.R57"});
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(full.messages, "vxexport: /dev/full: cannot write: No space left on device\n");
 }
@@ -467,10 +437,10 @@ TEST(VxExportRuns, ANamedPipeIsReadAsAStream) {
   spit(f / "b.R57", data);
   ASSERT_EQ(mkfifo((f / "pipe").c_str(), 0600), 0);
   std::thread writer([&] { spit(f / "pipe", data); });
-  const Ran r = vxexport({"-o", f / "piped.csv", f / "pipe"});
+  const InMemoryExport r = exportAsProgram({"-o", f / "piped.csv", f / "pipe"});
   writer.join();
   EXPECT_EQ(r.status, 0) << r.messages;
-  EXPECT_EQ(vxexport({"-o", f / "file.csv", f / "b.R57"}).status, 0);
+  EXPECT_EQ(exportAsProgram({"-o", f / "file.csv", f / "b.R57"}).status, 0);
   std::vector<std::string> piped = csvRows(slurp(f / "piped.csv")),
                            file = csvRows(slurp(f / "file.csv"));
   ASSERT_EQ(piped.size(), 21u);
@@ -490,7 +460,7 @@ TEST(VxExportRuns, AnUnknownChannelIsAUsageError) {
         {"-f", "geotiff", "--cell", "1", "--channel=foo", "-o", f / "out.tif"},
         {"-f", "map", "--channel=foo", "-o", f / "out.svg"}}) {
     args.push_back(f / "b.R57");
-    const Ran r = vxexport(args);
+    const InMemoryExport r = exportAsProgram(args);
     EXPECT_EQ(r.status, 2) << args[1];
     EXPECT_NE(r.messages.find("no channel '"), std::string::npos) << r.messages;
   }

@@ -29,6 +29,7 @@
 #include "options.h"
 #include "output_file.h"
 #include "survey_points.h"
+#include "tools/export_in_memory.h"
 #include "tools/survey_image.h"
 
 namespace {
@@ -72,35 +73,17 @@ class Export {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
-    std::vector<const char*> argv = {"vxexport"};
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    argv.push_back(path.c_str());
-    Options o;
-    std::string error;
-    EXPECT_EQ(parseOptions(static_cast<int>(argv.size()), argv.data(), o, &error), Parsed::Run)
-        << error;
-    char *out = nullptr, *msg = nullptr;
-    size_t outLen = 0, msgLen = 0;
-    std::FILE* outF = open_memstream(&out, &outLen);
-    std::FILE* msgF = open_memstream(&msg, &msgLen);
+    args.push_back(path);
+    const Options o = exportOptions(args);
+    const InMemoryExport run = exportInMemory(o, {gdal.empty() ? "" : dir + "/" + gdal});
     Exported r;
-    r.status = runExport(o, outF, msgF, false, &r.failed, {gdal.empty() ? "" : dir + "/" + gdal});
-    std::fclose(outF);
-    std::fclose(msgF);
-    r.text.assign(out, outLen);
-    r.messages.assign(msg, msgLen);
-    std::free(out);
-    std::free(msg);
+    r.status = run.status;
+    r.failed = run.failed;
+    r.text = run.out;
+    r.messages = run.messages;
     std::istringstream lines(r.text);
     const char sep = o.format == Format::Xyz ? ' ' : ',';
-    for (std::string l; std::getline(lines, l);) {
-      r.rows.emplace_back(1);
-      for (char c : l)
-        if (c == sep)
-          r.rows.back().emplace_back();
-        else
-          r.rows.back().back().push_back(c);
-    }
+    for (std::string l; std::getline(lines, l);) r.rows.push_back(csvFields(l, sep));
     return r;
   }
   std::string dir;

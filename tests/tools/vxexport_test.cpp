@@ -32,6 +32,7 @@
 #include "output_file.h"
 #include "records/record_format.h"
 #include "scenario/logging_rig.h"
+#include "tools/export_in_memory.h"
 
 namespace {
 
@@ -137,25 +138,12 @@ Result run(const std::string& bytes, std::vector<std::string> args = {}) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
-  std::vector<const char*> argv = {"vxexport"};
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  argv.push_back(path.c_str());
-  Options o;
-  std::string error;
-  EXPECT_EQ(parseOptions(static_cast<int>(argv.size()), argv.data(), o, &error), Parsed::Run);
-  char *out = nullptr, *msg = nullptr;
-  size_t outLen = 0, msgLen = 0;
-  std::FILE* outF = open_memstream(&out, &outLen);
-  std::FILE* msgF = open_memstream(&msg, &msgLen);
+  args.push_back(path);
+  const InMemoryExport run = exportInMemory(exportOptions(args));
   Result r;
-  bool failed = false;
-  r.status = runExport(o, outF, msgF, false, &failed);
-  std::fclose(outF);
-  std::fclose(msgF);
-  r.text.assign(out, outLen);
-  r.messages.assign(msg, msgLen);
-  std::free(out);
-  std::free(msg);
+  r.status = run.status;
+  r.text = run.out;
+  r.messages = run.messages;
   std::remove(path.c_str());
   rmdir(dir);
   std::istringstream lines(r.text);
