@@ -23,17 +23,9 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_reset.h"
 #include "platform/machine/serial.h"
+#include "real_time_wait.h"
 
 namespace {
-
-bool within5s(const std::function<bool()>& step) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < until) {
-    if (step()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
-}
 
 // gpsd as far as a client sees it: a listening socket on 127.0.0.1, one
 // client at a time, what it was asked, what it says.

@@ -25,18 +25,9 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_reset.h"
 #include "platform/machine/serial.h"
+#include "real_time_wait.h"
 
 namespace {
-
-// Repeats step until it returns true, for at most five seconds of real time.
-bool within5s(const std::function<bool()>& step) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < until) {
-    if (step()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
-}
 
 // A pseudo-terminal whose master side the test holds: the "device".
 struct PtyPair {

@@ -16,16 +16,9 @@
 #include <string>
 #include <thread>
 
-namespace {
+#include "real_time_wait.h"
 
-bool within5s(const std::function<bool()>& cond) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < until) {
-    if (cond()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
-}
+namespace {
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path);
