@@ -44,6 +44,30 @@ const std::string& channelWords() {
   return words;
 }
 
+}  // namespace
+
+cmdline::Option maxGapOption(int id, const char* help) {
+  return {.id = id,
+          .name = "max-gap",
+          .kind = cmdline::Kind::Decimal,
+          .metavar = "SECONDS",
+          .min = 0,
+          .max = 86400,
+          .accepts = "seconds from 0 to 86400",
+          .help = help};
+}
+
+cmdline::Option fixQualityOption(int id, const char* help, const char* manual) {
+  return {.id = id,
+          .name = "fix-quality",
+          .kind = cmdline::Kind::Text,
+          .metavar = "LIST",
+          .help = help,
+          .manual = manual};
+}
+
+namespace {
+
 cmdline::Program makeProgram() {
   using cmdline::Kind;
   cmdline::Program p{.name = "vxexport", .helpColumn = 24};
@@ -119,23 +143,14 @@ cmdline::Program makeProgram() {
       {.id = kDeleted,
        .name = "deleted",
        .help = "also export deleted readings and comments, marked"},
-      {.id = kMaxGap,
-       .name = "max-gap",
-       .kind = Kind::Decimal,
-       .metavar = "SECONDS",
-       .min = 0,
-       .max = 86400,
-       .accepts = "seconds from 0 to 86400",
-       .help = "interpolate positions between fixes at most this far apart (default 5); "
-               "otherwise take the nearest fix within one second"},
-      {.id = kFixQuality,
-       .name = "fix-quality",
-       .kind = Kind::Text,
-       .metavar = "LIST",
-       .help = "the GGA fix qualities that place readings (default 1-5; 6 estimated, 7 manual and "
-               "8 simulated are not measured positions)",
-       .manual = "LIST holds numbers and ranges (1-5,8); 1 to 5 are GPS, DGPS, PPS, RTK fixed "
-                 "and float."},
+      maxGapOption(kMaxGap,
+                   "interpolate positions between fixes at most this far apart (default 5); "
+                   "otherwise take the nearest fix within one second"),
+      fixQualityOption(kFixQuality,
+                       "the GGA fix qualities that place readings (default 1-5; 6 estimated, 7 "
+                       "manual and 8 simulated are not measured positions)",
+                       "LIST holds numbers and ranges (1-5,8); 1 to 5 are GPS, DGPS, PPS, RTK "
+                       "fixed and float."),
       {.id = kHelp, .name = "help", .letter = 'h', .help = "show this text and exit"},
       {.id = kVersion, .name = "version", .help = "show the version and exit"},
   };

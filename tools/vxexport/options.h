@@ -46,6 +46,10 @@ bool knownDriverName(const std::string& name);
 // A --fix-quality list ("1-5", "1,2,4-8": qualities 1 to 15) as a mask of
 // kMeasuredFixes's kind; false when it is none.
 bool parseFixQualities(const std::string& text, unsigned* mask);
+// The options of how readings are placed, which vxlive takes as vxexport
+// does: their names, values and limits, with the program's own help.
+cmdline::Option maxGapOption(int id, const char* help);
+cmdline::Option fixQualityOption(int id, const char* help, const char* manual = "");
 // "vxexport (fieldlogger) 1.26" and its line end.
 const char* versionText();
 // Formats written through GDAL to a file of their own.

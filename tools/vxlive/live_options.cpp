@@ -50,21 +50,12 @@ cmdline::Program makeProgram() {
        .words = "utm|local|EPSG:",
        .help = "utm (the zone of the survey's centre, the default), EPSG:N or local (metres from "
                "line and station, the default without a fix), as vxexport's map"},
-      {.id = kMaxGap,
-       .name = "max-gap",
-       .kind = Kind::Decimal,
-       .metavar = "SECONDS",
-       .min = 0,
-       .max = 86400,
-       .accepts = "seconds from 0 to 86400",
-       .help = "interpolate positions between fixes at most this far apart (default 5), as "
-               "vxexport"},
-      {.id = kFixQuality,
-       .name = "fix-quality",
-       .kind = Kind::Text,
-       .metavar = "LIST",
-       .help = "the GGA fix qualities that place readings (default 1-5; a list such as 1,2,4-8), "
-               "as vxexport"},
+      maxGapOption(kMaxGap,
+                   "interpolate positions between fixes at most this far apart (default 5), as "
+                   "vxexport"),
+      fixQualityOption(kFixQuality,
+                       "the GGA fix qualities that place readings (default 1-5; a list such as "
+                       "1,2,4-8), as vxexport"),
       {.id = kHelp, .name = "help", .letter = 'h', .help = "show this text and exit"},
       {.id = kVersion, .name = "version", .help = "show the version and exit"},
   };
