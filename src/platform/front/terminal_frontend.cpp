@@ -263,8 +263,9 @@ class TerminalBackend : public KeyFrontEnd {
   // set once the status line has had no row, and kept up to date since).
   std::string statusText(int64_t now, bool statusRoom) const;
   std::string titleText(int64_t now, bool statusRoom);
-  // The title's sequence where it changed (xterm's own title pushed first).
-  std::string titleUpdate();
+  // Writes the title's sequence where its text changed (xterm's own title
+  // pushed first). The title goes by itself: it is not part of the picture.
+  void updateTitle(int64_t now, bool statusRoom);
   // Works out the paint that brings the terminal to what the machine shows
   // now; false when there is nothing to paint.
   bool workOutPaint(int64_t now);
@@ -278,7 +279,7 @@ class TerminalBackend : public KeyFrontEnd {
   bool named_[4] = {};    // the operator named the port's device
   bool entered_ = false;  // the screen has started
   bool titled_ = false;   // the title says the states
-  std::string heldTitle_, lastTitle_;
+  std::string lastTitle_;
   unsigned long lastVersion_ = ~0ul;
   unsigned long lastBells_ = 0;
   std::string lastStatus_;
@@ -436,16 +437,18 @@ std::string TerminalBackend::titleText(int64_t now, bool statusRoom) {
   return titled_ ? statusTitleText(program_, now) : "";
 }
 
-std::string TerminalBackend::titleUpdate() {
-  if (heldTitle_ == lastTitle_) return "";
-  lastTitle_ = heldTitle_;
+void TerminalBackend::updateTitle(int64_t now, bool statusRoom) {
+  std::string title = titleText(now, statusRoom);
+  if (title == lastTitle_) return;
+  lastTitle_ = std::move(title);
   std::string out;
   if (g_caps.xterm && !g_titlePushed) {
     out += kPushTitle;
     g_titlePushed = true;
     setResetSequence();
   }
-  return out + titleSequence(g_caps, heldTitle_, g_caps.charset.utf8());
+  out += titleSequence(g_caps, lastTitle_, g_caps.charset.utf8());
+  writeAll(out.data(), out.size());
 }
 
 void TerminalBackend::readSize() {
@@ -517,9 +520,7 @@ bool TerminalBackend::workOutPaint(int64_t now) {
   lastStatusMs_ = now;
   heldVersion_ = c.version;
   heldStatus_ = statusText(now, statusRoom);
-  heldTitle_ = titleText(now, statusRoom);
-  // The title goes by itself: it is not part of the picture.
-  if (const std::string title = titleUpdate(); !title.empty()) writeAll(title.data(), title.size());
+  updateTitle(now, statusRoom);
   if (!dirty_ && !paints_.incomplete() && c.version == lastVersion_ && heldStatus_ == lastStatus_) {
     paints_.drop();  // what was held shows what the terminal shows already
     return false;
@@ -583,9 +584,7 @@ void TerminalBackend::render() {
       const bool statusRoom = rows_ > lastScreenRows_ && cols_ >= lastScreenCols_;
       const std::string status = statusText(now, statusRoom);
       lastStatusMs_ = now;
-      heldTitle_ = titleText(now, statusRoom);
-      if (const std::string title = titleUpdate(); !title.empty())
-        writeAll(title.data(), title.size());
+      updateTitle(now, statusRoom);
       if (status == lastStatus_) {
         answer_.looked(keys);
         return;
